@@ -1,0 +1,82 @@
+// The tovel executable: reads the host options, builds the machine on the chosen host and
+// runs the intro on it.
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "intro/intro.h"
+#include "platform/data_directory.h"
+#include "platform/headless/headless_host.h"
+#include "platform/machine.h"
+#include "platform/options.h"
+#include "platform/program_end.h"
+#include "platform/sdl/sdl_host.h"
+
+namespace {
+
+pc::Machine* running = nullptr;
+
+extern "C" void OnInterrupt(int /*signal*/) {
+    if (running) running->RequestBreak();
+}
+
+void InstallBreakHandler(pc::Machine& machine) {
+    running = &machine;
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const pc::ParsedOptions parsed = pc::ParseOptions(argc, argv);
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "tovel: %s\n%s", parsed.error.c_str(), pc::Usage().c_str());
+        return pc::kExitUsage;
+    }
+    const pc::Options& options = parsed.options;
+    if (options.help) {
+        std::fputs(pc::Usage().c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::puts(pc::VersionLine().c_str());
+        return 0;
+    }
+
+    std::unique_ptr<pc::Host> host;
+    if (options.headless) {
+        host = std::make_unique<pc::HeadlessHost>();
+    } else {
+        std::string why;
+        host = pc::CreateSdlHost(options, why);
+        if (!host) {
+            std::fprintf(stderr,
+                         "tovel: cannot open a window (%s); try --headless --record FILE\n",
+                         why.c_str());
+            return pc::kExitNoDisplay;
+        }
+    }
+
+    pc::MachineConfig config;
+    config.dataDirectory = pc::FindDataDirectory(options.dataDirectory, argv[0]);
+    config.unpacedStepsPerFrame = options.scrollStepsPerFrame;
+    pc::Machine machine(*host, config);
+    if (options.headless) pc::ScheduleHeadlessInput(machine, options);
+    InstallBreakHandler(machine);
+
+    pc::ProgramEnd end;
+    try {
+        tovel::RunIntro();
+    } catch (const pc::ProgramEnd& e) {
+        end = e;
+    }
+    machine.PowerOff();
+    running = nullptr;
+    if (!end.message.empty())
+        std::fprintf(stderr, "Runtime error %d: %s\n", end.code, end.message.c_str());
+    return end.code;
+}

@@ -1,0 +1,7 @@
+#include "intro/scenes.h"
+
+namespace tovel {
+
+void PictureScene() {}
+
+}  // namespace tovel

@@ -1,0 +1,8 @@
+#include "intro/text_screens.h"
+
+namespace tovel {
+
+void LoadingScreen() {}
+void ClosingMessage() {}
+
+}  // namespace tovel

@@ -1,0 +1,24 @@
+// The music wrapper: one module file held in one heap block, played by our module player
+// from the timer tick through the OPL2 ports.
+#pragma once
+
+#include <string_view>
+
+namespace tovel {
+
+// Start-up of the wrapper: no module loaded, nothing playing.
+void MusicStartup();
+// Reads the whole file into one heap block of its length; false when it cannot be opened
+// or does not fit the largest free block, and then no module counts as loaded.
+bool MusicLoad(std::string_view fileName);
+// Without a module: nothing. Otherwise stops any playback, resets the chip and hooks the
+// player to the timer tick.
+void MusicStart();
+// The next player tick starts the 63-step fade-out.
+void MusicFadeOut();
+// When playing: unhooks the player and silences the chip.
+void MusicStop();
+// When loaded: gives the module's block back.
+void MusicFree();
+
+}  // namespace tovel

@@ -1,0 +1,41 @@
+#include "platform/data_directory.h"
+
+#include <array>
+#include <system_error>
+
+#ifndef TOVEL_INSTALLED_DATA_DIR
+#define TOVEL_INSTALLED_DATA_DIR "/usr/local/share/tovel"
+#endif
+
+namespace pc {
+namespace {
+
+constexpr const char* kProbeFile = "kzo-mupt.001";
+
+bool HoldsData(const std::filesystem::path& dir) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(dir / kProbeFile, ec);
+}
+
+std::filesystem::path ExecutableDirectory(const char* argv0) {
+    std::error_code ec;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec && argv0) self = std::filesystem::absolute(argv0, ec);
+    return self.parent_path();
+}
+
+}  // namespace
+
+std::filesystem::path FindDataDirectory(const std::optional<std::string>& given,
+                                        const char* argv0) {
+    if (given) return *given;
+    if (HoldsData(".")) return ".";
+    const auto exeDir = ExecutableDirectory(argv0);
+    const std::array<std::filesystem::path, 3> candidates = {
+        exeDir / "data", exeDir / ".." / "share" / "tovel", TOVEL_INSTALLED_DATA_DIR};
+    for (const auto& dir : candidates)
+        if (HoldsData(dir)) return dir;
+    return ".";
+}
+
+}  // namespace pc

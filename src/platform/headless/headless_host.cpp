@@ -1,0 +1,80 @@
+#include "platform/headless/headless_host.h"
+
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace pc {
+namespace {
+
+// 64-bit FNV-1a over 8-byte words: fast and stable across runs and machines.
+std::uint64_t HashBytes(std::uint64_t hash, const std::uint8_t* data, std::size_t size) {
+    constexpr std::uint64_t kPrime = 0x100000001b3ULL;
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, data + i, 8);
+        hash = (hash ^ word) * kPrime;
+    }
+    for (; i < size; ++i) hash = (hash ^ data[i]) * kPrime;
+    return hash;
+}
+
+constexpr std::uint64_t kHashSeed = 0xcbf29ce484222325ULL;
+
+}  // namespace
+
+std::uint64_t HashFrame(const FrameView& frame) {
+    std::uint64_t hash = HashBytes(kHashSeed, frame.pixels.data(), frame.pixels.size());
+    return HashBytes(hash, frame.dac->data(), frame.dac->size());
+}
+
+HeadlessHost::HeadlessHost() : HeadlessHost(Settings{}) {}
+HeadlessHost::HeadlessHost(Settings settings) : settings_(settings) {}
+
+void HeadlessHost::PaceTo(Machine& /*machine*/, Nanos /*t*/) {}
+
+void HeadlessHost::ConsoleWrite(std::string_view text) {
+    console_.append(text);
+    if (settings_.echoConsole) {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
+    }
+}
+
+void HeadlessHost::ConsoleClear() {
+    if (settings_.echoConsole && ::isatty(STDOUT_FILENO)) {
+        std::fputs("\x1b[2J\x1b[H", stdout);
+        std::fflush(stdout);
+    }
+}
+
+void HeadlessHost::OnVideoMode(Nanos time, std::uint8_t mode) { modes_.emplace_back(time, mode); }
+
+void HeadlessHost::OnFrame(const FrameView& frame) {
+    // Most frames repeat the one before; hash only what changed.
+    const bool same = lastPixels_.size() == frame.pixels.size() &&
+                      std::memcmp(lastPixels_.data(), frame.pixels.data(), lastPixels_.size()) == 0 &&
+                      lastDac_ == *frame.dac;
+    if (!same) {
+        lastPixels_.assign(frame.pixels.begin(), frame.pixels.end());
+        lastDac_ = *frame.dac;
+        lastHash_ = HashFrame(frame);
+    }
+    frames_.push_back({frame.number, frame.time, lastHash_});
+}
+
+void ScheduleKeyHold(Machine& machine, const KeyHold& hold) {
+    machine.Schedule(hold.from, [](Machine& m) { m.keyboard().Press(kScanSpace, kAsciiSpace); });
+    const Nanos period = FromSeconds(1.0 / kTypematicRateHz);
+    for (Nanos t = hold.from + kTypematicDelay; t < hold.to; t += period)
+        machine.Schedule(t, [](Machine& m) { m.keyboard().Press(kScanSpace, kAsciiSpace); });
+    machine.Schedule(hold.to, [](Machine& m) { m.keyboard().Release(kScanSpace); });
+}
+
+void ScheduleHeadlessInput(Machine& machine, const Options& options) {
+    for (const KeyHold& hold : options.holds) ScheduleKeyHold(machine, hold);
+    if (options.breakAt) machine.Schedule(*options.breakAt, [](Machine& m) { m.RequestBreak(); });
+}
+
+}  // namespace pc

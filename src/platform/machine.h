@@ -1,0 +1,163 @@
+// The emulated PC behind pc.h: one machine for every host. The host supplies time pacing,
+// console output and input; observers (the host, recorders, tests) see every displayed
+// frame and every sound-chip write with its machine time.
+//
+// Time passes only where the program polls: a clock or status-port read that repeats the
+// previous poll's answer jumps machine time to the moment that answer changes. Computing
+// takes no machine time, so a run is exact and as fast as the host lets it be.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <map>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos_files.h"
+#include "platform/heap.h"
+#include "platform/keyboard.h"
+#include "platform/pc.h"
+#include "platform/random.h"
+#include "platform/timing.h"
+#include "platform/vga.h"
+
+namespace pc {
+
+class Machine;
+
+struct FrameView {
+    std::int64_t number = 0;  // VGA frame since power-on
+    Nanos time = 0;           // the start of its vertical sync, when it is shown
+    std::span<const std::uint8_t, kScreenBytes> pixels;
+    const Dac::Table* dac = nullptr;
+};
+
+class MachineObserver {
+public:
+    virtual ~MachineObserver() = default;
+    virtual void OnFrame(const FrameView& /*frame*/) {}
+    virtual void OnChipWrite(Nanos /*time*/, std::uint8_t /*reg*/, std::uint8_t /*value*/) {}
+    virtual void OnVideoMode(Nanos /*time*/, std::uint8_t /*mode*/) {}
+    virtual void OnPowerOff(Nanos /*time*/) {}  // the program has ended
+};
+
+class Host : public MachineObserver {
+public:
+    // Machine time is about to reach t: a real-time host waits for it and delivers input.
+    virtual void PaceTo(Machine& machine, Nanos t) = 0;
+    virtual void ConsoleWrite(std::string_view text) = 0;
+    virtual void ConsoleClear() = 0;
+};
+
+struct MachineConfig {
+    std::filesystem::path dataDirectory = ".";
+    std::uint32_t heapBytes = Heap::kDefaultCapacity;
+    // How many steps of an unpaced scroller loop a period PC managed per displayed frame;
+    // each read of the keyboard port costs that share of a frame.
+    int unpacedStepsPerFrame = 8;
+};
+
+class Machine {
+public:
+    Machine(Host& host, MachineConfig config = {});
+    ~Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    static Machine& Current();  // the machine that pc.h reaches
+
+    void AddObserver(MachineObserver* observer);
+    void RemoveObserver(MachineObserver* observer);
+
+    // --- what pc.h calls -------------------------------------------------------------
+    std::span<std::uint8_t, kScreenBytes> Screen() { return screen_; }
+    void SetVideoMode(std::uint8_t mode);
+    void PortOut(std::uint16_t port, std::uint8_t value);
+    std::uint8_t PortIn(std::uint16_t port);
+    TimeOfDay ReadClock();
+    void ReleaseTimeSlice();
+    void HookTimerTick(std::function<void()> handler);
+    void UnhookTimerTick();
+    bool TimerTickHooked() const { return static_cast<bool>(timerHook_); }
+    bool KeyPressed();
+    std::uint16_t ReadKey();
+    void Write(std::string_view text);
+    void AddExitProc(std::function<void()> proc);
+
+    // --- what hosts and tests use ----------------------------------------------------
+    Nanos now() const { return now_; }
+    std::int64_t ticks() const { return ticks_; }
+    std::uint8_t videoMode() const { return mode_; }
+    const Dac& dac() const { return dac_; }
+    Keyboard& keyboard() { return keyboard_; }
+    Heap& heap() { return heap_; }
+    DosFiles& files() { return files_; }
+    RandomGenerator& random() { return random_; }
+    const MachineConfig& config() const { return config_; }
+
+    // Moves machine time forward to t, running every tick, frame and scheduled event on
+    // the way in time order.
+    void AdvanceTo(Nanos t);
+    // Runs action at machine time t (input of a headless run, for example).
+    void Schedule(Nanos t, std::function<void(Machine&)> action);
+
+    // Ctrl-Break, safe to call from a signal handler. The first is acted on at the next
+    // text write or keystroke taken; a second one ends the program at the next call.
+    void RequestBreak();
+    void RequestImmediateBreak();
+
+    // Runs the exit procedures once and tells the observers that the program has ended.
+    void PowerOff();
+
+    // Counts for tests and benchmarks: retraces waited out on the status port, and ticks
+    // waited for on the clock.
+    std::int64_t retraceWaits() const { return retraceWaits_; }
+    std::int64_t clockWaits() const { return clockWaits_; }
+
+private:
+    enum class Poll { None, Clock, Status };
+
+    void NoteActivity() { lastPoll_ = Poll::None; }
+    void CheckImmediateBreak();
+    [[noreturn]] void EndWithBreak();
+    void PresentFrame(std::int64_t number);
+    std::uint8_t StatusRegister() const;
+    std::uint8_t Hundredths() const;
+
+    Host& host_;
+    MachineConfig config_;
+    std::vector<MachineObserver*> observers_;
+
+    Nanos now_ = 0;
+    std::int64_t ticks_ = 0;
+    std::int64_t nextFrame_ = 0;
+    std::multimap<Nanos, std::function<void(Machine&)>> events_;
+
+    std::uint8_t mode_ = kModeText;
+    std::vector<std::uint8_t> screenMemory_;
+    std::span<std::uint8_t, kScreenBytes> screen_;
+    Dac dac_;
+    std::uint8_t oplIndex_ = 0;
+
+    Poll lastPoll_ = Poll::None;
+    std::uint8_t lastAnswer_ = 0;
+    std::int64_t retraceWaits_ = 0;
+    std::int64_t clockWaits_ = 0;
+
+    std::function<void()> timerHook_;
+    Keyboard keyboard_;
+    Heap heap_;
+    DosFiles files_;
+    RandomGenerator random_;
+    std::vector<std::function<void()>> exitProcs_;
+    bool poweredOff_ = false;
+
+    std::atomic<int> breakRequests_{0};
+    Machine* previous_ = nullptr;
+};
+
+}  // namespace pc

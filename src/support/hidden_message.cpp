@@ -1,0 +1,7 @@
+#include "support/hidden_message.h"
+
+namespace tovel {
+
+void HiddenMessageStartup() {}
+
+}  // namespace tovel

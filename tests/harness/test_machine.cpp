@@ -1,0 +1,42 @@
+#include "harness/test_machine.h"
+
+#include <algorithm>
+
+#include "music/music.h"
+#include "support/timing.h"
+
+namespace tovel::test {
+
+TestMachine::TestMachine(pc::MachineConfig config) : machine(host, std::move(config)) {
+    ResetTickWait();
+    MusicStartup();
+}
+
+pc::ProgramEnd RunProgram(const std::function<void()>& program) {
+    pc::ProgramEnd end;
+    try {
+        program();
+    } catch (const pc::ProgramEnd& e) {
+        end = e;
+    }
+    pc::Machine::Current().PowerOff();
+    return end;
+}
+
+std::array<std::uint8_t, 3> FrameKeeper::Frame::Rgb(int x, int y) const {
+    const std::uint8_t index = pixels[static_cast<std::size_t>(y) * pc::kScreenWidth + x];
+    return {dac[index * 3], dac[index * 3 + 1], dac[index * 3 + 2]};
+}
+
+FrameKeeper::FrameKeeper(std::vector<std::int64_t> wanted) : wanted_(std::move(wanted)) {}
+
+void FrameKeeper::OnFrame(const pc::FrameView& frame) {
+    if (!wanted_.empty() &&
+        std::find(wanted_.begin(), wanted_.end(), frame.number) == wanted_.end())
+        return;
+    frames[frame.number] = {frame.time, {frame.pixels.begin(), frame.pixels.end()}, *frame.dac};
+}
+
+const char* DataDirectory() { return TOVEL_TEST_DATA_DIR; }
+
+}  // namespace tovel::test
