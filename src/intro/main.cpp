@@ -10,6 +10,7 @@
 #include "platform/headless/headless_host.h"
 #include "platform/machine.h"
 #include "platform/options.h"
+#include "platform/outputs.h"
 #include "platform/program_end.h"
 #include "platform/sdl/sdl_host.h"
 
@@ -65,6 +66,14 @@ int main(int argc, char** argv) {
     config.dataDirectory = pc::FindDataDirectory(options.dataDirectory, argv[0]);
     config.unpacedStepsPerFrame = options.scrollStepsPerFrame;
     pc::Machine machine(*host, config);
+
+    std::string outputError;
+    auto outputs = pc::CreateOutputs(options, outputError);
+    if (!outputError.empty()) {
+        std::fprintf(stderr, "tovel: %s\n", outputError.c_str());
+        return pc::kExitCannotRecord;
+    }
+    for (auto& output : outputs) machine.AddObserver(output.get());
     if (options.headless) pc::ScheduleHeadlessInput(machine, options);
     InstallBreakHandler(machine);
 
