@@ -6,8 +6,12 @@
 
 namespace tovel {
 
-void SetGraphicsMode() { pc::SetVideoMode(pc::kModeGraphics); }
-void SetTextMode() { pc::SetVideoMode(pc::kModeText); }
+void SetGraphicsMode() {
+    pc::SetVideoMode(pc::kModeGraphics);
+}
+void SetTextMode() {
+    pc::SetVideoMode(pc::kModeText);
+}
 
 void ReadPalette(Palette palette) {
     pc::PortOut(pc::kPortDacReadIndex, 0);

@@ -16,7 +16,9 @@ constexpr std::uint8_t kWhite = 63;
 constexpr std::uint8_t kFadeToWhiteSteps = 10;
 
 // The run-time and console start-up: program-wide state as a fresh program has it.
-void RuntimeStartup() { ResetTickWait(); }
+void RuntimeStartup() {
+    ResetTickWait();
+}
 
 }  // namespace
 

@@ -55,8 +55,7 @@ int main(int argc, char** argv) {
         std::string why;
         host = pc::CreateSdlHost(options, why);
         if (!host) {
-            std::fprintf(stderr,
-                         "tovel: cannot open a window (%s); try --headless --record FILE\n",
+            std::fprintf(stderr, "tovel: cannot open a window (%s); try --headless --record FILE\n",
                          why.c_str());
             return pc::kExitNoDisplay;
         }

@@ -9,7 +9,6 @@ namespace pc {
 
 // The --data directory when given; else the current directory when it holds the data;
 // else the data beside the executable (a build tree) or the installed data directory.
-std::filesystem::path FindDataDirectory(const std::optional<std::string>& given,
-                                        const char* argv0);
+std::filesystem::path FindDataDirectory(const std::optional<std::string>& given, const char* argv0);
 
 }  // namespace pc

@@ -1,7 +1,7 @@
 #include "platform/dos_files.h"
 
-#include <cerrno>
 #include <sys/stat.h>
+#include <cerrno>
 
 namespace pc {
 namespace {
@@ -92,7 +92,8 @@ DosResult DosFiles::Read(FileHandle file, std::span<std::uint8_t> into) {
     std::FILE* f = Lookup(file);
     if (!f) return {kDosInvalidHandle, 0};
     const std::size_t got = std::fread(into.data(), 1, into.size(), f);
-    if (got < into.size() && std::ferror(f)) return {kDosReadFault, static_cast<std::uint32_t>(got)};
+    if (got < into.size() && std::ferror(f))
+        return {kDosReadFault, static_cast<std::uint32_t>(got)};
     return {0, static_cast<std::uint32_t>(got)};
 }
 

@@ -13,7 +13,7 @@
 namespace pc {
 
 class DosFiles {
-public:
+  public:
     // DOS leaves 15 handles to a program once the five standard ones are open.
     static constexpr int kMaxOpenFiles = 15;
 
@@ -31,7 +31,7 @@ public:
     int OpenCount() const;
     const std::filesystem::path& directory() const { return directory_; }
 
-private:
+  private:
     std::FILE* Lookup(FileHandle file) const;
 
     std::filesystem::path directory_;

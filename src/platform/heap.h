@@ -9,7 +9,7 @@
 namespace pc {
 
 class Heap {
-public:
+  public:
     static constexpr std::uint32_t kGranule = 8;
     static constexpr std::uint32_t kDefaultCapacity = 512 * 1024;
 
@@ -25,7 +25,7 @@ public:
     std::uint32_t capacity() const { return static_cast<std::uint32_t>(arena_.size()); }
     std::size_t TakenBlocks() const { return taken_.size(); }
 
-private:
+  private:
     static std::uint32_t Rounded(std::uint32_t bytes);
 
     std::vector<std::uint8_t> arena_;

@@ -13,7 +13,7 @@ inline constexpr std::uint8_t kScanSpace = 0x39;
 inline constexpr std::uint8_t kAsciiSpace = 0x20;
 
 class Keyboard {
-public:
+  public:
     static constexpr std::size_t kQueueSize = 16;
 
     // A make code from the keyboard; a keystroke enters the queue (presses and repeats).
@@ -28,7 +28,7 @@ public:
     void DiscardKeys() { queue_.clear(); }
     std::size_t Waiting() const { return queue_.size(); }
 
-private:
+  private:
     std::uint8_t dataPort_ = 0;
     std::deque<std::uint16_t> queue_;
 };

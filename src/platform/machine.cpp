@@ -31,18 +31,21 @@ Machine::Machine(Host& host, MachineConfig config)
     observers_.push_back(&host_);
 }
 
-Machine::~Machine() { current = previous_; }
+Machine::~Machine() {
+    current = previous_;
+}
 
 Machine& Machine::Current() {
     if (!current) throw std::logic_error("no machine is running");
     return *current;
 }
 
-void Machine::AddObserver(MachineObserver* observer) { observers_.push_back(observer); }
+void Machine::AddObserver(MachineObserver* observer) {
+    observers_.push_back(observer);
+}
 
 void Machine::RemoveObserver(MachineObserver* observer) {
-    observers_.erase(std::remove(observers_.begin(), observers_.end(), observer),
-                     observers_.end());
+    observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
 }
 
 // --- time ------------------------------------------------------------------------------
@@ -134,16 +137,27 @@ void Machine::SetVideoMode(std::uint8_t mode) {
 void Machine::PortOut(std::uint16_t port, std::uint8_t value) {
     NoteActivity();
     switch (port) {
-        case kPortDacWriteIndex: dac_.SetWriteIndex(value); break;
-        case kPortDacReadIndex: dac_.SetReadIndex(value); break;
-        case kPortDacData: dac_.WriteData(value); break;
-        case kPortKeyboardData: keyboard_.WriteDataPort(value); break;
-        case kPortOplIndex: oplIndex_ = value; break;
+        case kPortDacWriteIndex:
+            dac_.SetWriteIndex(value);
+            break;
+        case kPortDacReadIndex:
+            dac_.SetReadIndex(value);
+            break;
+        case kPortDacData:
+            dac_.WriteData(value);
+            break;
+        case kPortKeyboardData:
+            keyboard_.WriteDataPort(value);
+            break;
+        case kPortOplIndex:
+            oplIndex_ = value;
+            break;
         case kPortOplData:
             for (MachineObserver* observer : observers_)
                 observer->OnChipWrite(now_, oplIndex_, value);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -164,7 +178,9 @@ std::uint8_t Machine::PortIn(std::uint16_t port) {
             lastAnswer_ = StatusRegister();
             return lastAnswer_;
         }
-        case kPortDacData: NoteActivity(); return dac_.ReadData();
+        case kPortDacData:
+            NoteActivity();
+            return dac_.ReadData();
         case kPortKeyboardData: {
             NoteActivity();
             // The scroller's unpaced loop reads this port once per step: charge a period
@@ -173,7 +189,9 @@ std::uint8_t Machine::PortIn(std::uint16_t port) {
             AdvanceTo(now_ + frame / std::max(1, config_.unpacedStepsPerFrame));
             return keyboard_.ReadDataPort();
         }
-        default: NoteActivity(); return kFloatingBus;
+        default:
+            NoteActivity();
+            return kFloatingBus;
     }
 }
 
@@ -202,8 +220,10 @@ std::uint16_t Machine::ReadKey() {
     if (breakRequests_.load() > 0) EndWithBreak();
     // With no key waiting the BIOS waits for one; keys come in as time passes.
     while (!keyboard_.KeyWaiting()) {
-        if (events_.empty()) AdvanceTo(now_ + TickTime(1));
-        else AdvanceTo(events_.begin()->first);
+        if (events_.empty())
+            AdvanceTo(now_ + TickTime(1));
+        else
+            AdvanceTo(events_.begin()->first);
         if (breakRequests_.load() > 0) EndWithBreak();
     }
     return keyboard_.TakeKey();
@@ -216,11 +236,17 @@ void Machine::Write(std::string_view text) {
     host_.ConsoleWrite(text);
 }
 
-void Machine::AddExitProc(std::function<void()> proc) { exitProcs_.push_back(std::move(proc)); }
+void Machine::AddExitProc(std::function<void()> proc) {
+    exitProcs_.push_back(std::move(proc));
+}
 
-void Machine::RequestBreak() { breakRequests_.fetch_add(1); }
+void Machine::RequestBreak() {
+    breakRequests_.fetch_add(1);
+}
 
-void Machine::RequestImmediateBreak() { breakRequests_.fetch_add(2); }
+void Machine::RequestImmediateBreak() {
+    breakRequests_.fetch_add(2);
+}
 
 void Machine::CheckImmediateBreak() {
     if (breakRequests_.load() >= 2) EndWithBreak();

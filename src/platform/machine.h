@@ -37,7 +37,7 @@ struct FrameView {
 };
 
 class MachineObserver {
-public:
+  public:
     virtual ~MachineObserver() = default;
     virtual void OnFrame(const FrameView& /*frame*/) {}
     virtual void OnChipWrite(Nanos /*time*/, std::uint8_t /*reg*/, std::uint8_t /*value*/) {}
@@ -46,7 +46,7 @@ public:
 };
 
 class Host : public MachineObserver {
-public:
+  public:
     // Machine time is about to reach t: a real-time host waits for it and delivers input.
     virtual void PaceTo(Machine& machine, Nanos t) = 0;
     virtual void ConsoleWrite(std::string_view text) = 0;
@@ -62,7 +62,7 @@ struct MachineConfig {
 };
 
 class Machine {
-public:
+  public:
     Machine(Host& host, MachineConfig config = {});
     ~Machine();
     Machine(const Machine&) = delete;
@@ -118,7 +118,7 @@ public:
     std::int64_t retraceWaits() const { return retraceWaits_; }
     std::int64_t clockWaits() const { return clockWaits_; }
 
-private:
+  private:
     enum class Poll { None, Clock, Status };
 
     void NoteActivity() { lastPoll_ = Poll::None; }

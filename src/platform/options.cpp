@@ -46,7 +46,9 @@ std::string Usage() {
            "  --help, --version\n";
 }
 
-std::string VersionLine() { return "tovel 1.0.0"; }
+std::string VersionLine() {
+    return "tovel 1.0.0";
+}
 
 ParsedOptions ParseOptions(int argc, const char* const* argv) {
     ParsedOptions parsed;

@@ -6,30 +6,62 @@
 
 namespace pc {
 namespace {
-Machine& M() { return Machine::Current(); }
+Machine& M() {
+    return Machine::Current();
+}
 }  // namespace
 
-std::span<std::uint8_t, kScreenBytes> Screen() { return M().Screen(); }
-void SetVideoMode(std::uint8_t mode) { M().SetVideoMode(mode); }
-void PortOut(std::uint16_t port, std::uint8_t value) { M().PortOut(port, value); }
-std::uint8_t PortIn(std::uint16_t port) { return M().PortIn(port); }
+std::span<std::uint8_t, kScreenBytes> Screen() {
+    return M().Screen();
+}
+void SetVideoMode(std::uint8_t mode) {
+    M().SetVideoMode(mode);
+}
+void PortOut(std::uint16_t port, std::uint8_t value) {
+    M().PortOut(port, value);
+}
+std::uint8_t PortIn(std::uint16_t port) {
+    return M().PortIn(port);
+}
 
-TimeOfDay ReadClock() { return M().ReadClock(); }
-void ReleaseTimeSlice() { M().ReleaseTimeSlice(); }
-void HookTimerTick(std::function<void()> handler) { M().HookTimerTick(std::move(handler)); }
-void UnhookTimerTick() { M().UnhookTimerTick(); }
-bool TimerTickHooked() { return M().TimerTickHooked(); }
+TimeOfDay ReadClock() {
+    return M().ReadClock();
+}
+void ReleaseTimeSlice() {
+    M().ReleaseTimeSlice();
+}
+void HookTimerTick(std::function<void()> handler) {
+    M().HookTimerTick(std::move(handler));
+}
+void UnhookTimerTick() {
+    M().UnhookTimerTick();
+}
+bool TimerTickHooked() {
+    return M().TimerTickHooked();
+}
 
-bool KeyPressed() { return M().KeyPressed(); }
-std::uint16_t ReadKey() { return M().ReadKey(); }
+bool KeyPressed() {
+    return M().KeyPressed();
+}
+std::uint16_t ReadKey() {
+    return M().ReadKey();
+}
 
-DosResult FileOpen(std::string_view name) { return M().files().Open(name); }
-DosResult FileSize(FileHandle file) { return M().files().Size(file); }
-DosResult FileSeek(FileHandle file, std::uint32_t offset) { return M().files().Seek(file, offset); }
+DosResult FileOpen(std::string_view name) {
+    return M().files().Open(name);
+}
+DosResult FileSize(FileHandle file) {
+    return M().files().Size(file);
+}
+DosResult FileSeek(FileHandle file, std::uint32_t offset) {
+    return M().files().Seek(file, offset);
+}
 DosResult FileRead(FileHandle file, std::span<std::uint8_t> into) {
     return M().files().Read(file, into);
 }
-DosResult FileClose(FileHandle file) { return M().files().Close(file); }
+DosResult FileClose(FileHandle file) {
+    return M().files().Close(file);
+}
 
 std::uint8_t* GetMem(std::uint32_t bytes) {
     std::uint8_t* block = M().heap().Take(bytes);
@@ -46,33 +78,48 @@ void FreeMem(std::uint8_t* block, std::uint32_t bytes) {
                                               " bytes given back that was not taken");
 }
 
-std::uint32_t MaxAvail() { return M().heap().LargestFree(); }
+std::uint32_t MaxAvail() {
+    return M().heap().LargestFree();
+}
 
-std::uint16_t Random(std::uint16_t n) { return M().random().Next(n); }
+std::uint16_t Random(std::uint16_t n) {
+    return M().random().Next(n);
+}
 
-void Write(std::string_view text) { M().Write(text); }
+void Write(std::string_view text) {
+    M().Write(text);
+}
 void WriteLn(std::string_view text) {
     if (!text.empty()) M().Write(text);
     M().Write("\n");
 }
 
-void RunError(int code, std::string what) { throw ProgramEnd{code, std::move(what)}; }
+void RunError(int code, std::string what) {
+    throw ProgramEnd{code, std::move(what)};
+}
 
-void AddExitProc(std::function<void()> proc) { M().AddExitProc(std::move(proc)); }
+void AddExitProc(std::function<void()> proc) {
+    M().AddExitProc(std::move(proc));
+}
 
 std::string_view DosErrorText(std::uint16_t error) {
     switch (error) {
-        case kDosFileNotFound: return "file not found";
-        case kDosPathNotFound: return "path not found";
-        case kDosTooManyOpenFiles: return "too many open files";
-        case kDosAccessDenied: return "access denied";
-        case kRunErrorReadPastEnd: return "read past end of file";
-        default: return "disk read error";
+        case kDosFileNotFound:
+            return "file not found";
+        case kDosPathNotFound:
+            return "path not found";
+        case kDosTooManyOpenFiles:
+            return "too many open files";
+        case kDosAccessDenied:
+            return "access denied";
+        case kRunErrorReadPastEnd:
+            return "read past end of file";
+        default:
+            return "disk read error";
     }
 }
 
-std::uint32_t CheckedFileStep(DosResult result, std::string_view operation,
-                              std::string_view file) {
+std::uint32_t CheckedFileStep(DosResult result, std::string_view operation, std::string_view file) {
     if (!result.ok())
         RunError(result.error, std::string(operation) + " " + std::string(file) + ": " +
                                    std::string(DosErrorText(result.error)));

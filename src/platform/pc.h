@@ -47,7 +47,7 @@ struct TimeOfDay {
     std::uint8_t hundredths = 0;
 };
 
-TimeOfDay ReadClock();   // DOS get time
+TimeOfDay ReadClock();    // DOS get time
 void ReleaseTimeSlice();  // multiplex idle call
 
 // The timer-tick interrupt: the handler runs at every tick until unhooked.
@@ -82,9 +82,9 @@ DosResult FileRead(FileHandle file, std::span<std::uint8_t> into);
 DosResult FileClose(FileHandle file);
 
 // --- Heap --------------------------------------------------------------------------------
-std::uint8_t* GetMem(std::uint32_t bytes);          // 203 when no block is free
+std::uint8_t* GetMem(std::uint32_t bytes);               // 203 when no block is free
 void FreeMem(std::uint8_t* block, std::uint32_t bytes);  // 204 when given back wrongly
-std::uint32_t MaxAvail();                           // the largest free block
+std::uint32_t MaxAvail();                                // the largest free block
 
 // --- Random numbers ----------------------------------------------------------------------
 // The next whole number 0..n-1 (0 when n is 0); every call advances the generator.
@@ -117,7 +117,6 @@ std::string_view DosErrorText(std::uint16_t error);
 
 // The run-time library's checked file step: on failure the program ends with the DOS
 // error as its code, naming the operation and the file. Returns the result's value.
-std::uint32_t CheckedFileStep(DosResult result, std::string_view operation,
-                              std::string_view file);
+std::uint32_t CheckedFileStep(DosResult result, std::string_view operation, std::string_view file);
 
 }  // namespace pc

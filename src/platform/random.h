@@ -7,7 +7,7 @@
 namespace pc {
 
 class RandomGenerator {
-public:
+  public:
     static constexpr std::uint32_t kMultiplier = 134'775'813;
     static constexpr std::uint32_t kIncrement = 1;
 
@@ -18,7 +18,7 @@ public:
     }
     std::uint32_t seed() const { return seed_; }
 
-private:
+  private:
     std::uint32_t seed_ = 0;
 };
 

@@ -26,8 +26,12 @@ constexpr std::int64_t kVsyncEndDot = (kVsyncFirstLine + kVsyncLines) * kDotsPer
 
 }  // namespace
 
-std::int64_t TicksAt(Nanos t) { return UnitsAt(t, kTickNum, kTickDen); }
-Nanos TickTime(std::int64_t tick) { return FirstTimeOf(tick, kTickNum, kTickDen); }
+std::int64_t TicksAt(Nanos t) {
+    return UnitsAt(t, kTickNum, kTickDen);
+}
+Nanos TickTime(std::int64_t tick) {
+    return FirstTimeOf(tick, kTickNum, kTickDen);
+}
 
 Nanos VsyncStart(std::int64_t frame) {
     return FirstTimeOf(frame * kDotsPerFrame + kVsyncStartDot, kDotNum, kDotDen);

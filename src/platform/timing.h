@@ -34,8 +34,12 @@ Nanos VsyncEnd(std::int64_t frame);
 bool InVsync(Nanos t);
 
 // Seconds as a double, for messages and options only; machine time itself stays integral.
-inline double ToSeconds(Nanos t) { return static_cast<double>(t) / kNanosPerSecond; }
-inline Nanos FromSeconds(double s) { return static_cast<Nanos>(s * kNanosPerSecond + 0.5); }
+inline double ToSeconds(Nanos t) {
+    return static_cast<double>(t) / kNanosPerSecond;
+}
+inline Nanos FromSeconds(double s) {
+    return static_cast<Nanos>(s * kNanosPerSecond + 0.5);
+}
 
 inline constexpr double kFrameRateHz =
     static_cast<double>(kDotClockHz) / static_cast<double>(kDotsPerFrame);

@@ -8,7 +8,7 @@
 namespace pc {
 
 class Dac {
-public:
+  public:
     static constexpr int kEntries = 256;
     using Table = std::array<std::uint8_t, kEntries * 3>;
 
@@ -20,7 +20,7 @@ public:
     const Table& table() const { return table_; }
     void Reset();  // a mode set loads the default table; ours is all black
 
-private:
+  private:
     Table table_{};
     std::uint8_t writeIndex_ = 0;
     std::uint8_t writeComponent_ = 0;

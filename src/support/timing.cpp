@@ -10,7 +10,9 @@ namespace {
 std::uint8_t lastTickHundredths = 0;
 }  // namespace
 
-void ResetTickWait() { lastTickHundredths = 0; }
+void ResetTickWait() {
+    lastTickHundredths = 0;
+}
 
 void WaitTick() {
     std::uint8_t now = pc::ReadClock().hundredths;

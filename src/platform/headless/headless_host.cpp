@@ -1,8 +1,8 @@
 #include "platform/headless/headless_host.h"
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 namespace pc {
 namespace {
@@ -49,13 +49,16 @@ void HeadlessHost::ConsoleClear() {
     }
 }
 
-void HeadlessHost::OnVideoMode(Nanos time, std::uint8_t mode) { modes_.emplace_back(time, mode); }
+void HeadlessHost::OnVideoMode(Nanos time, std::uint8_t mode) {
+    modes_.emplace_back(time, mode);
+}
 
 void HeadlessHost::OnFrame(const FrameView& frame) {
     // Most frames repeat the one before; hash only what changed.
-    const bool same = lastPixels_.size() == frame.pixels.size() &&
-                      std::memcmp(lastPixels_.data(), frame.pixels.data(), lastPixels_.size()) == 0 &&
-                      lastDac_ == *frame.dac;
+    const bool same =
+        lastPixels_.size() == frame.pixels.size() &&
+        std::memcmp(lastPixels_.data(), frame.pixels.data(), lastPixels_.size()) == 0 &&
+        lastDac_ == *frame.dac;
     if (!same) {
         lastPixels_.assign(frame.pixels.begin(), frame.pixels.end());
         lastDac_ = *frame.dac;

@@ -16,7 +16,7 @@ namespace pc {
 std::uint64_t HashFrame(const FrameView& frame);
 
 class HeadlessHost : public Host {
-public:
+  public:
     struct Settings {
         bool echoConsole = true;  // also write the console to standard output
     };
@@ -41,7 +41,7 @@ public:
     // Machine times of the mode sets, for the length of the graphics part of a run.
     const std::vector<std::pair<Nanos, std::uint8_t>>& modeChanges() const { return modes_; }
 
-private:
+  private:
     Settings settings_;
     std::string console_;
     std::vector<FrameRecord> frames_;
