@@ -71,6 +71,7 @@ void Machine::AdvanceTo(Nanos target) {
             auto action = std::move(events_.begin()->second);
             events_.erase(events_.begin());
             action(*this);
+            CheckImmediateBreak();
         } else if (tickAt == next) {
             ++ticks_;
             if (timerHook_) timerHook_();

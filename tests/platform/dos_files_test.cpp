@@ -1,0 +1,79 @@
+// DOS file services: read-only opens by name in the data directory, with DOS error codes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "harness/test_machine.h"
+
+namespace pc {
+namespace {
+
+class DosFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("tovel-dos-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir_ / "folder");
+        std::ofstream(dir_ / "ten.bin", std::ios::binary) << "0123456789";
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    std::filesystem::path dir_;
+};
+
+TEST_F(DosFilesTest, OpenFailuresGiveTheirDosCodes) {
+    struct Case {
+        const char* name;
+        std::uint16_t error;
+    };
+    const std::vector<Case> cases = {
+        {"missing.bin", kDosFileNotFound},
+        {"nowhere/ten.bin", kDosPathNotFound},
+        {"ten.bin/inside", kDosPathNotFound},
+        {"folder", kDosAccessDenied},
+    };
+    DosFiles files(dir_);
+    for (const Case& c : cases) EXPECT_EQ(files.Open(c.name).error, c.error) << c.name;
+}
+
+TEST_F(DosFilesTest, ReadOnlyFileOpensBecauseNothingIsWritten) {
+    std::filesystem::permissions(dir_ / "ten.bin", std::filesystem::perms::owner_read |
+                                                       std::filesystem::perms::group_read);
+    DosFiles files(dir_);
+    EXPECT_TRUE(files.Open("ten.bin").ok());
+}
+
+TEST_F(DosFilesTest, SizeSeekAndReadReportWhatTheyDid) {
+    DosFiles files(dir_);
+    const DosResult opened = files.Open("ten.bin");
+    ASSERT_TRUE(opened.ok());
+    const auto handle = static_cast<FileHandle>(opened.value);
+    EXPECT_EQ(files.Size(handle).value, 10u);
+    ASSERT_TRUE(files.Seek(handle, 4).ok());
+    std::array<std::uint8_t, 10> buffer{};
+    const DosResult read = files.Read(handle, buffer);
+    EXPECT_TRUE(read.ok());
+    EXPECT_EQ(read.value, 6u) << "a short read reports the bytes it delivered";
+    EXPECT_EQ(buffer[0], '4');
+    EXPECT_TRUE(files.Close(handle).ok());
+    EXPECT_FALSE(files.Close(handle).ok()) << "a closed handle must not close twice";
+}
+
+TEST_F(DosFilesTest, SixteenthOpenFileIsTooMany) {
+    DosFiles files(dir_);
+    for (int i = 0; i < DosFiles::kMaxOpenFiles; ++i) ASSERT_TRUE(files.Open("ten.bin").ok());
+    EXPECT_EQ(files.Open("ten.bin").error, kDosTooManyOpenFiles);
+}
+
+TEST_F(DosFilesTest, CheckedStepEndsTheProgramWithTheCodeAndTheFileName) {
+    tovel::test::TestMachine tm(MachineConfig{.dataDirectory = dir_});
+    const ProgramEnd end = tovel::test::RunProgram(
+        [] { CheckedFileStep(FileOpen("kzo-mupt.005"), "open", "kzo-mupt.005"); });
+    EXPECT_EQ(end.code, 2);
+    EXPECT_NE(end.message.find("kzo-mupt.005"), std::string::npos) << end.message;
+    EXPECT_NE(end.message.find("file not found"), std::string::npos) << end.message;
+}
+
+}  // namespace
+}  // namespace pc

@@ -1,0 +1,133 @@
+// The machine's own behaviour: time passes only where the program polls, the keyboard,
+// random numbers and Ctrl-Break.
+#include <gtest/gtest.h>
+
+#include "harness/test_machine.h"
+
+namespace pc {
+namespace {
+
+TEST(Machine, TimeStandsStillWhileTheProgramComputes) {
+    tovel::test::TestMachine tm;
+    SetVideoMode(kModeGraphics);
+    for (int i = 0; i < 1000; ++i) Screen()[i] = 1;
+    PortOut(kPortDacWriteIndex, 0);
+    ReadClock();
+    PortIn(kPortInputStatus1);
+    EXPECT_EQ(tm.machine.now(), 0) << "single reads must not move time";
+}
+
+TEST(Machine, FramesAreShownAtEveryVerticalSyncInGraphicsModeOnly) {
+    tovel::test::TestMachine tm;
+    tm.machine.AdvanceTo(FromSeconds(1));
+    EXPECT_TRUE(tm.host.frames().empty()) << "no frames in text mode";
+    SetVideoMode(kModeGraphics);
+    tm.machine.AdvanceTo(FromSeconds(2));
+    const auto& frames = tm.host.frames();
+    ASSERT_EQ(frames.size(), 70u);
+    for (std::size_t i = 1; i < frames.size(); ++i) {
+        EXPECT_EQ(frames[i].number, frames[i - 1].number + 1);
+        EXPECT_EQ(frames[i].time, VsyncStart(frames[i].number));
+    }
+}
+
+TEST(Machine, FrameHashSeesPixelsAndColourTable) {
+    tovel::test::TestMachine tm;
+    SetVideoMode(kModeGraphics);
+    tm.machine.AdvanceTo(VsyncStart(0));
+    Screen()[5] = 1;
+    tm.machine.AdvanceTo(VsyncStart(1));
+    PortOut(kPortDacWriteIndex, 1);
+    PortOut(kPortDacData, 63);
+    tm.machine.AdvanceTo(VsyncStart(2));
+    tm.machine.AdvanceTo(VsyncStart(3));
+    const auto& f = tm.host.frames();
+    ASSERT_EQ(f.size(), 4u);
+    EXPECT_NE(f[0].hash, f[1].hash) << "a pixel change";
+    EXPECT_NE(f[1].hash, f[2].hash) << "a colour change";
+    EXPECT_EQ(f[2].hash, f[3].hash) << "nothing changed";
+}
+
+TEST(Machine, KeyboardPortAndQueue) {
+    tovel::test::TestMachine tm;
+    PortOut(kPortKeyboardData, 0x80);
+    EXPECT_EQ(PortIn(kPortKeyboardData), 0x80);
+    tm.machine.keyboard().Press(kScanSpace, kAsciiSpace);
+    EXPECT_EQ(PortIn(kPortKeyboardData), kScanSpace);
+    ASSERT_TRUE(KeyPressed());
+    EXPECT_EQ(ReadKey(), kScanSpace << 8 | kAsciiSpace);
+    EXPECT_FALSE(KeyPressed());
+    tm.machine.keyboard().Release(kScanSpace);
+    EXPECT_EQ(PortIn(kPortKeyboardData), kScanSpace | kScanReleaseBit);
+    for (int i = 0; i < 20; ++i) tm.machine.keyboard().Press(kScanSpace, kAsciiSpace);
+    EXPECT_EQ(tm.machine.keyboard().Waiting(), Keyboard::kQueueSize) << "a full queue drops keys";
+}
+
+TEST(Machine, HeldKeyRepeatsAfterTheTypematicDelay) {
+    tovel::test::TestMachine tm;
+    ScheduleKeyHold(tm.machine, {FromSeconds(1), FromSeconds(2)});
+    tm.machine.AdvanceTo(FromSeconds(1));
+    EXPECT_EQ(tm.machine.keyboard().ReadDataPort(), kScanSpace) << "make code at FROM";
+    EXPECT_EQ(tm.machine.keyboard().Waiting(), 1u);
+    tm.machine.AdvanceTo(FromSeconds(1.49));
+    EXPECT_EQ(tm.machine.keyboard().Waiting(), 1u) << "no repeat before 500 ms";
+    tm.machine.AdvanceTo(FromSeconds(2) - 1);
+    // 1.5 s then every 1/10.9 s up to 2 s: 1.5, 1.59, ... 1.96 = 6 repeats.
+    EXPECT_EQ(tm.machine.keyboard().Waiting(), 7u);
+    tm.machine.AdvanceTo(FromSeconds(2));
+    EXPECT_EQ(tm.machine.keyboard().ReadDataPort(), kScanSpace | kScanReleaseBit);
+}
+
+TEST(Machine, RandomIsTheSameOnEveryRunAndZeroStillAdvances) {
+    RandomGenerator a, b;
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(a.Next(200), b.Next(200));
+    const std::uint32_t before = a.seed();
+    EXPECT_EQ(a.Next(0), 0);
+    EXPECT_NE(a.seed(), before);
+    for (int i = 0; i < 1000; ++i) EXPECT_LT(a.Next(20), 20);
+}
+
+TEST(Machine, CtrlBreakEndsAtTheNextTextWriteOrKeystrokeTaken) {
+    struct Case {
+        const char* fault;
+        std::function<void()> action;
+    };
+    const std::vector<Case> cases = {
+        {"a text write ignores a pending break", [] { Write("x"); }},
+        {"a look at the keyboard ignores a pending break", [] { KeyPressed(); }},
+    };
+    for (const Case& c : cases) {
+        tovel::test::TestMachine tm;
+        tm.machine.keyboard().Press(kScanSpace, kAsciiSpace);
+        tm.machine.RequestBreak();
+        ReadClock();  // nothing else acts on it
+        const ProgramEnd end = tovel::test::RunProgram(c.action);
+        EXPECT_EQ(end.code, kExitCtrlBreak) << c.fault;
+        EXPECT_EQ(tm.host.console(), "^C\n") << c.fault;
+        EXPECT_FALSE(tm.machine.keyboard().KeyWaiting()) << "waiting keys are discarded";
+    }
+}
+
+TEST(Machine, SecondBreakEndsAtOnceWhileTimePasses) {
+    tovel::test::TestMachine tm;
+    tm.machine.Schedule(FromSeconds(1), [](Machine& m) {
+        m.RequestBreak();
+        m.RequestBreak();
+    });
+    const ProgramEnd end = tovel::test::RunProgram([&] { tm.machine.AdvanceTo(FromSeconds(5)); });
+    EXPECT_EQ(end.code, kExitCtrlBreak);
+    EXPECT_EQ(tm.machine.now(), FromSeconds(1));
+}
+
+TEST(Machine, ExitProceduresRunOnceLastAddedFirst) {
+    tovel::test::TestMachine tm;
+    std::string order;
+    AddExitProc([&] { order += "a"; });
+    AddExitProc([&] { order += "b"; });
+    tovel::test::RunProgram([] { RunError(2, "x"); });
+    tm.machine.PowerOff();
+    EXPECT_EQ(order, "ba");
+}
+
+}  // namespace
+}  // namespace pc
