@@ -184,6 +184,7 @@ std::uint8_t Machine::PortIn(std::uint16_t port) {
             return dac_.ReadData();
         case kPortKeyboardData: {
             NoteActivity();
+            ++keyboardReads_;
             // The scroller's unpaced loop reads this port once per step: charge a period
             // PC's share of a frame so that a held key scrolls fast but visibly.
             const Nanos frame = VsyncStart(1) - VsyncStart(0);

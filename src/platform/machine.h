@@ -117,6 +117,7 @@ class Machine {
     // waited for on the clock.
     std::int64_t retraceWaits() const { return retraceWaits_; }
     std::int64_t clockWaits() const { return clockWaits_; }
+    std::int64_t keyboardPortReads() const { return keyboardReads_; }
 
   private:
     enum class Poll { None, Clock, Status };
@@ -147,6 +148,7 @@ class Machine {
     std::uint8_t lastAnswer_ = 0;
     std::int64_t retraceWaits_ = 0;
     std::int64_t clockWaits_ = 0;
+    std::int64_t keyboardReads_ = 0;
 
     std::function<void()> timerHook_;
     Keyboard keyboard_;

@@ -1,0 +1,68 @@
+#include "harness/pcx_fixture.h"
+
+#include <atomic>
+#include <fstream>
+#include <unistd.h>
+
+namespace tovel::test {
+namespace {
+constexpr int kWidth = 320;
+constexpr int kHeight = 200;
+constexpr int kHeaderBytes = 128;
+constexpr std::uint8_t kRunFlag = 0xC0;
+constexpr int kLongestRun = 63;
+constexpr std::uint8_t kPaletteMarker = 12;
+}  // namespace
+
+std::vector<std::uint8_t> EncodePcx(const PixelImage& pixels, const Palette8& palette) {
+    std::vector<std::uint8_t> file(kHeaderBytes, 0);
+    file[0] = 10;  // ZSoft
+    file[1] = 5;   // version
+    file[2] = 1;   // run-length encoded
+    file[3] = 8;   // bits per pixel
+    file[8] = (kWidth - 1) & 0xFF;
+    file[9] = (kWidth - 1) >> 8;
+    file[10] = kHeight - 1;
+    file[65] = 1;  // planes
+    file[66] = kWidth & 0xFF;
+    file[67] = kWidth >> 8;
+    for (int y = 0; y < kHeight; ++y) {
+        int x = 0;
+        while (x < kWidth) {
+            const std::uint8_t v = pixels[y * kWidth + x];
+            int run = 1;
+            while (x + run < kWidth && run < kLongestRun && pixels[y * kWidth + x + run] == v) ++run;
+            if (run > 1 || v >= kRunFlag) {
+                file.push_back(static_cast<std::uint8_t>(kRunFlag | run));
+                file.push_back(v);
+            } else {
+                file.push_back(v);
+            }
+            x += run;
+        }
+    }
+    file.push_back(kPaletteMarker);
+    file.insert(file.end(), palette.begin(), palette.end());
+    return file;
+}
+
+void WritePcx(const std::filesystem::path& path, const PixelImage& pixels,
+              const Palette8& palette) {
+    const auto bytes = EncodePcx(pixels, palette);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+TempDirectory::TempDirectory() {
+    static std::atomic<int> counter{0};
+    path_ = std::filesystem::temp_directory_path() /
+            ("tovel-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::create_directories(path_);
+}
+
+TempDirectory::~TempDirectory() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+}  // namespace tovel::test

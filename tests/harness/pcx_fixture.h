@@ -1,0 +1,32 @@
+// Small PCX files for tests: a 320x200 picture encoded as the loader reads it (runs within
+// a row, values of 192 and above always as runs), with the marker and an 8-bit palette.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+namespace tovel::test {
+
+using PixelImage = std::vector<std::uint8_t>;        // 64,000 palette indices
+using Palette8 = std::array<std::uint8_t, 768>;      // 8-bit red, green, blue
+
+std::vector<std::uint8_t> EncodePcx(const PixelImage& pixels, const Palette8& palette);
+void WritePcx(const std::filesystem::path& path, const PixelImage& pixels,
+              const Palette8& palette);
+
+// A fresh directory under the system's temporary directory, removed with the object.
+class TempDirectory {
+public:
+    TempDirectory();
+    ~TempDirectory();
+    TempDirectory(const TempDirectory&) = delete;
+    TempDirectory& operator=(const TempDirectory&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+}  // namespace tovel::test

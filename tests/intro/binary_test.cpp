@@ -1,0 +1,67 @@
+// The tovel executable itself: exit codes and Ctrl-Break of a headless run.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+
+#include "harness/test_machine.h"
+
+namespace tovel {
+namespace {
+
+struct Result {
+    int code = -1;
+    std::string output;
+};
+
+Result RunTovel(const std::string& arguments) {
+    const std::string command = std::string(TOVEL_BINARY) + " " + arguments + " 2>&1";
+    Result result;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return result;
+    std::array<char, 4096> buffer{};
+    std::size_t n;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        result.output.append(buffer.data(), n);
+    const int status = ::pclose(pipe);
+    result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+const std::string kData = std::string("--data ") + test::DataDirectory();
+
+TEST(Binary, ExitCodesOfItsRuns) {
+    struct Case {
+        const char* what;
+        std::string arguments;
+        int code;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"a whole headless run", "--headless " + kData, 0, "Loading...................."},
+        {"a break in the loading dots", "--headless --break-at 0.5 " + kData, 255, "^C\n"},
+        {"a break during the scenes, acted on by the scroller", "--headless --break-at 20 " + kData,
+         255, "^C\n"},
+        {"a break after the scroller, acted on by the closing text",
+         "--headless --break-at 100 " + kData, 255, "^C\n"},
+        {"a missing picture", "--headless --data /nonexistent-tovel-data", 2,
+         "Runtime error 2: "},
+        {"an unknown option", "--bogus", 64, "usage:"},
+        {"a malformed value", "--headless --hold-key 3", 64, "usage:"},
+    };
+    for (const Case& c : cases) {
+        const Result r = RunTovel(c.arguments);
+        EXPECT_EQ(r.code, c.code) << c.what << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.what << "\n" << r.output;
+    }
+}
+
+TEST(Binary, BreakInTheScenesEndsAtTheScrollersFirstDrain) {
+    const Result r = RunTovel("--headless --break-at 20 " + kData);
+    EXPECT_EQ(r.output.find("We're going"), std::string::npos) << "no closing text";
+}
+
+}  // namespace
+}  // namespace tovel

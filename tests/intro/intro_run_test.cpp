@@ -1,0 +1,116 @@
+// Whole runs of the intro on the headless machine with the project's own data files.
+// The frames of a run are compared with the hashes kept in golden/intro_frames.txt, so
+// that any change in what the intro shows is seen and made on purpose. To accept a
+// change: TOVEL_UPDATE_GOLDEN=1 build/tests/intro_tests --gtest_filter='IntroRun.*Golden*'
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "harness/pcx_fixture.h"
+#include "harness/test_machine.h"
+#include "intro/intro.h"
+
+namespace tovel {
+namespace {
+
+const std::filesystem::path kGolden =
+    std::filesystem::path(TOVEL_SOURCE_DIR) / "tests/intro/golden/intro_frames.txt";
+
+struct Run {
+    pc::ProgramEnd end;
+    std::vector<pc::HeadlessHost::FrameRecord> frames;
+    std::vector<std::pair<pc::Nanos, std::uint8_t>> modes;
+    pc::Nanos endTime = 0;
+    std::string console;
+};
+
+Run RunWholeIntro(const std::filesystem::path& data) {
+    test::TestMachine tm(pc::MachineConfig{.dataDirectory = data});
+    Run run;
+    run.end = test::RunProgram(RunIntro);
+    run.frames = tm.host.frames();
+    run.modes = tm.host.modeChanges();
+    run.endTime = tm.machine.now();
+    run.console = tm.host.console();
+    return run;
+}
+
+// Frame hashes as lines of "count hash", one line per stretch of equal frames.
+std::string Describe(const std::vector<pc::HeadlessHost::FrameRecord>& frames) {
+    std::ostringstream out;
+    out << "# frames " << frames.size() << "\n";
+    for (std::size_t i = 0; i < frames.size();) {
+        std::size_t j = i;
+        while (j < frames.size() && frames[j].hash == frames[i].hash) ++j;
+        out << j - i << " " << std::hex << frames[i].hash << std::dec << "\n";
+        i = j;
+    }
+    return out.str();
+}
+
+TEST(IntroRun, EndsWithCodeZeroAfterTheMachineTimeOfItsScenes) {
+    const Run run = RunWholeIntro(test::DataDirectory());
+    ASSERT_EQ(run.end.code, 0) << run.end.message;
+    ASSERT_EQ(run.modes.size(), 2u);
+    EXPECT_EQ(run.modes[0].second, pc::kModeGraphics);
+    EXPECT_EQ(run.modes[1].second, pc::kModeText);
+    const double graphics = pc::ToSeconds(run.modes[1].first - run.modes[0].first);
+    // 1,780 clock ticks of waits and pauses and 252 displayed frames of fades and transitions.
+    EXPECT_NEAR(graphics, 1780 * 65536.0 / 1193182.0 + 252 / pc::kFrameRateHz, 0.5);
+    EXPECT_NEAR(pc::ToSeconds(run.endTime), 105, 2.5);
+    EXPECT_EQ(static_cast<double>(run.frames.size()), std::floor(graphics * pc::kFrameRateHz))
+        << "one frame per VGA frame in mode 13h";
+}
+
+TEST(IntroRun, TwoRunsShowTheSameFrames) {
+    const Run a = RunWholeIntro(test::DataDirectory());
+    const Run b = RunWholeIntro(test::DataDirectory());
+    ASSERT_EQ(a.frames.size(), b.frames.size());
+    for (std::size_t i = 0; i < a.frames.size(); ++i)
+        ASSERT_EQ(a.frames[i].hash, b.frames[i].hash) << "frame " << i;
+    EXPECT_EQ(a.console, b.console);
+}
+
+TEST(IntroRun, WithoutTheMusicFileTheFramesAreTheSame) {
+    test::TempDirectory silent;
+    for (int n = 1; n <= 5; ++n) {
+        const std::string name = "kzo-mupt.00" + std::to_string(n);
+        std::filesystem::copy_file(std::filesystem::path(test::DataDirectory()) / name,
+                                   silent.path() / name);
+    }
+    const Run withMusic = RunWholeIntro(test::DataDirectory());
+    const Run without = RunWholeIntro(silent.path());
+    ASSERT_EQ(without.end.code, 0) << without.end.message;
+    ASSERT_EQ(withMusic.frames.size(), without.frames.size());
+    for (std::size_t i = 0; i < without.frames.size(); ++i)
+        ASSERT_EQ(withMusic.frames[i].hash, without.frames[i].hash) << "frame " << i;
+}
+
+TEST(IntroRun, FramesMatchTheGoldenHashes) {
+    const Run run = RunWholeIntro(test::DataDirectory());
+    ASSERT_EQ(run.end.code, 0) << run.end.message;
+    const std::string actual = Describe(run.frames);
+    if (std::getenv("TOVEL_UPDATE_GOLDEN")) {
+        std::filesystem::create_directories(kGolden.parent_path());
+        std::ofstream(kGolden) << actual;
+        GTEST_SKIP() << "golden frames written to " << kGolden;
+    }
+    std::ifstream in(kGolden);
+    ASSERT_TRUE(in) << "no golden frames at " << kGolden;
+    std::stringstream expected;
+    expected << in.rdbuf();
+    if (expected.str() != actual) {
+        std::istringstream e(expected.str()), a(actual);
+        std::string el, al;
+        int line = 0;
+        while (std::getline(e, el) && std::getline(a, al) && el == al) ++line;
+        FAIL() << "the intro shows different frames from line " << line + 1
+               << " of the golden file: expected '" << el << "', got '" << al << "'";
+    }
+}
+
+}  // namespace
+}  // namespace tovel
