@@ -4,6 +4,7 @@
 // change: TOVEL_UPDATE_GOLDEN=1 build/tests/intro_tests --gtest_filter='IntroRun.*Golden*'
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,7 +20,7 @@ namespace {
 const std::filesystem::path kGolden =
     std::filesystem::path(TOVEL_SOURCE_DIR) / "tests/intro/golden/intro_frames.txt";
 
-struct Run {
+struct IntroRecord {
     pc::ProgramEnd end;
     std::vector<pc::HeadlessHost::FrameRecord> frames;
     std::vector<std::pair<pc::Nanos, std::uint8_t>> modes;
@@ -27,9 +28,9 @@ struct Run {
     std::string console;
 };
 
-Run RunWholeIntro(const std::filesystem::path& data) {
+IntroRecord RunWholeIntro(const std::filesystem::path& data) {
     test::TestMachine tm(pc::MachineConfig{.dataDirectory = data});
-    Run run;
+    IntroRecord run;
     run.end = test::RunProgram(RunIntro);
     run.frames = tm.host.frames();
     run.modes = tm.host.modeChanges();
@@ -52,7 +53,7 @@ std::string Describe(const std::vector<pc::HeadlessHost::FrameRecord>& frames) {
 }
 
 TEST(IntroRun, EndsWithCodeZeroAfterTheMachineTimeOfItsScenes) {
-    const Run run = RunWholeIntro(test::DataDirectory());
+    const IntroRecord run = RunWholeIntro(test::DataDirectory());
     ASSERT_EQ(run.end.code, 0) << run.end.message;
     ASSERT_EQ(run.modes.size(), 2u);
     EXPECT_EQ(run.modes[0].second, pc::kModeGraphics);
@@ -66,8 +67,8 @@ TEST(IntroRun, EndsWithCodeZeroAfterTheMachineTimeOfItsScenes) {
 }
 
 TEST(IntroRun, TwoRunsShowTheSameFrames) {
-    const Run a = RunWholeIntro(test::DataDirectory());
-    const Run b = RunWholeIntro(test::DataDirectory());
+    const IntroRecord a = RunWholeIntro(test::DataDirectory());
+    const IntroRecord b = RunWholeIntro(test::DataDirectory());
     ASSERT_EQ(a.frames.size(), b.frames.size());
     for (std::size_t i = 0; i < a.frames.size(); ++i)
         ASSERT_EQ(a.frames[i].hash, b.frames[i].hash) << "frame " << i;
@@ -81,8 +82,8 @@ TEST(IntroRun, WithoutTheMusicFileTheFramesAreTheSame) {
         std::filesystem::copy_file(std::filesystem::path(test::DataDirectory()) / name,
                                    silent.path() / name);
     }
-    const Run withMusic = RunWholeIntro(test::DataDirectory());
-    const Run without = RunWholeIntro(silent.path());
+    const IntroRecord withMusic = RunWholeIntro(test::DataDirectory());
+    const IntroRecord without = RunWholeIntro(silent.path());
     ASSERT_EQ(without.end.code, 0) << without.end.message;
     ASSERT_EQ(withMusic.frames.size(), without.frames.size());
     for (std::size_t i = 0; i < without.frames.size(); ++i)
@@ -90,7 +91,7 @@ TEST(IntroRun, WithoutTheMusicFileTheFramesAreTheSame) {
 }
 
 TEST(IntroRun, FramesMatchTheGoldenHashes) {
-    const Run run = RunWholeIntro(test::DataDirectory());
+    const IntroRecord run = RunWholeIntro(test::DataDirectory());
     ASSERT_EQ(run.end.code, 0) << run.end.message;
     const std::string actual = Describe(run.frames);
     if (std::getenv("TOVEL_UPDATE_GOLDEN")) {

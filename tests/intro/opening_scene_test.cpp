@@ -43,8 +43,9 @@ TEST(OpeningScene, BetweenTheTwoPicturesOnlyColourZeroShows) {
         for (int i = 0; i < 64000; ++i) {
             const std::uint8_t p = frame.pixels[i];
             // Wiped pixels are 0; unwiped title or revealed birthday pixels may still show.
-            if (p != 0 && n > lastEmpty) ASSERT_EQ(p, test::PicturePixel(4, i % 320, i / 320));
-            if (p != 0 && n < firstEmpty) ASSERT_EQ(p, test::PicturePixel(5, i % 320, i / 320));
+            if (p == 0) continue;
+            const int shown = n > lastEmpty ? 4 : 5;
+            ASSERT_EQ(p, test::PicturePixel(shown, i % 320, i / 320)) << "frame " << n;
         }
     }
     for (std::int64_t n = firstEmpty; n <= lastEmpty; ++n)
@@ -52,7 +53,8 @@ TEST(OpeningScene, BetweenTheTwoPicturesOnlyColourZeroShows) {
     // Title fade-in 62 frames, wipe 32 retraces, reveal 68 and fade-out 62.
     EXPECT_EQ(sm.machine().retraceWaits(), 62 + 32 + 68 + 62);
     const auto& last = keeper.frames.rbegin()->second;
-    EXPECT_TRUE(std::all_of(last.dac.begin(), last.dac.end(), [](std::uint8_t v) { return v == 0; }));
+    EXPECT_TRUE(
+        std::all_of(last.dac.begin(), last.dac.end(), [](std::uint8_t v) { return v == 0; }));
     EXPECT_EQ(sm.machine().heap().TakenBlocks(), 0u) << "both blocks given back";
 }
 
