@@ -1,10 +1,10 @@
 // The tovel executable itself: exit codes and Ctrl-Break of a headless run.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <array>
 #include <cstdio>
 #include <string>
-#include <sys/wait.h>
 
 #include "harness/test_machine.h"
 
@@ -46,8 +46,7 @@ TEST(Binary, ExitCodesOfItsRuns) {
          255, "^C\n"},
         {"a break after the scroller, acted on by the closing text",
          "--headless --break-at 100 " + kData, 255, "^C\n"},
-        {"a missing picture", "--headless --data /nonexistent-tovel-data", 2,
-         "Runtime error 2: "},
+        {"a missing picture", "--headless --data /nonexistent-tovel-data", 2, "Runtime error 2: "},
         {"an unknown option", "--bogus", 64, "usage:"},
         {"a malformed value", "--headless --hold-key 3", 64, "usage:"},
     };

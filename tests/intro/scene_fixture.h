@@ -13,9 +13,10 @@ namespace tovel::test {
 // Picture n (1..5): pixel (x, y) = PicturePixel(n, x, y); palette entry i = 4 * (i % 64).
 inline std::uint8_t PicturePixel(int n, int x, int y) {
     switch (n) {
-        case 1: return static_cast<std::uint8_t>((x / 10 + y / 10) % 4 == 0 ? 0 : (x + y) % 3);
-        case 2: return static_cast<std::uint8_t>(x < 100 ? 0 : (y % 2 ? 2 : 30 + x % 12));
-        default: return static_cast<std::uint8_t>(n * 40 + (x * 3 + y * 5) % 37 + 1);
+        // Runs of four to eight pixels keep the files within the loader's limits.
+        case 1: return static_cast<std::uint8_t>((x / 10 + y / 10) % 4 == 0 ? 0 : (x / 4 + y) % 3);
+        case 2: return static_cast<std::uint8_t>(x < 100 ? 0 : (y % 2 ? 2 : 30 + x / 4 % 12));
+        default: return static_cast<std::uint8_t>(n * 40 + (x / 8 * 3 + y * 5) % 37 + 1);
     }
 }
 
@@ -40,6 +41,11 @@ struct SceneMachine {
     std::unique_ptr<TestMachine> tm;
     pc::Machine& machine() { return tm->machine; }
 };
+
+// Lets the frames after the last step of a scene be shown.
+inline void ShowFramesAfter(pc::Machine& machine) {
+    machine.AdvanceTo(machine.now() + pc::FromSeconds(0.1));
+}
 
 // The first VGA frame shown at or after machine time t.
 inline std::int64_t FirstFrameFrom(pc::Nanos t) { return pc::FramesStartedAt(t - 1); }

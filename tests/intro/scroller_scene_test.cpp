@@ -27,7 +27,7 @@ bool RowIsPicture(const test::FrameKeeper::Frame& frame, int y) {
 }
 
 class ScrollerTest : public ::testing::Test {
-protected:
+  protected:
     // Starts the scroller on the picture, just after a tick, as the picture scene leaves it.
     void StartOnPicture() {
         SetGraphicsMode();
@@ -48,6 +48,7 @@ protected:
 TEST_F(ScrollerTest, WithoutAKeyOneStepPerTick) {
     StartOnPicture();
     ScrollerScene();
+    test::ShowFramesAfter(sm_.machine());
     EXPECT_EQ(sm_.machine().keyboardPortReads() - readsBefore_, kSteps) << "one port read a step";
     EXPECT_EQ(sm_.machine().ticks() - start_, kClearTicks + kSteps + kRestoreTicks);
 }
@@ -55,13 +56,13 @@ TEST_F(ScrollerTest, WithoutAKeyOneStepPerTick) {
 TEST_F(ScrollerTest, WindowOpensEmptiesAndIsRestoredFromTheBottomUp) {
     StartOnPicture();
     const int lastStep = kClearTicks + kSteps;
-    const std::vector<std::int64_t> wanted = {FrameAfterTick(1), FrameAfterTick(kClearTicks),
-                                              FrameAfterTick(lastStep),
-                                              FrameAfterTick(lastStep + 10),
-                                              FrameAfterTick(lastStep + kRestoreTicks)};
+    const std::vector<std::int64_t> wanted = {
+        FrameAfterTick(1), FrameAfterTick(kClearTicks), FrameAfterTick(lastStep),
+        FrameAfterTick(lastStep + 10), FrameAfterTick(lastStep + kRestoreTicks)};
     test::FrameKeeper keeper(wanted);
     sm_.machine().AddObserver(&keeper);
     ScrollerScene();
+    test::ShowFramesAfter(sm_.machine());
 
     const auto& firstClear = keeper.frames.at(wanted[0]);
     EXPECT_TRUE(RowIsEmpty(firstClear, kTop));
@@ -96,6 +97,7 @@ TEST_F(ScrollerTest, TextRowsAppearAtTheBottomAndEmptyLinesStayBlank) {
     test::FrameKeeper keeper(wanted);
     sm_.machine().AddObserver(&keeper);
     ScrollerScene();
+    test::ShowFramesAfter(sm_.machine());
     EXPECT_FALSE(RowIsEmpty(keeper.frames.at(wanted[0]), kBottom)) << "a text row is drawn";
     for (int y = kBottom - 25; y <= kBottom; ++y)
         EXPECT_TRUE(RowIsEmpty(keeper.frames.at(wanted[1]), y)) << "two empty lines, row " << y;
@@ -115,11 +117,14 @@ TEST_F(ScrollerTest, HeldKeySpeedsTheStepsAndThePaceReturnsAfterRelease) {
         std::int64_t reads = 0, ticks = 0;
     };
     Snapshot atRelease, later;
-    sm_.machine().Schedule(holdTo + 1, [&](pc::Machine& m) { atRelease = {m.keyboardPortReads(), m.ticks()}; });
+    sm_.machine().Schedule(holdTo + 1, [&](pc::Machine& m) {
+        atRelease = {m.keyboardPortReads(), m.ticks()};
+    });
     sm_.machine().Schedule(holdTo + pc::FromSeconds(5), [&](pc::Machine& m) {
         later = {m.keyboardPortReads(), m.ticks()};
     });
     ScrollerScene();
+    test::ShowFramesAfter(sm_.machine());
 
     const std::int64_t ticks = sm_.machine().ticks() - start_;
     EXPECT_EQ(sm_.machine().keyboardPortReads() - readsBefore_, kSteps);

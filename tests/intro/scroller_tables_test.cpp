@@ -87,12 +87,12 @@ TEST(ScrollerLines, OwnEntriesKeepTheirLengthsAndForms) {
     };
     // A different length moves the entry's centring, and so every pixel of its rows.
     const std::vector<Case> cases = {
-        {11, 26, ""},          {12, 26, ""},          {29, 24, ""},          {35, 24, ""},
-        {36, 20, ""},          {37, 8, ""},           {46, 16, ""},          {47, 4, ""},
-        {48, 7, ""},           {49, 9, ""},           {50, 9, ""},           {51, 23, ""},
-        {58, 15, ""},          {62, 15, "Leader: "},  {63, 14, "Coder: "},   {64, 16, "Musician: "},
-        {70, 6, ""},           {71, 24, "("},         {76, 23, ""},          {77, 24, ""},
-        {78, 21, ""},          {79, 24, ""},
+        {11, 26, ""}, {12, 26, ""},         {29, 24, ""},        {35, 24, ""},
+        {36, 20, ""}, {37, 8, ""},          {46, 16, ""},        {47, 4, ""},
+        {48, 7, ""},  {49, 9, ""},          {50, 9, ""},         {51, 23, ""},
+        {58, 15, ""}, {62, 15, "Leader: "}, {63, 14, "Coder: "}, {64, 16, "Musician: "},
+        {70, 6, ""},  {71, 24, "("},        {76, 23, ""},        {77, 24, ""},
+        {78, 21, ""}, {79, 24, ""},
     };
     for (const Case& c : cases) {
         const std::string_view line = ScrollerLine(c.entry);

@@ -23,7 +23,7 @@ std::uint8_t Masked(std::uint8_t pixel, std::uint8_t noise) {
 }
 
 class StaticSceneTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         SetGraphicsMode();
         // The same draws the scene makes: the noise first, then 21 per ramp tick.
@@ -43,12 +43,15 @@ protected:
         }
         WaitTick();
         start_ = sm_.machine().ticks();
-        for (int k = 1; k <= 128; ++k) wanted_.push_back(test::FirstFrameFrom(pc::TickTime(start_ + k)));
+        for (int k = 1; k <= 128; ++k)
+            wanted_.push_back(test::FirstFrameFrom(pc::TickTime(start_ + k)));
         keeper_ = std::make_unique<test::FrameKeeper>(wanted_);
         sm_.machine().AddObserver(keeper_.get());
     }
 
-    const test::FrameKeeper::Frame& FrameAfterTick(int k) { return keeper_->frames.at(wanted_[k - 1]); }
+    const test::FrameKeeper::Frame& FrameAfterTick(int k) {
+        return keeper_->frames.at(wanted_[k - 1]);
+    }
 
     test::SceneMachine sm_;
     std::unique_ptr<test::FrameKeeper> keeper_;
@@ -61,6 +64,7 @@ protected:
 
 TEST_F(StaticSceneTest, GreysFollowTheDrawsAndStayBelowTheLimit) {
     StaticScene();
+    test::ShowFramesAfter(sm_.machine());
     EXPECT_EQ(sm_.machine().ticks() - start_, 128) << "64 ramp ticks and 64 flicker ticks";
     for (int k = 1; k <= 128; ++k) {
         const auto& frame = FrameAfterTick(k);
@@ -86,6 +90,7 @@ TEST_F(StaticSceneTest, GreysFollowTheDrawsAndStayBelowTheLimit) {
 
 TEST_F(StaticSceneTest, WindowShowsTheMaskedPictureOverUnchangedNoise) {
     StaticScene();
+    test::ShowFramesAfter(sm_.machine());
     for (int k : {65, 90, 128}) {
         const auto& frame = FrameAfterTick(k);
         const int n = choices_[k - 65];
@@ -93,7 +98,8 @@ TEST_F(StaticSceneTest, WindowShowsTheMaskedPictureOverUnchangedNoise) {
             for (int x = 0; x < 320; ++x) {
                 const std::uint8_t noise = noise_[y * 320 + x];
                 const std::uint8_t expected =
-                    InWindow(x, y) ? Masked(test::PicturePixel(n, x - kLeft, y - kTop), noise) : noise;
+                    InWindow(x, y) ? Masked(test::PicturePixel(n, x - kLeft, y - kTop), noise)
+                                   : noise;
                 ASSERT_EQ(frame.pixels[y * 320 + x], expected)
                     << "tick " << k << " picture " << n << " at " << x << "," << y;
             }
@@ -105,6 +111,7 @@ TEST_F(StaticSceneTest, WindowShowsTheMaskedPictureOverUnchangedNoise) {
 
 TEST_F(StaticSceneTest, RampShowsOnlyNoiseWithNoPictureYet) {
     StaticScene();
+    test::ShowFramesAfter(sm_.machine());
     const auto& frame = FrameAfterTick(64);
     EXPECT_TRUE(std::equal(noise_.begin(), noise_.end(), frame.pixels.begin()));
 }

@@ -9,8 +9,7 @@
 namespace tovel {
 namespace {
 
-int WhitePixels(const test::FrameKeeper::Frame& frame, int& minX, int& maxX, int& minY,
-                int& maxY) {
+int WhitePixels(const test::FrameKeeper::Frame& frame, int& minX, int& maxX, int& minY, int& maxY) {
     int count = 0;
     minX = minY = 1000;
     maxX = maxY = -1;
@@ -39,6 +38,7 @@ TEST(SwitchOff, ClosesToALineThenADotThatFadesOnSevenTicks) {
     const std::int64_t retraces = tm.machine.retraceWaits();
 
     SwitchOff();
+    test::ShowFramesAfter(tm.machine);
 
     EXPECT_EQ(tm.machine.ticks() - start, 37) << "one tick per step";
     EXPECT_EQ(tm.machine.retraceWaits(), retraces) << "no retrace waits";
@@ -51,10 +51,8 @@ TEST(SwitchOff, ClosesToALineThenADotThatFadesOnSevenTicks) {
     };
     const std::vector<Case> cases = {
         {1, 320 * 181, 0, 319, 10, 190},  // first band: rows 10..190, the rest black
-        {2, 320 * 161, 0, 319, 20, 180},
-        {10, 320, 0, 319, 100, 100},      // a single row
-        {11, 305, 8, 312, 100, 100},
-        {30, 1, 160, 160, 100, 100},      // the dot alone
+        {2, 320 * 161, 0, 319, 20, 180}, {10, 320, 0, 319, 100, 100},  // a single row
+        {11, 305, 8, 312, 100, 100},     {30, 1, 160, 160, 100, 100},  // the dot alone
     };
     for (const Case& c : cases) {
         int minX, maxX, minY, maxY;
