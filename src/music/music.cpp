@@ -1,26 +1,42 @@
 #include "music/music.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "music/hsc_player.h"
+#include "music/opl_chip.h"
 #include "platform/pc.h"
 
 namespace tovel {
 namespace {
 
-// The module's block and its length as a 16-bit count; 0 means no module is loaded.
+// The AdLib card: a register index, then its value.
+class OplPorts final : public OplChip {
+  public:
+    void Write(std::uint8_t reg, std::uint8_t value) override {
+        pc::PortOut(pc::kPortOplIndex, reg);
+        pc::PortOut(pc::kPortOplData, value);
+    }
+};
+
+// Lengths are a 16-bit count: a file of 64 KB or more is not supported.
+constexpr std::uint32_t kLargestModule = 0xFFFF;
+
+// The module's block and its length; 0 means no module is loaded.
 std::uint8_t* moduleBlock = nullptr;
 std::uint16_t moduleLength = 0;
-bool playing = false;
-
-constexpr std::uint32_t kLargestModule = 0xFFFF;
+OplPorts oplPorts;
+std::optional<HscPlayer> player;  // engaged while playing
+bool stopAtExitAdded = false;
 
 }  // namespace
 
 void MusicStartup() {
     moduleBlock = nullptr;
     moduleLength = 0;
-    playing = false;
+    player.reset();
+    stopAtExitAdded = false;
 }
 
 bool MusicLoad(std::string_view fileName) {
@@ -28,8 +44,9 @@ bool MusicLoad(std::string_view fileName) {
     if (!opened.ok()) return false;
     const auto file = static_cast<pc::FileHandle>(opened.value);
     const std::uint32_t size = pc::CheckedFileStep(pc::FileSize(file), "size of", fileName);
-    // Longer files do not fit the 16-bit count; they count as not loaded.
-    if (size == 0 || size > kLargestModule || size > pc::MaxAvail()) {
+    // Too long for the count, too short to hold the instrument table and order list, or
+    // more than the heap can give: no module, as for a missing file.
+    if (size > kLargestModule || !HscPlayer::Playable(size) || size > pc::MaxAvail()) {
         pc::CheckedFileStep(pc::FileClose(file), "close", fileName);
         return false;
     }
@@ -38,8 +55,9 @@ bool MusicLoad(std::string_view fileName) {
     const std::uint32_t got =
         pc::CheckedFileStep(pc::FileRead(file, {block, length}), "read", fileName);
     if (got < length)
-        pc::RunError(pc::kRunErrorReadPastEnd, "read " + std::string(fileName) + ": " +
-                                                   std::string(pc::DosErrorText(100)));
+        pc::RunError(pc::kRunErrorReadPastEnd,
+                     "read " + std::string(fileName) + ": " +
+                         std::string(pc::DosErrorText(pc::kRunErrorReadPastEnd)));
     pc::CheckedFileStep(pc::FileClose(file), "close", fileName);
     moduleBlock = block;
     moduleLength = length;
@@ -49,18 +67,33 @@ bool MusicLoad(std::string_view fileName) {
 void MusicStart() {
     if (moduleLength == 0) return;
     MusicStop();
-    playing = true;
+    if (!stopAtExitAdded) {
+        // Every end of the program, early ones included, unhooks the player and silences
+        // the chip.
+        pc::AddExitProc(MusicStop);
+        stopAtExitAdded = true;
+    }
+    player.emplace(std::span<const std::uint8_t>(moduleBlock, moduleLength), oplPorts);
+    player->Start();
+    pc::HookTimerTick([] {
+        if (player) player->Tick();
+    });
 }
 
-void MusicFadeOut() {}
+void MusicFadeOut() {
+    if (player) player->FadeOut();
+}
 
 void MusicStop() {
-    if (!playing) return;
-    playing = false;
+    if (!player) return;
+    pc::UnhookTimerTick();
+    player->Stop();
+    player.reset();
 }
 
 void MusicFree() {
     if (moduleLength == 0) return;
+    MusicStop();  // the player reads the block; it must not outlive it
     pc::FreeMem(moduleBlock, moduleLength);
     moduleBlock = nullptr;
     moduleLength = 0;

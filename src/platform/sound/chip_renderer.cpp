@@ -1,0 +1,79 @@
+#include "platform/sound/chip_renderer.h"
+
+#include <adplug/nemuopl.h>
+
+#include <algorithm>
+#include <deque>
+
+namespace pc {
+namespace {
+
+// The emulator renders in pieces of at most this many frames.
+constexpr int kChunkFrames = 512;
+constexpr int kChannelsPerFrame = 2;
+
+// The frame that machine time t falls on, without overflowing for long runs.
+std::int64_t FrameAt(Nanos t, int rate) {
+    return t / kNanosPerSecond * rate + t % kNanosPerSecond * rate / kNanosPerSecond;
+}
+
+struct QueuedWrite {
+    Nanos time;
+    std::uint8_t reg;
+    std::uint8_t value;
+};
+
+}  // namespace
+
+struct ChipRenderer::Impl {
+    explicit Impl(int rate) : rate(rate), chip(rate) { chip.init(); }
+
+    // Renders frames [rendered, frame).
+    void RenderTo(std::int64_t frame, std::vector<std::int16_t>& out) {
+        while (rendered < frame) {
+            const int count =
+                static_cast<int>(std::min<std::int64_t>(frame - rendered, kChunkFrames));
+            const std::size_t at = out.size();
+            out.resize(at + static_cast<std::size_t>(count) * kChannelsPerFrame);
+            chip.update(out.data() + at, count);
+            rendered += count;
+        }
+    }
+
+    int rate;
+    CNemuopl chip;
+    std::deque<QueuedWrite> queue;
+    std::int64_t rendered = 0;
+};
+
+ChipRenderer::ChipRenderer(int sampleRate) : impl_(std::make_unique<Impl>(sampleRate)) {}
+
+ChipRenderer::~ChipRenderer() = default;
+
+void ChipRenderer::OnChipWrite(Nanos time, std::uint8_t reg, std::uint8_t value) {
+    impl_->queue.push_back({time, reg, value});
+}
+
+void ChipRenderer::RenderUntil(Nanos until, std::vector<std::int16_t>& out) {
+    Impl& m = *impl_;
+    const std::int64_t end = FrameAt(until, m.rate);
+    while (!m.queue.empty() && m.queue.front().time <= until) {
+        const QueuedWrite& write = m.queue.front();
+        // A write lands at the start of the frame its time falls in; one for a frame
+        // already rendered takes effect at once.
+        m.RenderTo(std::min(FrameAt(write.time, m.rate), end), out);
+        m.chip.write(write.reg, write.value);
+        m.queue.pop_front();
+    }
+    m.RenderTo(end, out);
+}
+
+std::int64_t ChipRenderer::framesRendered() const {
+    return impl_->rendered;
+}
+
+int ChipRenderer::sampleRate() const {
+    return impl_->rate;
+}
+
+}  // namespace pc

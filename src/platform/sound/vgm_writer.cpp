@@ -1,0 +1,126 @@
+#include "platform/sound/vgm_writer.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <system_error>
+
+namespace pc {
+namespace {
+
+constexpr std::size_t kHeaderBytes = 0x80;
+constexpr std::size_t kOffsetEndOfFile = 0x04;
+constexpr std::size_t kOffsetVersion = 0x08;
+constexpr std::size_t kOffsetTotalSamples = 0x18;
+constexpr std::size_t kOffsetDataStart = 0x34;
+constexpr std::size_t kOffsetYm3812Clock = 0x50;
+
+constexpr std::uint8_t kCommandYm3812Write = 0x5A;
+constexpr std::uint8_t kCommandWait = 0x61;  // then 16-bit count
+constexpr std::uint8_t kCommandWaitNtscFrame = 0x62;
+constexpr std::uint8_t kCommandWaitPalFrame = 0x63;
+constexpr std::uint8_t kCommandShortWait = 0x70;  // + n - 1, for 1 to 16 samples
+constexpr std::uint8_t kCommandEnd = 0x66;
+constexpr std::int64_t kNtscFrameSamples = 735;
+constexpr std::int64_t kPalFrameSamples = 882;
+constexpr std::int64_t kShortWaitLimit = 16;
+constexpr std::int64_t kLongestWait = 0xFFFF;
+
+void Put32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+}  // namespace
+
+std::int64_t VgmSampleAt(Nanos t) {
+    return t / kNanosPerSecond * kVgmSampleRate +
+           t % kNanosPerSecond * kVgmSampleRate / kNanosPerSecond;
+}
+
+std::unique_ptr<VgmWriter> VgmWriter::Create(const std::filesystem::path& path,
+                                             std::string& error) {
+    // Create the file now, so that a bad path is reported before the run.
+    std::ofstream probe(path, std::ios::binary | std::ios::trunc);
+    if (!probe) {
+        error = "cannot write " + path.string() + ": " + std::generic_category().message(errno);
+        return nullptr;
+    }
+    return std::unique_ptr<VgmWriter>(new VgmWriter(path));
+}
+
+VgmWriter::VgmWriter(std::filesystem::path path) : path_(std::move(path)) {}
+
+VgmWriter::~VgmWriter() {
+    // The machine never ran to an end (the run did not start): leave no file behind.
+    if (!finished_) {
+        std::error_code ignored;
+        std::filesystem::remove(path_, ignored);
+    }
+}
+
+void VgmWriter::WaitUntil(std::int64_t sample) {
+    std::int64_t wait = sample - samples_;
+    while (wait > 0) {
+        std::int64_t step = std::min(wait, kLongestWait);
+        if (step <= kShortWaitLimit) {
+            commands_.push_back(static_cast<std::uint8_t>(kCommandShortWait + step - 1));
+        } else if (step == kNtscFrameSamples) {
+            commands_.push_back(kCommandWaitNtscFrame);
+        } else if (step == kPalFrameSamples) {
+            commands_.push_back(kCommandWaitPalFrame);
+        } else {
+            commands_.push_back(kCommandWait);
+            commands_.push_back(static_cast<std::uint8_t>(step & 0xFF));
+            commands_.push_back(static_cast<std::uint8_t>(step >> 8));
+        }
+        wait -= step;
+    }
+    samples_ = std::max(samples_, sample);
+}
+
+void VgmWriter::OnChipWrite(Nanos time, std::uint8_t reg, std::uint8_t value) {
+    if (finished_) return;
+    WaitUntil(VgmSampleAt(time));
+    commands_.insert(commands_.end(), {kCommandYm3812Write, reg, value});
+}
+
+void VgmWriter::OnPowerOff(Nanos time) {
+    std::string error;
+    if (!Finish(time, error)) std::fprintf(stderr, "tovel: %s\n", error.c_str());
+}
+
+bool VgmWriter::Finish(Nanos end, std::string& error) {
+    if (finished_) return true;
+    finished_ = true;
+    WaitUntil(VgmSampleAt(end));
+    commands_.push_back(kCommandEnd);
+
+    std::vector<std::uint8_t> header(kHeaderBytes, 0);
+    header[0] = 'V';
+    header[1] = 'g';
+    header[2] = 'm';
+    header[3] = ' ';
+    Put32(header, kOffsetEndOfFile,
+          static_cast<std::uint32_t>(kHeaderBytes + commands_.size() - kOffsetEndOfFile));
+    Put32(header, kOffsetVersion, kVgmVersion);
+    Put32(header, kOffsetTotalSamples, static_cast<std::uint32_t>(samples_));
+    Put32(header, kOffsetDataStart, static_cast<std::uint32_t>(kHeaderBytes - kOffsetDataStart));
+    Put32(header, kOffsetYm3812Clock, kYm3812Clock);
+
+    std::ofstream file(path_, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(header.data()),
+               static_cast<std::streamsize>(header.size()));
+    file.write(reinterpret_cast<const char*>(commands_.data()),
+               static_cast<std::streamsize>(commands_.size()));
+    file.close();
+    if (!file) {
+        error = "cannot write " + path_.string();
+        std::error_code ignored;
+        std::filesystem::remove(path_, ignored);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace pc
