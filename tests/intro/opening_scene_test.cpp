@@ -72,12 +72,11 @@ TEST(OpeningScene, MissingPicturesEndTheRunAtTheirTurn) {
         EXPECT_EQ(end.code, 2) << "picture " << c.leaveOut;
         EXPECT_NE(end.message.find("kzo-mupt.00" + std::to_string(c.leaveOut)), std::string::npos)
             << end.message;
-        bool titleShown = false, wiped = false;
-        for (const auto& [number, frame] : keeper.frames) {
-            titleShown |= ShowsPicture(frame.pixels, 5);
-            wiped |= titleShown && AllZero(frame.pixels);
-        }
+        bool titleShown = false;
+        for (const auto& [number, frame] : keeper.frames) titleShown |= ShowsPicture(frame.pixels, 5);
         EXPECT_EQ(titleShown, c.titleShown) << "picture " << c.leaveOut;
+        const auto screen = pc::Screen();
+        const bool wiped = std::all_of(screen.begin(), screen.end(), [](auto p) { return p == 0; });
         EXPECT_EQ(wiped, c.titleShown) << "the fourth is read only after the wipe";
     }
 }

@@ -48,7 +48,6 @@ class ScrollerTest : public ::testing::Test {
 TEST_F(ScrollerTest, WithoutAKeyOneStepPerTick) {
     StartOnPicture();
     ScrollerScene();
-    test::ShowFramesAfter(sm_.machine());
     EXPECT_EQ(sm_.machine().keyboardPortReads() - readsBefore_, kSteps) << "one port read a step";
     EXPECT_EQ(sm_.machine().ticks() - start_, kClearTicks + kSteps + kRestoreTicks);
 }
@@ -117,14 +116,15 @@ TEST_F(ScrollerTest, HeldKeySpeedsTheStepsAndThePaceReturnsAfterRelease) {
         std::int64_t reads = 0, ticks = 0;
     };
     Snapshot atRelease, later;
-    sm_.machine().Schedule(holdTo + 1, [&](pc::Machine& m) {
+    // The first step after the release returns at once from its tick wait: no tick was
+    // waited for while the key was held. From the next one on, one step per tick.
+    sm_.machine().Schedule(holdTo + pc::FromSeconds(0.2), [&](pc::Machine& m) {
         atRelease = {m.keyboardPortReads(), m.ticks()};
     });
     sm_.machine().Schedule(holdTo + pc::FromSeconds(5), [&](pc::Machine& m) {
         later = {m.keyboardPortReads(), m.ticks()};
     });
     ScrollerScene();
-    test::ShowFramesAfter(sm_.machine());
 
     const std::int64_t ticks = sm_.machine().ticks() - start_;
     EXPECT_EQ(sm_.machine().keyboardPortReads() - readsBefore_, kSteps);

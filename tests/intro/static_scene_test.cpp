@@ -64,8 +64,8 @@ class StaticSceneTest : public ::testing::Test {
 
 TEST_F(StaticSceneTest, GreysFollowTheDrawsAndStayBelowTheLimit) {
     StaticScene();
-    test::ShowFramesAfter(sm_.machine());
     EXPECT_EQ(sm_.machine().ticks() - start_, 128) << "64 ramp ticks and 64 flicker ticks";
+    test::ShowFramesAfter(sm_.machine());
     for (int k = 1; k <= 128; ++k) {
         const auto& frame = FrameAfterTick(k);
         const auto& greys = k <= 64 ? ramp_[k - 1] : flicker_[k - 65];

@@ -38,9 +38,8 @@ TEST(SwitchOff, ClosesToALineThenADotThatFadesOnSevenTicks) {
     const std::int64_t retraces = tm.machine.retraceWaits();
 
     SwitchOff();
-    test::ShowFramesAfter(tm.machine);
-
     EXPECT_EQ(tm.machine.ticks() - start, 37) << "one tick per step";
+    test::ShowFramesAfter(tm.machine);
     EXPECT_EQ(tm.machine.retraceWaits(), retraces) << "no retrace waits";
     auto frameAfterStep = [&](int k) -> const test::FrameKeeper::Frame& {
         return keeper.frames.at(wanted[k - 1]);
