@@ -1,0 +1,12 @@
+#include "pictures.h"
+namespace tovel::art {
+Picture DrawStaticLogo() {
+    return {};
+}
+Picture DrawStaticCandle() {
+    return {};
+}
+Picture DrawTvSet() {
+    return {};
+}
+}  // namespace tovel::art
