@@ -20,6 +20,7 @@ TEST(OpeningScene, BetweenTheTwoPicturesOnlyColourZeroShows) {
     test::FrameKeeper keeper;
     sm.machine().AddObserver(&keeper);
     OpeningScene();
+    test::ShowFramesAfter(sm.machine());
 
     // Every pixel of every frame is colour 0, the title's or the birthday picture's; the
     // title's pixels are gone before the first of the birthday picture's shows.
