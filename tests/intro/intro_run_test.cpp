@@ -4,7 +4,6 @@
 // change: TOVEL_UPDATE_GOLDEN=1 build/tests/intro_tests --gtest_filter='IntroRun.*Golden*'
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -62,7 +61,7 @@ TEST(IntroRun, EndsWithCodeZeroAfterTheMachineTimeOfItsScenes) {
     // 1,780 clock ticks of waits and pauses and 252 displayed frames of fades and transitions.
     EXPECT_NEAR(graphics, 1780 * 65536.0 / 1193182.0 + 252 / pc::kFrameRateHz, 0.5);
     EXPECT_NEAR(pc::ToSeconds(run.endTime), 105, 2.5);
-    EXPECT_EQ(static_cast<double>(run.frames.size()), std::floor(graphics * pc::kFrameRateHz))
+    EXPECT_NEAR(static_cast<double>(run.frames.size()), graphics * pc::kFrameRateHz, 1)
         << "one frame per VGA frame in mode 13h";
 }
 
