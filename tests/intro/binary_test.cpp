@@ -46,7 +46,9 @@ TEST(Binary, ExitCodesOfItsRuns) {
          255, "^C\n"},
         {"a break after the scroller, acted on by the closing text",
          "--headless --break-at 100 " + kData, 255, "^C\n"},
-        {"a missing picture", "--headless --data /nonexistent-tovel-data", 2, "Runtime error 2: "},
+        {"a missing picture", "--headless --data /", 2, "Runtime error 2: open kzo-mupt.005"},
+        {"a missing data directory", "--headless --data /nonexistent-tovel-data", 3,
+         "Runtime error 3: open kzo-mupt.005"},
         {"an unknown option", "--bogus", 64, "usage:"},
         {"a malformed value", "--headless --hold-key 3", 64, "usage:"},
     };
