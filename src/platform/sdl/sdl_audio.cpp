@@ -1,0 +1,126 @@
+#include "platform/sdl/sdl_audio.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+namespace pc {
+namespace {
+
+using Wide = __int128;
+
+constexpr int kChannels = 2;
+// 512 frames at the chip's rate: 10.3 ms per callback, so the device holds about 20 ms.
+constexpr Uint16 kCallbackFrames = 512;
+// How far the machine runs ahead of the rendered sound: writes must be in before their
+// samples are rendered, and a waking thread is late by a little.
+constexpr Nanos kRenderLead = 2'000'000;
+
+Nanos CountsToNanos(Uint64 counts) {
+    return static_cast<Nanos>(static_cast<Wide>(counts) * kNanosPerSecond /
+                              SDL_GetPerformanceFrequency());
+}
+
+Nanos FramesToNanos(std::int64_t frames) {
+    return static_cast<Nanos>(static_cast<Wide>(frames) * kNanosPerSecond / kOplNativeRate);
+}
+
+// The first machine time whose sample is frame n.
+Nanos FrameStart(std::int64_t frames) {
+    const Wide scaled = static_cast<Wide>(frames) * kNanosPerSecond;
+    return static_cast<Nanos>((scaled + kOplNativeRate - 1) / kOplNativeRate);
+}
+
+}  // namespace
+
+void PerformanceClock::Start(Nanos machineTime) {
+    startCount_ = SDL_GetPerformanceCounter();
+    startTime_ = machineTime;
+}
+
+Nanos PerformanceClock::Now() const {
+    return startTime_ + CountsToNanos(SDL_GetPerformanceCounter() - startCount_);
+}
+
+std::unique_ptr<AudioOutput> AudioOutput::Open(std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    std::unique_ptr<AudioOutput> audio(new AudioOutput);
+    audio->renderer_ = std::make_unique<ChipRenderer>(kOplNativeRate);
+    SDL_AudioSpec want{};
+    want.freq = kOplNativeRate;  // SDL resamples to the device's own rate
+    want.format = AUDIO_S16SYS;
+    want.channels = kChannels;
+    want.samples = kCallbackFrames;
+    want.callback = &AudioOutput::Callback;
+    want.userdata = audio.get();
+    SDL_AudioSpec have{};
+    audio->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (audio->device_ == 0) {
+        error = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    const std::string_view driver = SDL_GetCurrentAudioDriver();
+    audio->drivesClock_ = driver != "disk" && driver != "dummy";
+    audio->bufferTime_ = FramesToNanos(have.samples);
+    return audio;
+}
+
+AudioOutput::~AudioOutput() {
+    SDL_CloseAudioDevice(device_);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void AudioOutput::OnChipWrite(Nanos time, std::uint8_t reg, std::uint8_t value) {
+    std::lock_guard lock(chipMutex_);
+    renderer_->OnChipWrite(time, reg, value);
+}
+
+void AudioOutput::Start() {
+    {
+        std::lock_guard lock(clockMutex_);
+        handedAt_ = SDL_GetPerformanceCounter();
+    }
+    SDL_PauseAudioDevice(device_, 0);
+}
+
+Nanos AudioOutput::Now() {
+    std::lock_guard lock(clockMutex_);
+    // Between callbacks the stream moves on at the performance counter's pace, but never
+    // further than one callback's worth: the next callback sets the position anew.
+    const Nanos sinceCallback =
+        std::min(CountsToNanos(SDL_GetPerformanceCounter() - handedAt_), bufferTime_);
+    lastNow_ = std::max(lastNow_, FramesToNanos(framesHanded_) + sinceCallback + kRenderLead);
+    return lastNow_;
+}
+
+void AudioOutput::Callback(void* self, Uint8* stream, int length) {
+    static_cast<AudioOutput*>(self)->Fill(
+        reinterpret_cast<std::int16_t*>(stream),
+        length / static_cast<int>(sizeof(std::int16_t) * kChannels));
+}
+
+void AudioOutput::Fill(std::int16_t* out, int frames) {
+    const std::size_t wanted = static_cast<std::size_t>(frames) * kChannels;
+    {
+        std::lock_guard lock(chipMutex_);
+        // The renderer may round a time to a frame either way; keep what it adds beyond.
+        for (int attempt = 0; attempt < 2 && pending_.size() < wanted; ++attempt) {
+            const std::int64_t missing =
+                static_cast<std::int64_t>((wanted - pending_.size()) / kChannels);
+            renderer_->RenderUntil(FrameStart(renderer_->framesRendered() + missing), pending_);
+        }
+        const std::size_t taken = std::min(wanted, pending_.size());
+        std::memcpy(out, pending_.data(), taken * sizeof(std::int16_t));
+        std::fill(out + taken, out + wanted, std::int16_t{0});
+        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(taken));
+    }
+    std::lock_guard lock(clockMutex_);
+    framesHanded_ += frames;
+    handedAt_ = SDL_GetPerformanceCounter();
+}
+
+}  // namespace pc

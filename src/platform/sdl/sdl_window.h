@@ -1,0 +1,60 @@
+// The mode 13h display in a window: each new frame shown once through the colour table,
+// at 4:3 (every pixel 1.2 times as tall as wide), scaled sharply, fullscreen on request.
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/machine.h"
+
+namespace pc {
+
+struct WindowSettings {
+    int scale = 4;  // the window is 320 x 240 times this
+    bool fullscreen = false;
+};
+
+class Window {
+  public:
+    // A hidden window; nullptr, with the reason in error, when it cannot be made.
+    static std::unique_ptr<Window> Open(const WindowSettings& settings, std::string& error);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    Uint32 id() const { return SDL_GetWindowID(window_); }
+    bool fullscreen() const;
+    void SetVisible(bool visible);
+
+    // Shows the frame unless it looks exactly like the one on show.
+    void Show(const FrameView& frame);
+    // Draws the frame on show again, after the window was uncovered or resized.
+    void Redraw();
+    void ToggleFullscreen();
+    // A PNG of the frame on show, 320 x 200 with its pixel aspect, under the first free
+    // name tovel-NNNN.png in directory; the file written, or empty.
+    std::filesystem::path SaveScreenshot(const std::filesystem::path& directory) const;
+
+  private:
+    Window() = default;
+    std::vector<std::uint8_t> ShownRgb() const;
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+
+    bool haveFrame_ = false;
+    std::int64_t frameNumber_ = 0;
+    Nanos frameTime_ = 0;
+    std::vector<std::uint8_t> pixels_;
+    Dac::Table dac_{};
+    std::vector<Uint32> argb_;
+};
+
+}  // namespace pc

@@ -1,0 +1,23 @@
+// The terminal the window host was started from: while the intro runs it neither echoes
+// what is typed into it nor a ^C of its own (the program writes "^C" itself), and on the
+// way out its settings come back and keys typed meanwhile are dropped, so that nothing
+// typed during the run reaches the shell.
+#pragma once
+
+#include <termios.h>
+
+namespace pc {
+
+class TerminalGuard {
+  public:
+    TerminalGuard();
+    ~TerminalGuard();
+    TerminalGuard(const TerminalGuard&) = delete;
+    TerminalGuard& operator=(const TerminalGuard&) = delete;
+
+  private:
+    bool saved_ = false;
+    termios settings_{};
+};
+
+}  // namespace pc
