@@ -39,8 +39,12 @@ TEST(HiddenMessage, SlotsHoldTheLinesAtTheirLengths) {
         EXPECT_TRUE(
             std::all_of(slot.begin() + 1 + slot[0], slot.end(), [](auto b) { return b == 0; }))
             << "line " << number << " is not zero-filled";
-        if (singleSpace.count(number)) EXPECT_EQ(line, " ") << "line " << number;
-        if (endWithSpace.count(number)) EXPECT_EQ(line.back(), ' ') << "line " << number;
+        if (singleSpace.count(number)) {
+            EXPECT_EQ(line, " ") << "line " << number;
+        }
+        if (endWithSpace.count(number)) {
+            EXPECT_EQ(line.back(), ' ') << "line " << number;
+        }
     }
     EXPECT_EQ(Line(1), "I'm glad that you found this text inside this exefile.");
     EXPECT_EQ(Line(2), "Course this text includes several facts about Tovel and these");

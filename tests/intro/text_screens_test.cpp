@@ -156,7 +156,9 @@ TEST(ClosingMessage, TwentyRowsCentredAndPlain) {
         EXPECT_EQ(row.size(), 79u) << "row " << r.number;
         EXPECT_EQ(LeadingSpaces(row), r.before) << "row " << r.number;
         EXPECT_EQ(TrailingSpaces(row), 79 - r.length - r.before) << "row " << r.number;
-        if (!r.text.empty()) EXPECT_EQ(row.substr(r.before, r.length), r.text);
+        if (!r.text.empty()) {
+            EXPECT_EQ(row.substr(r.before, r.length), r.text) << "row " << r.number;
+        }
     }
     EXPECT_NE(rows[0].find("Tovel"), std::string::npos) << "the title names the group";
     EXPECT_EQ(rows[1].substr(26).find("Tovel"), 0u) << "the founding date starts with the group";
