@@ -40,7 +40,7 @@ Picture OverStatic(const Picture& picture) {
         }
     shown.palette[kStaticYellow] = {63, 60, 0};
     for (int c = kStaticFirstFlicker; c <= kStaticLastFlicker; ++c) {
-        const int grey = static_cast<int>(Hash(c, 0, 2) * kMaxComponent);
+        const int grey = static_cast<int>(Hash(c, 0, 3) * kMaxComponent);
         shown.palette[c] = {grey, grey, grey};
     }
     return shown;
@@ -66,7 +66,7 @@ void WritePreviews(const std::filesystem::path& directory) {
     std::filesystem::create_directories(directory);
     for (const PictureFile& file : kPictureFiles) {
         const Picture picture = file.draw();
-        const bool overStatic = file.draw == DrawStaticLogo || file.draw == DrawStaticCandle;
+        const bool overStatic = file.draw == DrawStaticLogo || file.draw == DrawStaticFace;
         WritePpm(overStatic ? OverStatic(picture) : picture,
                  directory / (std::string(file.name) + ".ppm"));
     }

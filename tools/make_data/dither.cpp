@@ -18,17 +18,23 @@ std::uint8_t DitherRamp(int first, int count, double t, int x, int y) {
     return static_cast<std::uint8_t>(first + std::min(step, count - 1));
 }
 
+namespace {
+
+// The distance a ramp runs over, never 0, negative when it runs backwards.
+double Span(int from, int to) {
+    return from == to ? 1.0 : static_cast<double>(to - from);
+}
+
+}  // namespace
+
 Shader VerticalRamp(int first, int count, int top, int bottom) {
-    return [=](int x, int y) {
-        return DitherRamp(first, count, static_cast<double>(y - top) / std::max(1, bottom - top), x,
-                          y);
-    };
+    return
+        [=](int x, int y) { return DitherRamp(first, count, (y - top) / Span(top, bottom), x, y); };
 }
 
 Shader HorizontalRamp(int first, int count, int left, int right) {
     return [=](int x, int y) {
-        return DitherRamp(first, count, static_cast<double>(x - left) / std::max(1, right - left),
-                          x, y);
+        return DitherRamp(first, count, (x - left) / Span(left, right), x, y);
     };
 }
 

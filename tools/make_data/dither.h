@@ -15,7 +15,8 @@ double BayerThreshold(int x, int y);
 // between the two nearest entries.
 std::uint8_t DitherRamp(int first, int count, double t, int x, int y);
 
-// Ramps running from top to bottom (or left to right) between the given rows (columns).
+// Ramps from the first entry at row top (column left) to the last at row bottom (column
+// right); top may lie below bottom for a ramp that runs upwards.
 Shader VerticalRamp(int first, int count, int top, int bottom);
 Shader HorizontalRamp(int first, int count, int left, int right);
 

@@ -13,6 +13,15 @@ void Mask::AddRect(int x1, int y1, int x2, int y2) {
         for (int x = x1; x <= x2; ++x) Set(x, y);
 }
 
+void Mask::AddRoundedRect(int x1, int y1, int x2, int y2, int radius) {
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x) {
+            const int dx = std::max({x1 + radius - x, x - (x2 - radius), 0});
+            const int dy = std::max({y1 + radius - y, y - (y2 - radius), 0});
+            if (dx * dx + dy * dy <= radius * radius) Set(x, y);
+        }
+}
+
 void Mask::AddEllipse(double cx, double cy, double rx, double ry) {
     for (int y = static_cast<int>(cy - ry) - 1; y <= cy + ry + 1; ++y)
         for (int x = static_cast<int>(cx - rx) - 1; x <= cx + rx + 1; ++x) {

@@ -27,7 +27,8 @@ class Mask {
         if (x >= 0 && x < width_ && y >= 0 && y < height_) bits_[y * width_ + x] = on;
     }
 
-    void AddRect(int x1, int y1, int x2, int y2);  // corners inclusive
+    void AddRect(int x1, int y1, int x2, int y2);                     // corners inclusive
+    void AddRoundedRect(int x1, int y1, int x2, int y2, int radius);  // corners inclusive
     void AddEllipse(double cx, double cy, double rx, double ry);
     void AddPolygon(const std::vector<Point>& corners);  // even-odd rule
     void AddLine(Point from, Point to, double thickness);

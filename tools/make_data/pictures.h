@@ -23,11 +23,11 @@ inline constexpr std::uint8_t kStaticLastFlicker = 41;
 inline constexpr int kScrollLeft = 25, kScrollTop = 79, kScrollRight = 282, kScrollBottom = 140;
 inline constexpr int kScrollRampFirst = 100, kScrollRampCount = 10;
 
-Picture DrawStaticLogo();    // kzo-mupt.001
-Picture DrawStaticCandle();  // kzo-mupt.002
-Picture DrawTvSet();         // kzo-mupt.003
-Picture DrawBirthday();      // kzo-mupt.004
-Picture DrawTitle();         // kzo-mupt.005
+Picture DrawStaticLogo();  // kzo-mupt.001
+Picture DrawStaticFace();  // kzo-mupt.002
+Picture DrawTvSet();       // kzo-mupt.003
+Picture DrawBirthday();    // kzo-mupt.004
+Picture DrawTitle();       // kzo-mupt.005
 
 struct PictureFile {
     std::string_view name;
@@ -36,7 +36,7 @@ struct PictureFile {
 
 inline constexpr std::array<PictureFile, 5> kPictureFiles = {{
     {"kzo-mupt.001", DrawStaticLogo},
-    {"kzo-mupt.002", DrawStaticCandle},
+    {"kzo-mupt.002", DrawStaticFace},
     {"kzo-mupt.003", DrawTvSet},
     {"kzo-mupt.004", DrawBirthday},
     {"kzo-mupt.005", DrawTitle},
