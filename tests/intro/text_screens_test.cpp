@@ -30,7 +30,7 @@ struct LoadingRun {
 
 // Runs LoadingScreen and looks at the console in the middle of every tick, so a dot that is
 // written at the start of a tick shows in that tick's look.
-LoadingRun RunLoadingScreen(std::function<void(pc::Machine&)> setUp = {}) {
+LoadingRun RunLoadingScreen() {
     test::TestMachine tm;
     LoadingRun run;
     const std::size_t prefix = kBannerLength + 1 + kLoading.size();
@@ -42,7 +42,6 @@ LoadingRun RunLoadingScreen(std::function<void(pc::Machine&)> setUp = {}) {
             while (run.dotTicks.size() < dots) run.dotTicks.push_back(tick);
         });
     }
-    if (setUp) setUp(tm.machine);
     const pc::ProgramEnd end = test::RunProgram(LoadingScreen);
     EXPECT_EQ(end.code, 0);
     run.console = tm.host.console();
