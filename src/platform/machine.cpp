@@ -146,6 +146,7 @@ void Machine::PortOut(std::uint16_t port, std::uint8_t value) {
             break;
         case kPortDacData:
             dac_.WriteData(value);
+            for (MachineObserver* observer : observers_) observer->OnDacWrite(now_, dac_.table());
             break;
         case kPortKeyboardData:
             keyboard_.WriteDataPort(value);

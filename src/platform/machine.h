@@ -41,6 +41,9 @@ class MachineObserver {
     virtual ~MachineObserver() = default;
     virtual void OnFrame(const FrameView& /*frame*/) {}
     virtual void OnChipWrite(Nanos /*time*/, std::uint8_t /*reg*/, std::uint8_t /*value*/) {}
+    // After every value written to the colour table's data port: values that are replaced
+    // before the next displayed frame are seen here only.
+    virtual void OnDacWrite(Nanos /*time*/, const Dac::Table& /*table*/) {}
     virtual void OnVideoMode(Nanos /*time*/, std::uint8_t /*mode*/) {}
     virtual void OnPowerOff(Nanos /*time*/) {}  // the program has ended
 };
