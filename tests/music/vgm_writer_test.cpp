@@ -1,0 +1,202 @@
+// --record-opl: the VGM file read back by a reader written here from the format alone.
+#include "platform/sound/vgm_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "harness/pcx_fixture.h"
+#include "harness/test_machine.h"
+#include "music/module_builder.h"
+#include "music/music.h"
+#include "platform/outputs.h"
+
+namespace pc {
+namespace {
+
+struct VgmWrite {
+    std::int64_t sample;
+    std::uint8_t reg;
+    std::uint8_t value;
+    bool operator==(const VgmWrite&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const VgmWrite& w) {
+    return os << "{" << w.sample << ", " << int(w.reg) << ", " << int(w.value) << "}";
+}
+
+struct Vgm {
+    std::string error;  // empty when the file reads as a VGM file
+    std::uint32_t version = 0;
+    std::uint32_t ym3812Clock = 0;
+    std::uint32_t totalSamples = 0;
+    std::int64_t waited = 0;  // the sum of every wait
+    std::vector<VgmWrite> writes;
+};
+
+std::uint32_t Get32(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | std::uint32_t(b[at + 3]) << 24;
+}
+
+Vgm ReadVgm(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<std::uint8_t> b{std::istreambuf_iterator<char>(file), {}};
+    Vgm vgm;
+    if (b.size() < 0x40 || std::string(b.begin(), b.begin() + 4) != "Vgm ") {
+        vgm.error = "no VGM signature";
+        return vgm;
+    }
+    if (Get32(b, 0x04) + 4 != b.size()) vgm.error = "end-of-file offset is not the file's end";
+    vgm.version = Get32(b, 0x08);
+    vgm.totalSamples = Get32(b, 0x18);
+    vgm.ym3812Clock = b.size() >= 0x54 ? Get32(b, 0x50) : 0;
+    std::size_t at = 0x34 + Get32(b, 0x34);
+    while (vgm.error.empty()) {
+        if (at >= b.size()) {
+            vgm.error = "no end-of-data command";
+            break;
+        }
+        const std::uint8_t command = b[at];
+        if (command == 0x66) break;
+        if (command == 0x5A && at + 2 < b.size()) {
+            vgm.writes.push_back({vgm.waited, b[at + 1], b[at + 2]});
+            at += 3;
+        } else if (command == 0x61 && at + 2 < b.size()) {
+            vgm.waited += b[at + 1] | b[at + 2] << 8;
+            at += 3;
+        } else if (command == 0x62 || command == 0x63) {
+            vgm.waited += command == 0x62 ? 735 : 882;
+            at += 1;
+        } else if (command >= 0x70 && command <= 0x7F) {
+            vgm.waited += command - 0x6F;
+            at += 1;
+        } else {
+            vgm.error = "unexpected command " + std::to_string(command);
+        }
+    }
+    return vgm;
+}
+
+// The first machine time that falls on sample k.
+constexpr Nanos SampleStart(std::int64_t k) {
+    return (k * kNanosPerSecond + kVgmSampleRate - 1) / kVgmSampleRate;
+}
+
+TEST(VgmWriter, EveryWriteAtTheSampleItsTimeFallsOn) {
+    struct Case {
+        std::string fault;
+        std::vector<std::pair<Nanos, std::uint8_t>> writes;  // time, register (value = 7)
+        Nanos powerOff;
+        std::vector<std::int64_t> samples;  // expected sample of each write
+        std::int64_t total;
+    };
+    const std::vector<Case> cases = {
+        {"a write at time 0, nothing after", {{0, 0x20}}, 0, {0}, 0},
+        {"writes at the same time need no wait",
+         {{SampleStart(5) + 1, 0x20}, {SampleStart(5) + 9, 0x40}},
+         SampleStart(6) + 100,
+         {5, 5},
+         6},
+        {"a time just before a sample boundary belongs to the sample before",
+         {{kNanosPerSecond - 1, 0x20}, {kNanosPerSecond, 0x40}},
+         kNanosPerSecond,
+         {44'099, 44'100},
+         44'100},
+        {"waits of 1 to 16 samples, 735 and 882",
+         {{SampleStart(1), 0x20},
+          {SampleStart(17) + 10, 0x21},
+          {SampleStart(752) + 20, 0x22},
+          {SampleStart(1634) + 30, 0x23}},
+         SampleStart(1700) + 40,
+         {1, 17, 752, 1634},
+         1700},
+        {"a gap longer than one wait command can hold",
+         {{1, 0x20}, {10 * kNanosPerSecond, 0x40}},
+         100 * kNanosPerSecond,
+         {0, 441'000},
+         4'410'000},
+    };
+    for (const Case& c : cases) {
+        tovel::test::TempDirectory dir;
+        const auto path = dir.path() / "out.vgm";
+        std::string error;
+        auto writer = VgmWriter::Create(path, error);
+        ASSERT_TRUE(writer) << error;
+        for (auto [time, reg] : c.writes) writer->OnChipWrite(time, reg, 7);
+        writer->OnPowerOff(c.powerOff);
+        const Vgm vgm = ReadVgm(path);
+        ASSERT_EQ(vgm.error, "") << c.fault;
+        EXPECT_GE(vgm.version, 0x151u) << c.fault;
+        EXPECT_EQ(vgm.ym3812Clock, 3'579'545u) << c.fault;
+        EXPECT_EQ(vgm.totalSamples, c.total) << c.fault;
+        EXPECT_EQ(vgm.waited, c.total) << c.fault << ": the waits add up to the length";
+        std::vector<VgmWrite> expected;
+        for (std::size_t i = 0; i < c.writes.size(); ++i)
+            expected.push_back({c.samples[i], c.writes[i].second, 7});
+        EXPECT_EQ(vgm.writes, expected) << c.fault;
+    }
+}
+
+struct ChipLog : MachineObserver {
+    void OnChipWrite(Nanos time, std::uint8_t reg, std::uint8_t value) override {
+        writes.push_back({VgmSampleAt(time), reg, value});
+    }
+    std::vector<VgmWrite> writes;
+};
+
+TEST(VgmWriter, RecordOplWritesTheRunsChipWritesUpToItsEnd) {
+    tovel::test::TempDirectory dir;
+    const tovel::test::ModuleBuilder module = tovel::test::ModuleBuilder().Cell(0, 0, 0, 13, 0x1F);
+    std::ofstream(dir.path() / "kzo-mupt.666", std::ios::binary)
+        .write(reinterpret_cast<const char*>(module.bytes.data()),
+               static_cast<std::streamsize>(module.bytes.size()));
+    Options options;
+    options.recordOpl = (dir.path() / "music.vgm").string();
+    std::string error;
+    auto outputs = CreateOutputs(options, error);
+    ASSERT_EQ(error, "");
+    ASSERT_EQ(outputs.size(), 1u);
+
+    tovel::test::TestMachine tm(MachineConfig{.dataDirectory = dir.path()});
+    ChipLog log;
+    tm.machine.AddObserver(outputs[0].get());
+    tm.machine.AddObserver(&log);
+    const ProgramEnd end = tovel::test::RunProgram([&] {
+        tm.machine.AdvanceTo(FromSeconds(1.5));
+        tovel::MusicLoad("kzo-mupt.666");
+        tovel::MusicStart();
+        tm.machine.AdvanceTo(FromSeconds(4));
+        RunError(kRunErrorHeapOverflow, "an early end");
+    });
+    EXPECT_EQ(end.code, kRunErrorHeapOverflow);
+
+    const Vgm vgm = ReadVgm(options.recordOpl);
+    ASSERT_EQ(vgm.error, "");
+    EXPECT_EQ(vgm.totalSamples, VgmSampleAt(FromSeconds(4)));
+    ASSERT_GT(log.writes.size(), 400u) << "start, ticks and the stop at the end";
+    EXPECT_EQ(vgm.writes, log.writes);
+}
+
+TEST(VgmWriter, AFileThatCannotBeWrittenIsReportedBeforeTheRun) {
+    tovel::test::TempDirectory dir;
+    Options options;
+    options.recordOpl = (dir.path() / "no such directory" / "music.vgm").string();
+    std::string error;
+    EXPECT_TRUE(CreateOutputs(options, error).empty());
+    EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+}
+
+TEST(VgmWriter, AWriterWhoseMachineNeverRanLeavesNoFile) {
+    tovel::test::TempDirectory dir;
+    const auto path = dir.path() / "out.vgm";
+    std::string error;
+    VgmWriter::Create(path, error).reset();
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+}  // namespace
+}  // namespace pc
