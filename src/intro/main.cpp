@@ -82,9 +82,14 @@ int main(int argc, char** argv) {
     } catch (const pc::ProgramEnd& e) {
         end = e;
     }
-    machine.PowerOff();
+    int code = end.code;
+    try {
+        machine.PowerOff();  // the outputs complete their files here, which may fail
+    } catch (const pc::ProgramEnd& failed) {
+        code = failed.code;
+    }
     running = nullptr;
     if (!end.message.empty())
         std::fprintf(stderr, "Runtime error %d: %s\n", end.code, end.message.c_str());
-    return end.code;
+    return code;
 }

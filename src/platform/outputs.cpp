@@ -1,5 +1,8 @@
 #include "platform/outputs.h"
 
+#include <unistd.h>
+
+#include "platform/record/recorder.h"
 #include "platform/sound/vgm_writer.h"
 
 namespace pc {
@@ -12,6 +15,16 @@ std::vector<std::unique_ptr<MachineObserver>> CreateOutputs(const Options& optio
         auto vgm = VgmWriter::Create(options.recordOpl, error);
         if (!vgm) return {};
         outputs.push_back(std::move(vgm));
+    }
+    if (!options.record.empty()) {
+        const record::RecorderSettings settings{
+            .path = options.record,
+            .scale = options.recordScale,
+            .progressBar = options.headless && ::isatty(STDERR_FILENO),
+        };
+        auto recorder = record::Recorder::Create(settings, error);
+        if (!recorder) return {};
+        outputs.push_back(std::move(recorder));
     }
     return outputs;
 }

@@ -1,0 +1,440 @@
+#include "platform/record/media_writer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/audio_fifo.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
+
+#include "platform/record/frame_image.h"
+#include "platform/timing.h"
+
+namespace pc::record {
+namespace {
+
+// Each container with the codecs it is written with.
+struct ContainerFormat {
+    const char* extension;
+    const char* muxer;
+    const char* videoEncoder;
+    AVPixelFormat pixelFormat;
+    bool intraOnly;  // every picture coded alone, so a repeated one can repeat its packet
+    const char* audioEncoder;
+    AVSampleFormat sampleFormat;
+    int sampleRate;  // 0: the chip's own rate, kept as it is
+};
+
+// Lossless: FFV1 keeps every pixel and FLAC every sample at the chip's rate. For sharing:
+// H.264 and AAC at a rate every player takes.
+constexpr ContainerFormat kFormats[] = {
+    {".mkv", "matroska", "ffv1", AV_PIX_FMT_BGR0, true, "flac", AV_SAMPLE_FMT_S16, 0},
+    {".mp4", "mp4", "libx264", AV_PIX_FMT_YUV420P, false, "aac", AV_SAMPLE_FMT_FLTP, 48'000},
+};
+
+// The VGA pixel is 1.2 times as tall as it is wide: 320 x 200 shows as 4:3.
+constexpr AVRational kPixelAspect{5, 6};
+constexpr int kAacBitRate = 192'000;
+constexpr int kDefaultAudioFrameSize = 4096;
+constexpr int kMaxEncoderThreads = 8;
+constexpr int kFfv1Slices = 12;  // fixed, so that the file does not depend on the machine
+constexpr const char* kH264Quality = "16";  // constant rate factor: visually lossless
+
+std::string AvError(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+const ContainerFormat* FormatFor(const std::filesystem::path& path) {
+    const std::string extension = Lower(path.extension().string());
+    for (const ContainerFormat& format : kFormats)
+        if (extension == format.extension) return &format;
+    return nullptr;
+}
+
+AVRational FrameRate() {
+    AVRational rate;
+    av_reduce(&rate.num, &rate.den, kDotClockHz, kDotsPerFrame, INT32_MAX);
+    return rate;
+}
+
+int EncoderThreads() {
+    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u,
+                                       static_cast<unsigned>(kMaxEncoderThreads)));
+}
+
+// BT.601 limited range, chroma averaged over each 2 x 2 block.
+void Bgr0ToYuv420(const std::uint8_t* picture, int width, int height, AVFrame& frame) {
+    auto at = [&](int x, int y) { return picture + (static_cast<std::size_t>(y) * width + x) * 4; };
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* luma = frame.data[0] + y * frame.linesize[0];
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t* p = at(x, y);
+            luma[x] =
+                static_cast<std::uint8_t>(((66 * p[2] + 129 * p[1] + 25 * p[0] + 128) >> 8) + 16);
+        }
+    }
+    for (int y = 0; y < height / 2; ++y) {
+        std::uint8_t* cb = frame.data[1] + y * frame.linesize[1];
+        std::uint8_t* cr = frame.data[2] + y * frame.linesize[2];
+        for (int x = 0; x < width / 2; ++x) {
+            int blue = 0, green = 0, red = 0;
+            for (int dy = 0; dy < 2; ++dy)
+                for (int dx = 0; dx < 2; ++dx) {
+                    const std::uint8_t* p = at(2 * x + dx, 2 * y + dy);
+                    blue += p[0];
+                    green += p[1];
+                    red += p[2];
+                }
+            blue = (blue + 2) / 4;
+            green = (green + 2) / 4;
+            red = (red + 2) / 4;
+            cb[x] =
+                static_cast<std::uint8_t>(((-38 * red - 74 * green + 112 * blue + 128) >> 8) + 128);
+            cr[x] =
+                static_cast<std::uint8_t>(((112 * red - 94 * green - 18 * blue + 128) >> 8) + 128);
+        }
+    }
+}
+
+}  // namespace
+
+struct MediaWriter::Impl {
+    MediaSettings settings;
+    const ContainerFormat* format = nullptr;
+    std::filesystem::path temporary;
+    std::string error;
+    bool finished = false;
+
+    AVFormatContext* container = nullptr;
+    AVCodecContext* video = nullptr;
+    AVCodecContext* audio = nullptr;
+    AVStream* videoStream = nullptr;
+    AVStream* audioStream = nullptr;
+    AVFrame* picture = nullptr;
+    AVFrame* sound = nullptr;
+    AVPacket* packet = nullptr;
+    AVPacket* lastVideoPacket = nullptr;
+    SwrContext* resampler = nullptr;
+    AVAudioFifo* fifo = nullptr;
+    std::vector<std::uint8_t*> converted;  // one buffer per plane of the codec's format
+    int convertedCapacity = 0;
+    std::int64_t audioPts = 0;
+
+    ~Impl() {
+        if (container && container->pb) avio_closep(&container->pb);
+        if (!finished && !temporary.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+        }
+        avformat_free_context(container);
+        avcodec_free_context(&video);
+        avcodec_free_context(&audio);
+        av_frame_free(&picture);
+        av_frame_free(&sound);
+        av_packet_free(&packet);
+        av_packet_free(&lastVideoPacket);
+        swr_free(&resampler);
+        if (fifo) av_audio_fifo_free(fifo);
+        if (!converted.empty()) av_freep(&converted[0]);
+    }
+
+    bool Fail(const std::string& what, int code = 0) {
+        error = "cannot write '" + settings.path.string() + "': " + what;
+        if (code < 0) error += ": " + AvError(code);
+        return false;
+    }
+
+    bool OpenVideo(const AVCodec& codec) {
+        video = avcodec_alloc_context3(&codec);
+        if (!video) return Fail("out of memory");
+        const AVRational rate = FrameRate();
+        video->width = settings.width;
+        video->height = settings.height;
+        video->pix_fmt = format->pixelFormat;
+        video->time_base = av_inv_q(rate);
+        video->framerate = rate;
+        video->sample_aspect_ratio = kPixelAspect;
+        video->color_primaries = AVCOL_PRI_BT709;
+        video->color_trc = AVCOL_TRC_IEC61966_2_1;
+        if (format->pixelFormat == AV_PIX_FMT_BGR0) {
+            video->colorspace = AVCOL_SPC_RGB;
+            video->color_range = AVCOL_RANGE_JPEG;
+        } else {
+            video->colorspace = AVCOL_SPC_SMPTE170M;
+            video->color_range = AVCOL_RANGE_MPEG;
+        }
+        video->thread_count = EncoderThreads();
+        if (format->intraOnly) {
+            video->gop_size = 1;
+            video->level = 3;  // FFV1 version 3: slices, coded in parallel, with checksums
+            video->slices = kFfv1Slices;
+        } else {
+            av_opt_set(video->priv_data, "crf", kH264Quality, 0);
+        }
+        if (container->oformat->flags & AVFMT_GLOBALHEADER)
+            video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        if (const int r = avcodec_open2(video, &codec, nullptr); r < 0)
+            return Fail(std::string("cannot open the ") + codec.name + " encoder", r);
+
+        videoStream = avformat_new_stream(container, nullptr);
+        if (!videoStream) return Fail("out of memory");
+        avcodec_parameters_from_context(videoStream->codecpar, video);
+        videoStream->time_base = video->time_base;
+        videoStream->avg_frame_rate = rate;
+        videoStream->r_frame_rate = rate;
+        videoStream->sample_aspect_ratio = kPixelAspect;
+
+        picture = av_frame_alloc();
+        if (!picture) return Fail("out of memory");
+        picture->format = video->pix_fmt;
+        picture->width = video->width;
+        picture->height = video->height;
+        if (const int r = av_frame_get_buffer(picture, 0); r < 0) return Fail("out of memory", r);
+        return true;
+    }
+
+    bool OpenAudio(const AVCodec& codec) {
+        audio = avcodec_alloc_context3(&codec);
+        if (!audio) return Fail("out of memory");
+        AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+        audio->sample_fmt = format->sampleFormat;
+        audio->sample_rate = format->sampleRate ? format->sampleRate : settings.sampleRate;
+        av_channel_layout_copy(&audio->ch_layout, &stereo);
+        audio->time_base = {1, audio->sample_rate};
+        if (!format->intraOnly) audio->bit_rate = kAacBitRate;
+        if (container->oformat->flags & AVFMT_GLOBALHEADER)
+            audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        if (const int r = avcodec_open2(audio, &codec, nullptr); r < 0)
+            return Fail(std::string("cannot open the ") + codec.name + " encoder", r);
+
+        audioStream = avformat_new_stream(container, nullptr);
+        if (!audioStream) return Fail("out of memory");
+        avcodec_parameters_from_context(audioStream->codecpar, audio);
+        audioStream->time_base = audio->time_base;
+
+        if (swr_alloc_set_opts2(&resampler, &audio->ch_layout, audio->sample_fmt,
+                                audio->sample_rate, &stereo, AV_SAMPLE_FMT_S16, settings.sampleRate,
+                                0, nullptr) < 0 ||
+            swr_init(resampler) < 0)
+            return Fail("cannot set up the sound conversion");
+        const int frameSize = audio->frame_size > 0 ? audio->frame_size : kDefaultAudioFrameSize;
+        fifo = av_audio_fifo_alloc(audio->sample_fmt, audio->ch_layout.nb_channels, frameSize);
+        sound = av_frame_alloc();
+        if (!fifo || !sound) return Fail("out of memory");
+        sound->format = audio->sample_fmt;
+        sound->sample_rate = audio->sample_rate;
+        sound->nb_samples = frameSize;
+        av_channel_layout_copy(&sound->ch_layout, &audio->ch_layout);
+        if (const int r = av_frame_get_buffer(sound, 0); r < 0) return Fail("out of memory", r);
+        converted.assign(av_sample_fmt_is_planar(audio->sample_fmt) ? 2 : 1, nullptr);
+        return true;
+    }
+
+    // A hidden name next to the final one, so that the last step is a rename.
+    bool CreateFile() {
+        if (std::filesystem::is_directory(settings.path)) return Fail("it is a directory");
+        std::filesystem::path directory = settings.path.parent_path();
+        if (directory.empty()) directory = ".";
+        std::string name =
+            (directory / ("." + settings.path.filename().string() + ".XXXXXX")).string();
+        const int fd = ::mkstemp(name.data());
+        if (fd < 0) return Fail(std::strerror(errno));
+        temporary = name;
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+        ::close(fd);
+        container->url = av_strdup(name.c_str());
+        if (const int r = avio_open(&container->pb, name.c_str(), AVIO_FLAG_WRITE); r < 0)
+            return Fail("cannot open it", r);
+        return true;
+    }
+
+    bool Open() {
+        if (const int r =
+                avformat_alloc_output_context2(&container, nullptr, format->muxer, nullptr);
+            r < 0)
+            return Fail(std::string("no ") + format->muxer + " muxer in this FFmpeg", r);
+        const AVCodec* videoCodec = avcodec_find_encoder_by_name(format->videoEncoder);
+        const AVCodec* audioCodec = avcodec_find_encoder_by_name(format->audioEncoder);
+        for (const auto& [codec, name] : {std::pair{videoCodec, format->videoEncoder},
+                                          std::pair{audioCodec, format->audioEncoder}})
+            if (!codec)
+                return Fail(std::string("this FFmpeg has no ") + name + " encoder; try .mkv");
+        if (!OpenVideo(*videoCodec) || !OpenAudio(*audioCodec) || !CreateFile()) return false;
+        packet = av_packet_alloc();
+        lastVideoPacket = av_packet_alloc();
+        if (!packet || !lastVideoPacket) return Fail("out of memory");
+        AVDictionary* options = nullptr;
+        if (!format->intraOnly) av_dict_set(&options, "movflags", "+faststart", 0);
+        const int r = avformat_write_header(container, &options);
+        av_dict_free(&options);
+        if (r < 0) return Fail("cannot write the header", r);
+        return true;
+    }
+
+    // Sends frame (nullptr: the end) and writes every packet the encoder has ready.
+    bool Encode(AVCodecContext* codec, AVStream* stream, const AVFrame* frame) {
+        if (const int r = avcodec_send_frame(codec, frame); r < 0)
+            return Fail("encoding failed", r);
+        while (true) {
+            const int r = avcodec_receive_packet(codec, packet);
+            if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return true;
+            if (r < 0) return Fail("encoding failed", r);
+            av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+            packet->stream_index = stream->index;
+            if (codec == video && format->intraOnly) {
+                av_packet_unref(lastVideoPacket);
+                av_packet_ref(lastVideoPacket, packet);
+            }
+            if (!WritePacket()) return false;
+        }
+    }
+
+    bool WritePacket() {
+        if (const int r = av_interleaved_write_frame(container, packet); r < 0)
+            return Fail("writing failed", r);
+        return true;
+    }
+
+    // Moves whole codec frames from the queue to the encoder; at the end also the rest.
+    bool EncodeQueuedSound(bool end) {
+        const int frameSize = sound->nb_samples;
+        while (av_audio_fifo_size(fifo) >= frameSize || (end && av_audio_fifo_size(fifo) > 0)) {
+            if (const int r = av_frame_make_writable(sound); r < 0) return Fail("out of memory", r);
+            const int count = std::min(frameSize, av_audio_fifo_size(fifo));
+            sound->nb_samples = count;
+            av_audio_fifo_read(fifo, reinterpret_cast<void**>(sound->data), count);
+            sound->pts = audioPts;
+            audioPts += count;
+            const bool ok = Encode(audio, audioStream, sound);
+            sound->nb_samples = frameSize;
+            if (!ok) return false;
+        }
+        return true;
+    }
+
+    // Converts stereo (or, with none, what the resampler still holds) into the queue.
+    bool QueueSound(const std::int16_t* stereo, int frames) {
+        const int capacity = swr_get_out_samples(resampler, frames);
+        if (capacity > convertedCapacity) {
+            if (!converted.empty() && converted[0]) av_freep(&converted[0]);
+            if (av_samples_alloc(converted.data(), nullptr, audio->ch_layout.nb_channels, capacity,
+                                 audio->sample_fmt, 0) < 0)
+                return Fail("out of memory");
+            convertedCapacity = capacity;
+        }
+        const std::uint8_t* input = reinterpret_cast<const std::uint8_t*>(stereo);
+        const int produced =
+            swr_convert(resampler, converted.data(), capacity, stereo ? &input : nullptr, frames);
+        if (produced < 0) return Fail("sound conversion failed", produced);
+        if (av_audio_fifo_write(fifo, reinterpret_cast<void**>(converted.data()), produced) <
+            produced)
+            return Fail("out of memory");
+        return true;
+    }
+
+    bool Finish() {
+        if (!QueueSound(nullptr, 0) || !EncodeQueuedSound(true) ||
+            !Encode(audio, audioStream, nullptr) || !Encode(video, videoStream, nullptr))
+            return false;
+        if (const int r = av_write_trailer(container); r < 0)
+            return Fail("cannot complete the file", r);
+        if (const int r = avio_closep(&container->pb); r < 0)
+            return Fail("cannot complete the file", r);
+        std::error_code failed;
+        std::filesystem::rename(temporary, settings.path, failed);
+        if (failed) return Fail(failed.message());
+        finished = true;
+        return true;
+    }
+};
+
+MediaWriter::MediaWriter(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+MediaWriter::~MediaWriter() = default;
+
+std::unique_ptr<MediaWriter> MediaWriter::Open(const MediaSettings& settings, std::string& error) {
+    auto impl = std::make_unique<Impl>();
+    impl->settings = settings;
+    impl->format = FormatFor(settings.path);
+    if (!impl->format) {
+        const std::string extension = settings.path.extension().string();
+        error = "cannot record to '" + settings.path.string() + "': " +
+                (extension.empty() ? std::string("no file extension")
+                                   : "unknown format '" + extension + "'") +
+                " (use " + kRecordFormats + ")";
+        return nullptr;
+    }
+    av_log_set_level(AV_LOG_ERROR);
+    if (!impl->Open()) {
+        error = impl->error;
+        return nullptr;
+    }
+    return std::unique_ptr<MediaWriter>(new MediaWriter(std::move(impl)));
+}
+
+bool MediaWriter::WriteVideo(std::span<const std::uint8_t> picture, std::int64_t index) {
+    Impl& m = *impl_;
+    if (const int r = av_frame_make_writable(m.picture); r < 0) return m.Fail("out of memory", r);
+    const std::size_t rowBytes = static_cast<std::size_t>(m.settings.width) * kBytesPerPixel;
+    if (m.format->pixelFormat == AV_PIX_FMT_BGR0) {
+        for (int y = 0; y < m.settings.height; ++y)
+            std::memcpy(m.picture->data[0] + y * m.picture->linesize[0],
+                        picture.data() + y * rowBytes, rowBytes);
+    } else {
+        Bgr0ToYuv420(picture.data(), m.settings.width, m.settings.height, *m.picture);
+    }
+    m.picture->pts = index;
+    return m.Encode(m.video, m.videoStream, m.picture);
+}
+
+bool MediaWriter::RepeatVideo(std::int64_t index) {
+    Impl& m = *impl_;
+    if (!m.format->intraOnly || !m.lastVideoPacket->data) {
+        m.picture->pts = index;
+        return m.Encode(m.video, m.videoStream, m.picture);
+    }
+    if (const int r = av_packet_ref(m.packet, m.lastVideoPacket); r < 0)
+        return m.Fail("out of memory", r);
+    m.packet->pts = m.packet->dts =
+        av_rescale_q(index, m.video->time_base, m.videoStream->time_base);
+    return m.WritePacket();
+}
+
+bool MediaWriter::WriteAudio(std::span<const std::int16_t> stereo) {
+    Impl& m = *impl_;
+    if (stereo.empty()) return true;
+    return m.QueueSound(stereo.data(), static_cast<int>(stereo.size() / 2)) &&
+           m.EncodeQueuedSound(false);
+}
+
+bool MediaWriter::Finish() {
+    return impl_->Finish();
+}
+
+const std::string& MediaWriter::error() const {
+    return impl_->error;
+}
+
+}  // namespace pc::record

@@ -1,0 +1,46 @@
+// What a recording tells on standard error: while a headless run records, a progress bar
+// when that is a terminal; at the end, one summary line.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "platform/timing.h"
+
+namespace pc::record {
+
+// The machine time of the intro's whole run with no key held, the 100 % of the bar.
+inline constexpr Nanos kIntroRunTime = 105 * kNanosPerSecond;
+
+struct ProgressState {
+    Nanos machineTime = 0;    // how far the run has come
+    std::int64_t frames = 0;  // frames written
+    double wallSeconds = 0;   // since the recording started
+};
+
+std::string ProgressLine(const ProgressState& state);
+std::string SummaryLine(const ProgressState& state, Nanos recorded, const std::string& file);
+
+class RecordingProgress {
+  public:
+    // out: where the lines go, nullptr for none; bar: draw the bar (out is a terminal).
+    RecordingProgress(std::FILE* out, bool bar, std::string file);
+
+    void Update(Nanos machineTime, std::int64_t frames);
+    void Finish(Nanos recorded);
+    void Clear();  // takes the bar away, for a message in its place
+
+  private:
+    double WallSeconds() const;
+
+    std::FILE* out_;
+    bool bar_;
+    std::string file_;
+    ProgressState state_;
+    std::chrono::steady_clock::time_point start_;
+    double lastDrawn_ = -1;
+};
+
+}  // namespace pc::record
