@@ -1,0 +1,334 @@
+// Recordings of small programs on the test machine, read back with FFmpeg's decoders and
+// compared with the frames the machine showed and the sound its chip made.
+#include "platform/record/recorder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <cmath>
+#include <csignal>
+#include <fstream>
+
+#include "gfx/screen.h"
+#include "harness/pcx_fixture.h"
+#include "harness/test_machine.h"
+#include "record/decoded_recording.h"
+
+namespace tovel {
+namespace {
+
+using pc::record::Recorder;
+using pc::record::RecorderSettings;
+
+constexpr int kProgramFrames = 60;
+constexpr int kToneOnFrame = 20;
+constexpr int kToneOffFrame = 40;
+constexpr int kRecolourFrame = 30;
+
+void WriteChip(std::uint8_t reg, std::uint8_t value) {
+    pc::PortOut(pc::kPortOplIndex, reg);
+    pc::PortOut(pc::kPortOplData, value);
+}
+
+// Channel 0 as a plain sustained sine tone, keyed on or off.
+void Tone(bool on) {
+    if (on) {
+        for (const auto& [reg, value] :
+             std::vector<std::pair<std::uint8_t, std::uint8_t>>{{0x20, 0x21},
+                                                                {0x23, 0x21},
+                                                                {0x40, 0x3F},
+                                                                {0x43, 0x00},
+                                                                {0x60, 0xF0},
+                                                                {0x63, 0xF0},
+                                                                {0x80, 0x0F},
+                                                                {0x83, 0x0F},
+                                                                {0xC0, 0x01},
+                                                                {0xA0, 0x41}})
+            WriteChip(reg, value);
+    }
+    WriteChip(0xB0, on ? 0x32 : 0x12);
+}
+
+// Stripes drawn over the frames, two frames in three changing the picture and the third
+// showing it again, one colour changed through the DAC alone, and a tone in the middle.
+void StripesProgram(int frames) {
+    SetGraphicsMode();
+    SetColor(1, 63, 0, 0);
+    SetColor(2, 0, 40, 63);
+    SetColor(3, 21, 42, 5);
+    for (int f = 0; f < frames; ++f) {
+        if (f % 3 != 2) {
+            const auto x = static_cast<std::uint16_t>((f * 5) % pc::kScreenWidth);
+            FillBox(x, static_cast<std::uint16_t>(f % 7), x + 4, 199,
+                    static_cast<std::uint8_t>(1 + f % 3));
+        }
+        if (f == kToneOnFrame) Tone(true);
+        if (f == kToneOffFrame) Tone(false);
+        if (f == kRecolourFrame) SetColor(1, 0, 63, 17);
+        WaitRetrace();
+    }
+    SetTextMode();
+}
+
+// The bytes a lossless recording must hold for a frame: blue, green, red, 0 per pixel.
+std::vector<std::uint8_t> ExpectedPicture(const test::FrameKeeper::Frame& frame, int scale) {
+    const int width = pc::kScreenWidth * scale;
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * pc::kScreenHeight * scale * 4);
+    for (int y = 0; y < pc::kScreenHeight * scale; ++y)
+        for (int x = 0; x < width; ++x) {
+            const auto rgb = frame.Rgb(x / scale, y / scale);
+            std::uint8_t* p = &out[(static_cast<std::size_t>(y) * width + x) * 4];
+            p[0] = pc::Expand6To8(rgb[2]);
+            p[1] = pc::Expand6To8(rgb[1]);
+            p[2] = pc::Expand6To8(rgb[0]);
+            p[3] = 0;
+        }
+    return out;
+}
+
+double Rms(const std::vector<std::int16_t>& stereo, std::size_t from, std::size_t to) {
+    double sum = 0;
+    to = std::min(to, stereo.size() / 2);
+    for (std::size_t i = from; i < to; ++i) sum += double(stereo[2 * i]) * stereo[2 * i];
+    return to > from ? std::sqrt(sum / double(to - from)) : 0;
+}
+
+struct Recorded {
+    pc::ProgramEnd end;
+    test::FrameKeeper keeper;
+    std::vector<std::int16_t> chipSound;  // the chip's own output over the recorded frames
+    pc::Nanos firstFrame = 0, endTime = 0;
+};
+
+// Runs program with a recorder to path, and beside it a frame keeper and a second chip
+// renderer that show what the recording should hold.
+Recorded Record(const std::filesystem::path& path, const std::function<void()>& program,
+                int scale = 1) {
+    test::TestMachine tm;
+    Recorded run;
+    pc::ChipRenderer reference;
+    tm.machine.AddObserver(&run.keeper);
+    tm.machine.AddObserver(&reference);
+    std::string error;
+    auto recorder = Recorder::Create({.path = path, .scale = scale, .messages = nullptr}, error);
+    EXPECT_TRUE(recorder) << error;
+    if (!recorder) return run;
+    tm.machine.AddObserver(recorder.get());
+    run.end = test::RunProgram(program);
+    if (!run.keeper.frames.empty()) {
+        run.firstFrame = run.keeper.frames.begin()->second.time;
+        run.endTime = pc::VsyncStart(run.keeper.frames.rbegin()->first + 1);
+        std::vector<std::int16_t> before;
+        reference.RenderUntil(run.firstFrame, before);
+        reference.RenderUntil(run.endTime, run.chipSound);
+    }
+    return run;
+}
+
+std::vector<std::string> FilesIn(const std::filesystem::path& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+TEST(Recorder, LosslessRecordingHoldsEveryFrameExactlyWithTheChipsSound) {
+    test::TempDirectory dir;
+    const auto path = dir.path() / "run.mkv";
+    const Recorded run = Record(path, [] { StripesProgram(kProgramFrames); });
+    ASSERT_EQ(run.end.code, 0) << run.end.message;
+    ASSERT_EQ(run.keeper.frames.size(), std::size_t{kProgramFrames});
+    EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"run.mkv"}) << "no temporary left";
+
+    const test::DecodedRecording decoded = test::DecodeRecording(path, {}, true);
+    ASSERT_TRUE(decoded.ok);
+    EXPECT_EQ(decoded.videoCodec, "ffv1");
+    EXPECT_EQ(decoded.audioCodec, "flac");
+    EXPECT_EQ(decoded.width, pc::kScreenWidth);
+    EXPECT_EQ(decoded.height, pc::kScreenHeight);
+    EXPECT_EQ(decoded.pixelFormat, AV_PIX_FMT_BGR0);
+    ASSERT_EQ(decoded.frameSeconds.size(), run.keeper.frames.size()) << "one frame per VGA frame";
+
+    // Matroska keeps time stamps to the millisecond and the frame duration to the nanosecond.
+    EXPECT_NEAR(av_q2d(decoded.frameRate), pc::kFrameRateHz, 1e-5);
+    EXPECT_NEAR(decoded.frameSeconds.size() / av_q2d(decoded.frameRate),
+                pc::ToSeconds(run.endTime - run.firstFrame), 1e-5);
+    EXPECT_EQ(decoded.width * decoded.sampleAspect.num * 3,
+              decoded.height * decoded.sampleAspect.den * 4)
+        << "shown at 4:3, each pixel 1.2 times as tall as wide";
+
+    std::int64_t index = 0;
+    for (const auto& [number, frame] : run.keeper.frames) {
+        EXPECT_NEAR(decoded.frameSeconds[index], pc::ToSeconds(frame.time - run.firstFrame), 5e-4)
+            << "frame " << index;
+        EXPECT_TRUE(decoded.planes.at(index) == ExpectedPicture(frame, 1))
+            << "frame " << index << " differs from what the machine showed";
+        ++index;
+    }
+
+    // The sound: the chip's own samples over exactly the recorded frames, tone and all.
+    EXPECT_EQ(decoded.sampleRate, pc::kOplNativeRate);
+    EXPECT_NEAR(decoded.audioStartSeconds, 0, 1e-3);
+    ASSERT_EQ(decoded.stereo.size(), run.chipSound.size());
+    EXPECT_TRUE(decoded.stereo == run.chipSound) << "the sound differs from the chip's";
+    const double perFrame = pc::kOplNativeRate / pc::kFrameRateHz;
+    const auto at = [&](int frame) { return static_cast<std::size_t>(frame * perFrame); };
+    // The program keys the tone on and off as the retraces after frames 19 and 39 end.
+    constexpr double kSilence = 10;  // the emulated chip's resting output is not quite zero
+    EXPECT_LT(Rms(decoded.stereo, 0, at(kToneOnFrame - 1)), kSilence) << "silent before the tone";
+    EXPECT_GT(Rms(decoded.stereo, at(kToneOnFrame), at(kToneOffFrame - 1)), 1000)
+        << "the tone is heard while it plays";
+    EXPECT_LT(Rms(decoded.stereo, at(kToneOffFrame + 1), at(kProgramFrames)), kSilence)
+        << "silent once it is released";
+}
+
+TEST(Recorder, ScaledRecordingDrawsEachPixelAsABlock) {
+    test::TempDirectory dir;
+    const auto path = dir.path() / "run.mkv";
+    constexpr int kScale = 3;
+    const Recorded run = Record(
+        path, [] { StripesProgram(12); }, kScale);
+    ASSERT_EQ(run.end.code, 0);
+    const test::DecodedRecording decoded = test::DecodeRecording(path, {11});
+    ASSERT_TRUE(decoded.ok);
+    EXPECT_EQ(decoded.width, pc::kScreenWidth * kScale);
+    EXPECT_EQ(decoded.height, pc::kScreenHeight * kScale);
+    ASSERT_EQ(decoded.frameSeconds.size(), 12u);
+    EXPECT_TRUE(decoded.planes.at(11) ==
+                ExpectedPicture(run.keeper.frames.rbegin()->second, kScale));
+}
+
+TEST(Recorder, SharingRecordingIsH264AndAacAtTheExactFrameRate) {
+    if (!avcodec_find_encoder_by_name("libx264")) GTEST_SKIP() << "no H.264 encoder";
+    test::TempDirectory dir;
+    const auto path = dir.path() / "run.mp4";
+    const Recorded run = Record(
+        path, [] { StripesProgram(kProgramFrames); }, 2);
+    ASSERT_EQ(run.end.code, 0);
+    const test::DecodedRecording decoded = test::DecodeRecording(path, {kProgramFrames - 1});
+    ASSERT_TRUE(decoded.ok);
+    EXPECT_EQ(decoded.videoCodec, "h264");
+    EXPECT_EQ(decoded.audioCodec, "aac");
+    EXPECT_EQ(decoded.sampleRate, 48'000);
+    ASSERT_EQ(decoded.frameSeconds.size(), run.keeper.frames.size());
+    EXPECT_EQ(decoded.frameRate.num * pc::kDotsPerFrame, decoded.frameRate.den * pc::kDotClockHz);
+    EXPECT_NEAR(decoded.frameSeconds.back(),
+                pc::ToSeconds(run.keeper.frames.rbegin()->second.time - run.firstFrame), 1e-5);
+    EXPECT_EQ(decoded.width * decoded.sampleAspect.num * 3,
+              decoded.height * decoded.sampleAspect.den * 4);
+    // Lossy, but a flat area keeps its brightness: the top-left stripe's luma.
+    const auto& frame = run.keeper.frames.rbegin()->second;
+    const auto rgb = frame.Rgb(pc::kScreenWidth / 2, 100);
+    const int expectedLuma = 16 + (66 * pc::Expand6To8(rgb[0]) + 129 * pc::Expand6To8(rgb[1]) +
+                                   25 * pc::Expand6To8(rgb[2])) /
+                                      256;
+    const int luma = decoded.planes.at(kProgramFrames - 1)[200 * decoded.width + pc::kScreenWidth];
+    EXPECT_NEAR(luma, expectedLuma, 6);
+    const double seconds = pc::ToSeconds(run.endTime - run.firstFrame);
+    EXPECT_NEAR(decoded.stereo.size() / 2 / 48'000.0, seconds, 2048 / 48'000.0);
+}
+
+TEST(Recorder, FileThatCannotBeWrittenIsRefusedBeforeTheRun) {
+    test::TempDirectory dir;
+    std::ofstream(dir.path() / "plain-file") << "x";
+    std::filesystem::create_directory(dir.path() / "folder.mkv");
+    struct Case {
+        const char* fault;
+        std::filesystem::path path;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"an unknown extension taken for some format", dir.path() / "run.avi",
+         "unknown format '.avi' (use .mkv or .mp4)"},
+        {"no extension taken for some format", dir.path() / "run", "no file extension"},
+        {"a missing directory found only at the end", dir.path() / "missing" / "run.mkv",
+         "No such file or directory"},
+        {"a file taken for a directory", dir.path() / "plain-file" / "run.mkv", "Not a directory"},
+        {"a directory overwritten at the end", dir.path() / "folder.mkv", "is a directory"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const auto recorder = Recorder::Create({.path = c.path, .messages = nullptr}, error);
+        EXPECT_FALSE(recorder) << c.fault;
+        EXPECT_NE(error.find(c.path.string()), std::string::npos) << c.fault << ": " << error;
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.fault << ": " << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << c.fault << ": one line";
+    }
+    auto names = FilesIn(dir.path());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"folder.mkv", "plain-file"})) << "nothing left";
+}
+
+TEST(Recorder, RunEndedByCtrlBreakLeavesTheShorterRecording) {
+    test::TempDirectory dir;
+    const auto path = dir.path() / "run.mkv";
+    constexpr int kShown = 25;
+    const Recorded run = Record(path, [] {
+        SetGraphicsMode();
+        SetColor(1, 63, 63, 63);
+        Tone(true);
+        for (int f = 0; f < kShown; ++f) {
+            PutPixel(static_cast<std::uint16_t>(f), 10, 1);
+            WaitRetrace();
+        }
+        pc::Machine::Current().RequestBreak();
+        pc::Write("acted on here, still in mode 13h");
+    });
+    ASSERT_EQ(run.end.code, pc::kExitCtrlBreak);
+    const test::DecodedRecording decoded = test::DecodeRecording(path);
+    ASSERT_TRUE(decoded.ok) << "a complete file";
+    EXPECT_EQ(decoded.frameSeconds.size(), run.keeper.frames.size());
+    EXPECT_EQ(decoded.stereo.size(), run.chipSound.size());
+}
+
+TEST(Recorder, RunThatShowsNoPictureLeavesNoFile) {
+    test::TempDirectory dir;
+    const Recorded run = Record(dir.path() / "run.mkv", [] { pc::Write("text mode only"); });
+    EXPECT_EQ(run.end.code, 0);
+    EXPECT_TRUE(FilesIn(dir.path()).empty());
+}
+
+// Writes fail once the file reaches the limit, as on a full disk.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+  private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+};
+
+TEST(Recorder, FailedWriteEndsTheRunWithItsCodeAndRemovesTheFile) {
+    test::TempDirectory dir;
+    Recorded run;
+    {
+        const FileSizeLimit limit(64 * 1024);
+        run = Record(dir.path() / "run.mkv", [] {
+            SetGraphicsMode();
+            for (int c = 0; c < 256; ++c)
+                SetColor(static_cast<std::uint8_t>(c), c % 64, c / 4, (c * 7) % 64);
+            for (int f = 0; f < 500; ++f) {
+                for (std::uint8_t& pixel : pc::Screen())
+                    pixel = static_cast<std::uint8_t>(pc::Random(256));
+                WaitRetrace();
+            }
+        });
+    }
+    EXPECT_EQ(run.end.code, pc::kExitCannotRecord);
+    EXPECT_LT(run.keeper.frames.size(), 500u) << "the run stops at the failure";
+    EXPECT_TRUE(FilesIn(dir.path()).empty()) << "no partial file";
+}
+
+}  // namespace
+}  // namespace tovel
