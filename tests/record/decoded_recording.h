@@ -87,6 +87,7 @@ inline DecodedRecording DecodeRecording(const std::filesystem::path& path,
         const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
         decoders[i] = avcodec_alloc_context3(codec);
         avcodec_parameters_to_context(decoders[i], parameters);
+        decoders[i]->thread_count = 0;  // as many as the machine has
         avcodec_open2(decoders[i], codec, nullptr);
     }
     AVStream* video = format->streams[videoIndex];
