@@ -52,6 +52,7 @@ constexpr int kDefaultAudioFrameSize = 4096;
 constexpr int kMaxEncoderThreads = 8;
 constexpr int kFfv1Slices = 12;  // fixed, so that the file does not depend on the machine
 constexpr const char* kH264Quality = "16";  // constant rate factor: visually lossless
+constexpr const char* kH264Preset = "veryfast";
 
 std::string AvError(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -191,6 +192,7 @@ struct MediaWriter::Impl {
             video->slices = kFfv1Slices;
         } else {
             av_opt_set(video->priv_data, "crf", kH264Quality, 0);
+            av_opt_set(video->priv_data, "preset", kH264Preset, 0);
         }
         if (container->oformat->flags & AVFMT_GLOBALHEADER)
             video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
