@@ -5,9 +5,11 @@
 //
 // Argument 0 is the intro's module, 1 a busy one. samples_per_s: emulator frames rendered per
 // second of CPU time; x_realtime: seconds of music per second of CPU time. The player's share is
-// the difference between BM_PlayerAndEmulator and BM_EmulatorAlone.
+// BM_OverheadOverEmulator's overhead_pct.
 #include <adplug/nemuopl.h>
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <filesystem>
 #include <fstream>
@@ -74,58 +76,95 @@ void Report(benchmark::State& state, std::int64_t frames) {
         kMusicSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// Our player ticking the whole run into the chip renderer, as a host would use it.
+std::int64_t PlayerAndEmulator(const std::vector<std::uint8_t>& module) {
+    pc::ChipRenderer renderer;
+    TimedChip chip;
+    chip.sink = [&](pc::Nanos t, std::uint8_t r, std::uint8_t v) { renderer.OnChipWrite(t, r, v); };
+    std::vector<std::int16_t> out;
+    PlayRun(module, chip, [&](pc::Nanos now) {
+        out.clear();
+        renderer.RenderUntil(now, out);
+        benchmark::DoNotOptimize(out.data());
+    });
+    return renderer.framesRendered();
+}
+
+std::int64_t FrameAt(pc::Nanos t) {
+    return t / pc::kNanosPerSecond * pc::kOplNativeRate +
+           t % pc::kNanosPerSecond * pc::kOplNativeRate / pc::kNanosPerSecond;
+}
+
+// The emulator alone, fed the same writes at the same frames: the floor.
+std::int64_t EmulatorAlone(const std::vector<Write>& writes) {
+    std::vector<std::int16_t> out(2 * kChunkFrames);
+    CNemuopl opl(pc::kOplNativeRate);
+    opl.init();
+    std::int64_t done = 0;
+    auto renderTo = [&](std::int64_t frame) {
+        while (done < frame) {
+            const int n = static_cast<int>(std::min<std::int64_t>(frame - done, kChunkFrames));
+            opl.update(out.data(), n);
+            done += n;
+        }
+    };
+    for (const Write& w : writes) {
+        renderTo(FrameAt(w.time));
+        opl.write(w.reg, w.value);
+    }
+    renderTo(FrameAt(pc::TickTime(kTicks)));
+    benchmark::DoNotOptimize(out.data());
+    return done;
+}
+
+std::vector<Write> RecordedWrites(const std::vector<std::uint8_t>& module) {
+    std::vector<Write> writes;
+    TimedChip chip;
+    chip.sink = [&](pc::Nanos t, std::uint8_t r, std::uint8_t v) { writes.push_back({t, r, v}); };
+    PlayRun(module, chip, [](pc::Nanos) {});
+    return writes;
+}
+
 void BM_PlayerAndEmulator(benchmark::State& state) {
     const std::vector<std::uint8_t> module = Module(state);
-    std::vector<std::int16_t> out;
     std::int64_t frames = 0;
-    for (auto _ : state) {
-        pc::ChipRenderer renderer;
-        TimedChip chip;
-        chip.sink = [&](pc::Nanos t, std::uint8_t r, std::uint8_t v) {
-            renderer.OnChipWrite(t, r, v);
-        };
-        PlayRun(module, chip, [&](pc::Nanos now) {
-            out.clear();
-            renderer.RenderUntil(now, out);
-            benchmark::DoNotOptimize(out.data());
-        });
-        frames = renderer.framesRendered();
-    }
+    for (auto _ : state) frames = PlayerAndEmulator(module);
     Report(state, frames);
 }
 BENCHMARK(BM_PlayerAndEmulator)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_EmulatorAlone(benchmark::State& state) {
-    std::vector<Write> writes;
-    TimedChip chip;
-    chip.sink = [&](pc::Nanos t, std::uint8_t r, std::uint8_t v) { writes.push_back({t, r, v}); };
-    PlayRun(Module(state), chip, [](pc::Nanos) {});
-    const std::int64_t frames =
-        pc::TickTime(kTicks) / pc::kNanosPerSecond * pc::kOplNativeRate +
-        pc::TickTime(kTicks) % pc::kNanosPerSecond * pc::kOplNativeRate / pc::kNanosPerSecond;
-    std::vector<std::int16_t> out(2 * kChunkFrames);
-    for (auto _ : state) {
-        CNemuopl opl(pc::kOplNativeRate);
-        opl.init();
-        std::int64_t done = 0;
-        auto renderTo = [&](std::int64_t frame) {
-            while (done < frame) {
-                const int n = static_cast<int>(std::min<std::int64_t>(frame - done, kChunkFrames));
-                opl.update(out.data(), n);
-                done += n;
-            }
-        };
-        for (const Write& w : writes) {
-            renderTo(w.time / pc::kNanosPerSecond * pc::kOplNativeRate +
-                     w.time % pc::kNanosPerSecond * pc::kOplNativeRate / pc::kNanosPerSecond);
-            opl.write(w.reg, w.value);
-        }
-        renderTo(frames);
-        benchmark::DoNotOptimize(out.data());
-    }
+    const std::vector<Write> writes = RecordedWrites(Module(state));
+    std::int64_t frames = 0;
+    for (auto _ : state) frames = EmulatorAlone(writes);
     Report(state, frames);
 }
 BENCHMARK(BM_EmulatorAlone)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Both paths in turn within each iteration, on this thread's CPU time, so that a busy
+// machine slows both alike: overhead_pct is what the player and the plumbing add.
+void BM_OverheadOverEmulator(benchmark::State& state) {
+    const std::vector<std::uint8_t> module = Module(state);
+    const std::vector<Write> writes = RecordedWrites(module);
+    double alone = 0, withPlayer = 0;
+    for (auto _ : state) {
+        double t0 = ThreadSeconds();
+        EmulatorAlone(writes);
+        double t1 = ThreadSeconds();
+        PlayerAndEmulator(module);
+        double t2 = ThreadSeconds();
+        alone += t1 - t0;
+        withPlayer += t2 - t1;
+    }
+    state.counters["overhead_pct"] = 100.0 * (withPlayer - alone) / alone;
+}
+BENCHMARK(BM_OverheadOverEmulator)->Arg(0)->Arg(1)->Iterations(8)->Unit(benchmark::kMillisecond);
 
 void BM_PlayerAlone(benchmark::State& state) {
     const std::vector<std::uint8_t> module = Module(state);
