@@ -1,6 +1,5 @@
 #include "platform/record/recorder.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "platform/options.h"

@@ -38,7 +38,8 @@ class Recorder final : public MachineObserver {
 
   private:
     Recorder(const RecorderSettings& settings, std::unique_ptr<MediaWriter> writer);
-    // Writes the sound rendered so far, up to time at the latest; with all, up to time.
+    // Asks for the sound up to time and writes what is rendered so far, waiting only when
+    // it falls too far behind; with all, waits for all of it.
     bool WriteSoundUntil(Nanos time, bool all);
     // Reports the failure, removes the file and ends the program.
     [[noreturn]] void Fail();
