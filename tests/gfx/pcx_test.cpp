@@ -124,13 +124,13 @@ class GuardedBlocks {
     static constexpr std::uint8_t kGuardFill = 0xA5;
 
     GuardedBlocks() {
-        guards_.push_back(Take(kGuardBytes));
-        picture = PictureBuffer(Take(pc::kScreenBytes), pc::kScreenBytes);
-        guards_.push_back(Take(kGuardBytes));
-        palette = Palette(Take(pc::kDacBytes), pc::kDacBytes);
-        guards_.push_back(Take(kGuardBytes));
-        std::uint8_t* hole = Take(pc::kScreenBytes);
-        guards_.push_back(Take(kGuardBytes));
+        guards_.push_back(pc::GetMem(kGuardBytes));
+        picture = PictureBuffer(pc::GetMem(pc::kScreenBytes), pc::kScreenBytes);
+        guards_.push_back(pc::GetMem(kGuardBytes));
+        palette = Palette(pc::GetMem(pc::kDacBytes), pc::kDacBytes);
+        guards_.push_back(pc::GetMem(kGuardBytes));
+        std::uint8_t* hole = pc::GetMem(pc::kScreenBytes);
+        guards_.push_back(pc::GetMem(kGuardBytes));
         pc::FreeMem(hole, pc::kScreenBytes);
         for (std::uint8_t* guard : guards_) {
             std::fill_n(guard, kGuardBytes, kGuardFill);
@@ -157,7 +157,6 @@ class GuardedBlocks {
     Palette palette{static_cast<std::uint8_t*>(nullptr), pc::kDacBytes};
 
   private:
-    static std::uint8_t* Take(std::uint32_t bytes) { return pc::GetMem(bytes); }
     std::vector<std::uint8_t*> guards_;
 };
 
@@ -169,7 +168,7 @@ struct Loaded {
     std::size_t blocksAfter = 0;  // heap blocks taken after the call
 };
 
-// Writes file as "pic.pcx" and loads it on a fresh machine.
+// Writes file under name and loads it on a fresh machine.
 Loaded Load(const Bytes& file, const std::string& name = "pic.pcx") {
     TempDirectory dir;
     dir.Write(name, file);
@@ -186,7 +185,7 @@ Loaded Load(const Bytes& file, const std::string& name = "pic.pcx") {
 
 constexpr std::size_t kCallerBlocks = 6;  // GuardedBlocks: four guards, picture, palette
 
-// Every row but the first one or two: one colour, encoded as a row should be.
+// Rows of one colour, each encoded on its own.
 Bytes PlainRows(int rows, std::uint8_t value = 1) {
     Bytes codes;
     for (int r = 0; r < rows; ++r) codes = codes + Fill(pc::kScreenWidth, value);
