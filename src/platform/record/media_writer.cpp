@@ -135,7 +135,9 @@ struct MediaWriter::Impl {
     AVFrame* picture = nullptr;
     AVFrame* sound = nullptr;
     AVPacket* packet = nullptr;
-    AVPacket* lastVideoPacket = nullptr;
+    AVPacket* lastVideoPacket = nullptr;  // in the codec's time base
+    std::int64_t lastPacketIndex = -1;    // the frame it codes
+    std::int64_t lastPictureIndex = -1;   // the last picture sent to the encoder
     SwrContext* resampler = nullptr;
     AVAudioFifo* fifo = nullptr;
     std::vector<std::uint8_t*> converted;  // one buffer per plane of the codec's format
@@ -304,12 +306,13 @@ struct MediaWriter::Impl {
             const int r = avcodec_receive_packet(codec, packet);
             if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return true;
             if (r < 0) return Fail("encoding failed", r);
-            av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
-            packet->stream_index = stream->index;
             if (codec == video && format->intraOnly) {
+                lastPacketIndex = packet->pts;
                 av_packet_unref(lastVideoPacket);
                 av_packet_ref(lastVideoPacket, packet);
             }
+            av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+            packet->stream_index = stream->index;
             if (!WritePacket()) return false;
         }
     }
@@ -407,20 +410,22 @@ bool MediaWriter::WriteVideo(std::span<const std::uint8_t> picture, std::int64_t
     } else {
         Bgr0ToYuv420(picture.data(), m.settings.width, m.settings.height, *m.picture);
     }
-    m.picture->pts = index;
+    m.picture->pts = m.lastPictureIndex = index;
     return m.Encode(m.video, m.videoStream, m.picture);
 }
 
 bool MediaWriter::RepeatVideo(std::int64_t index) {
     Impl& m = *impl_;
-    if (!m.format->intraOnly || !m.lastVideoPacket->data) {
+    // A packet can stand for the picture only when it codes that picture alone.
+    if (!m.format->intraOnly || m.lastPacketIndex != m.lastPictureIndex) {
         m.picture->pts = index;
         return m.Encode(m.video, m.videoStream, m.picture);
     }
     if (const int r = av_packet_ref(m.packet, m.lastVideoPacket); r < 0)
         return m.Fail("out of memory", r);
-    m.packet->pts = m.packet->dts =
-        av_rescale_q(index, m.video->time_base, m.videoStream->time_base);
+    m.packet->pts = m.packet->dts = index;
+    av_packet_rescale_ts(m.packet, m.video->time_base, m.videoStream->time_base);
+    m.packet->stream_index = m.videoStream->index;
     return m.WritePacket();
 }
 
