@@ -35,19 +35,21 @@ struct ContainerFormat {
     bool intraOnly;  // every picture coded alone, so a repeated one can repeat its packet
     const char* audioEncoder;
     AVSampleFormat sampleFormat;
-    int sampleRate;  // 0: the chip's own rate, kept as it is
+    int sampleRate;    // 0: the chip's own rate, kept as it is
+    int audioBitRate;  // 0: lossless
+    bool fastStart;    // the index at the front, for playing while downloading
 };
 
 // Lossless: FFV1 keeps every pixel and FLAC every sample at the chip's rate. For sharing:
 // H.264 and AAC at a rate every player takes.
 constexpr ContainerFormat kFormats[] = {
-    {".mkv", "matroska", "ffv1", AV_PIX_FMT_BGR0, true, "flac", AV_SAMPLE_FMT_S16, 0},
-    {".mp4", "mp4", "libx264", AV_PIX_FMT_YUV420P, false, "aac", AV_SAMPLE_FMT_FLTP, 48'000},
+    {".mkv", "matroska", "ffv1", AV_PIX_FMT_BGR0, true, "flac", AV_SAMPLE_FMT_S16, 0, 0, false},
+    {".mp4", "mp4", "libx264", AV_PIX_FMT_YUV420P, false, "aac", AV_SAMPLE_FMT_FLTP, 48'000,
+     192'000, true},
 };
 
 // The VGA pixel is 1.2 times as tall as it is wide: 320 x 200 shows as 4:3.
 constexpr AVRational kPixelAspect{5, 6};
-constexpr int kAacBitRate = 192'000;
 constexpr int kDefaultAudioFrameSize = 4096;
 constexpr int kMaxEncoderThreads = 8;
 constexpr int kFfv1Slices = 12;  // fixed, so that the file does not depend on the machine
@@ -189,8 +191,8 @@ struct MediaWriter::Impl {
         }
         video->thread_count = EncoderThreads();
         if (format->intraOnly) {
-            video->gop_size = 1;
-            video->level = 3;  // FFV1 version 3: slices, coded in parallel, with checksums
+            video->gop_size = 1;  // every picture a key frame
+            video->level = 3;     // FFV1 version 3: slices, coded in parallel, with checksums
             video->slices = kFfv1Slices;
         } else {
             av_opt_set(video->priv_data, "crf", kH264Quality, 0);
@@ -226,7 +228,7 @@ struct MediaWriter::Impl {
         audio->sample_rate = format->sampleRate ? format->sampleRate : settings.sampleRate;
         av_channel_layout_copy(&audio->ch_layout, &stereo);
         audio->time_base = {1, audio->sample_rate};
-        if (!format->intraOnly) audio->bit_rate = kAacBitRate;
+        audio->bit_rate = format->audioBitRate;
         if (container->oformat->flags & AVFMT_GLOBALHEADER)
             audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         if (const int r = avcodec_open2(audio, &codec, nullptr); r < 0)
@@ -269,7 +271,8 @@ struct MediaWriter::Impl {
         ::umask(mask);
         ::fchmod(fd, 0666 & ~mask);
         ::close(fd);
-        container->url = av_strdup(name.c_str());
+        av_free(container->url);
+        container->url = av_strdup(name.c_str());  // where the fast start reads the file back
         if (const int r = avio_open(&container->pb, name.c_str(), AVIO_FLAG_WRITE); r < 0)
             return Fail("cannot open it", r);
         return true;
@@ -291,7 +294,7 @@ struct MediaWriter::Impl {
         lastVideoPacket = av_packet_alloc();
         if (!packet || !lastVideoPacket) return Fail("out of memory");
         AVDictionary* options = nullptr;
-        if (!format->intraOnly) av_dict_set(&options, "movflags", "+faststart", 0);
+        if (format->fastStart) av_dict_set(&options, "movflags", "+faststart", 0);
         const int r = avformat_write_header(container, &options);
         av_dict_free(&options);
         if (r < 0) return Fail("cannot write the header", r);
