@@ -1,5 +1,7 @@
 #include "mask.h"
 
+#include "exact_math.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -53,7 +55,7 @@ void Mask::AddPolygon(const std::vector<Point>& corners) {
 
 void Mask::AddLine(Point from, Point to, double thickness) {
     const double dx = to.x - from.x, dy = to.y - from.y;
-    const double length = std::max(std::hypot(dx, dy), 1e-9);
+    const double length = std::max(Distance(dx, dy), 1e-9);
     const double nx = -dy / length * thickness / 2, ny = dx / length * thickness / 2;
     AddPolygon({{from.x + nx, from.y + ny},
                 {to.x + nx, to.y + ny},

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "dither.h"
+#include "exact_math.h"
 #include "lettering.h"
 #include "logo.h"
 #include "pictures.h"
@@ -55,16 +56,16 @@ void SetColors(Picture& p) {
 void DrawRoom(Picture& p) {
     for (int y = 0; y < kTableTop; ++y)
         for (int x = 0; x < kWidth; ++x) {
-            const double r = std::hypot((x - kFlameX) * 0.9, y - kFlameY) / 150.0;
+            const double r = Distance((x - kFlameX) * 0.9, y - kFlameY) / 150.0;
             if (r < 1.0)
-                p.Set(x, y, DitherRamp(kGlowFirst, kGlowCount, std::pow(1.0 - r, 1.8), x, y));
+                p.Set(x, y, DitherRamp(kGlowFirst, kGlowCount, QuarterPower(1.0 - r, 7), x, y));
         }
     for (int y = kTableTop; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
             const double light =
                 1.0 - std::min(1.0, std::abs(x - kFlameX) / 260.0) - (y - kTableTop) / 140.0;
             // Folds of the cloth catch the light in soft vertical waves.
-            const double fold = 0.12 * std::sin(x * 0.11 + std::sin(x * 0.031) * 2.0);
+            const double fold = 0.12 * Sin(x * 0.11 + Sin(x * 0.031) * 2.0);
             p.Set(x, y, DitherRamp(kClothFirst, kClothCount, light + fold, x, y));
         }
     const int sparks[][2] = {{16, 14},  {120, 22},  {300, 30}, {270, 100},
@@ -132,7 +133,7 @@ void DrawCake(Picture& p) {
         Mask pearl;
         pearl.AddEllipse(px, py, 3.4, 3);
         Paint(p, pearl, [px, py](int x, int y) {
-            const double r = std::hypot(x + 0.5 - (px - 1), y + 0.5 - (py - 1)) / 4.5;
+            const double r = Distance(x + 0.5 - (px - 1), y + 0.5 - (py - 1)) / 4.5;
             return DitherRamp(kIcingFirst, kIcingCount, 1.0 - r, x, y);
         });
     }
@@ -161,7 +162,7 @@ void DrawCandle(Picture& p) {
                       {kFlameX + 1.5, kFlameY - 22},
                       {kFlameX + 6.5, kFlameY + 2}});
     Paint(p, flame, [](int x, int y) {
-        const double r = std::hypot((x + 0.5 - kFlameX) / 7.0, (y + 0.5 - kFlameY - 8) / 16.0);
+        const double r = Distance((x + 0.5 - kFlameX) / 7.0, (y + 0.5 - kFlameY - 8) / 16.0);
         return DitherRamp(kFlameFirst, kFlameCount, 1.15 - r, x, y);
     });
 }

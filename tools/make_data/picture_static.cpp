@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "exact_math.h"
 #include "lettering.h"
 #include "logo.h"
 #include "pictures.h"
@@ -69,7 +70,7 @@ Picture DrawStaticFace() {
     holes.AddEllipse(kFaceX + 13, kFaceY - 9, 5.5, 8);
     for (double a = 0.15; a <= 0.85; a += 0.01) {
         const double t = a * std::numbers::pi;
-        holes.AddEllipse(kFaceX + 22 * std::cos(t), kFaceY + 5 + 16 * std::sin(t), 3.2, 3.2);
+        holes.AddEllipse(kFaceX + 22 * Cos(t), kFaceY + 5 + 16 * Sin(t), 3.2, 3.2);
     }
 
     Mask all = face;

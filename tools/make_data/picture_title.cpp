@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "dither.h"
+#include "exact_math.h"
 #include "lettering.h"
 #include "logo.h"
 #include "pictures.h"
@@ -42,7 +43,7 @@ void DrawSky(Picture& p) {
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
             // The glow is strongest at the horizon and fades up into the night.
-            const double t = y < kHorizon ? std::pow(static_cast<double>(y) / kHorizon, 2.2)
+            const double t = y < kHorizon ? QuarterPower(static_cast<double>(y) / kHorizon, 9)
                                           : 1.0 - (y - kHorizon) / 60.0;
             p.Set(x, y, DitherRamp(kSkyFirst, kSkyCount, t, x, y));
         }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "dither.h"
+#include "exact_math.h"
 #include "lettering.h"
 #include "pictures.h"
 
@@ -55,7 +56,7 @@ void DrawRoom(Picture& p) {
     for (int y = 0; y < kFloorTop; ++y)
         for (int x = 0; x < kWidth; ++x) {
             // Lit from the set: brightest behind it, darker towards the corners.
-            const double light = 1.0 - std::hypot((x - 160) / 220.0, (y - 100) / 150.0);
+            const double light = 1.0 - Distance((x - 160) / 220.0, (y - 100) / 150.0);
             const bool stripe = (x / 8) % 2 == 0;
             const bool dot = stripe && (x % 8 == 3 || x % 8 == 4) && (y % 12 == 5 || y % 12 == 6);
             const int first = stripe ? kWallStripe : kWallFirst;
@@ -65,8 +66,7 @@ void DrawRoom(Picture& p) {
         for (int x = 0; x < kWidth; ++x) {
             const int plank = (y - kFloorTop) / 5;
             const bool seam = (y - kFloorTop) % 5 == 4 || (x + plank * 53) % 97 == 0;
-            const double grain =
-                0.08 * std::sin(x * 0.21 + plank * 1.7 + std::sin(x * 0.05 + plank) * 3);
+            const double grain = 0.08 * Sin(x * 0.21 + plank * 1.7 + Sin(x * 0.05 + plank) * 3);
             const double light = 0.85 - (y - kFloorTop) / 40.0 - std::abs(x - 160) / 500.0 + grain;
             p.Set(x, y, seam ? kSlot : DitherRamp(kFloorFirst, kFloorCount, light, x, y));
         }
@@ -104,8 +104,7 @@ void DrawCabinet(Picture& p) {
     cabinet.AddRoundedRect(kCabinetLeft, kCabinetTop, kCabinetRight, kCabinetBottom, 10);
     Paint(p, cabinet, [](int x, int y) {
         // Veneer with a light top edge and a shaded base.
-        const double grain =
-            0.06 * std::sin(y * 0.9 + std::sin(x * 0.045) * 4 + std::sin(x * 0.13));
+        const double grain = 0.06 * Sin(y * 0.9 + Sin(x * 0.045) * 4 + Sin(x * 0.13));
         double light = 0.75 - 0.5 * (y - kCabinetTop) / (kCabinetBottom - kCabinetTop) + grain;
         if (y < kCabinetTop + 3 || x < kCabinetLeft + 3) light += 0.3;
         if (y > kCabinetBottom - 3 || x > kCabinetRight - 3) light -= 0.3;
@@ -131,7 +130,7 @@ void DrawControls(Picture& p) {
         Mask knob;
         knob.AddEllipse(302, y, 6.5, 6.5);
         Paint(p, knob, [y](int px, int py) {
-            const double r = std::hypot(px + 0.5 - 300, py + 0.5 - (y - 2)) / 9.0;
+            const double r = Distance(px + 0.5 - 300, py + 0.5 - (y - 2)) / 9.0;
             return DitherRamp(kMetalFirst, kMetalCount, 1.0 - r, px, py);
         });
         Mask mark;

@@ -20,164 +20,52 @@ namespace tovel::art {
 namespace {
 
 // --- Instruments -----------------------------------------------------------------------
+// Levels are attenuations (0 loudest); rates run 0 to 15 (15 fastest); a sustained
+// operator holds its sustain level until the key is released, the others decay away.
 
-const Instrument kBass{
-    .name = "bass",
-    .modulator =
-        {.multiplier = 1, .level = 20, .attack = 15, .decay = 5, .sustainLevel = 6, .release = 8},
-    .carrier =
-        {.multiplier = 1, .level = 0, .attack = 15, .decay = 3, .sustainLevel = 3, .release = 8},
+// clang-format off
+const Instrument kBass{.name = "bass",
+    .modulator = {.multiplier = 1, .level = 20, .attack = 15, .decay = 5, .sustainLevel = 6, .release = 8},
+    .carrier   = {.multiplier = 1, .level = 0, .attack = 15, .decay = 3, .sustainLevel = 3, .release = 8},
     .feedback = 5};
 const Instrument kKick{.name = "kick",
-                       .modulator = {.sustained = false,
-                                     .multiplier = 1,
-                                     .level = 10,
-                                     .attack = 15,
-                                     .decay = 10,
-                                     .sustainLevel = 15,
-                                     .release = 10},
-                       .carrier = {.sustained = false,
-                                   .multiplier = 1,
-                                   .level = 0,
-                                   .attack = 15,
-                                   .decay = 8,
-                                   .sustainLevel = 15,
-                                   .release = 8},
-                       .feedback = 4};
-const Instrument kSnare{.name = "snare",
-                        .modulator = {.sustained = false,
-                                      .multiplier = 4,
-                                      .level = 6,
-                                      .attack = 15,
-                                      .decay = 8,
-                                      .sustainLevel = 15,
-                                      .release = 8},
-                        .carrier = {.sustained = false,
-                                    .multiplier = 1,
-                                    .level = 8,
-                                    .attack = 15,
-                                    .decay = 9,
-                                    .sustainLevel = 15,
-                                    .release = 9},
-                        .feedback = 7,
-                        .additive = true};
+    .modulator = {.sustained = false, .multiplier = 1, .level = 10, .attack = 15, .decay = 10, .sustainLevel = 15, .release = 10},
+    .carrier   = {.sustained = false, .multiplier = 1, .level = 0, .attack = 15, .decay = 8, .sustainLevel = 15, .release = 8},
+    .feedback = 4};
+const Instrument kSnare{.name = "snare",  // a noisy modulator heard beside a tone
+    .modulator = {.sustained = false, .multiplier = 4, .level = 6, .attack = 15, .decay = 8, .sustainLevel = 15, .release = 8},
+    .carrier   = {.sustained = false, .multiplier = 1, .level = 8, .attack = 15, .decay = 9, .sustainLevel = 15, .release = 9},
+    .feedback = 7, .additive = true};
 const Instrument kHat{.name = "hat",
-                      .modulator = {.sustained = false,
-                                    .multiplier = 15,
-                                    .level = 0,
-                                    .attack = 15,
-                                    .decay = 10,
-                                    .sustainLevel = 15,
-                                    .release = 10},
-                      .carrier = {.sustained = false,
-                                  .multiplier = 15,
-                                  .level = 6,
-                                  .attack = 15,
-                                  .decay = 10,
-                                  .sustainLevel = 15,
-                                  .release = 10},
-                      .feedback = 7};
-const Operator kPadModulator{.vibrato = true,
-                             .multiplier = 1,
-                             .level = 32,
-                             .attack = 5,
-                             .decay = 2,
-                             .sustainLevel = 2,
-                             .release = 5};
-const Operator kPadCarrier{.vibrato = true,
-                           .multiplier = 1,
-                           .level = 6,
-                           .attack = 4,
-                           .decay = 1,
-                           .sustainLevel = 1,
-                           .release = 5};
-const Instrument kPad1{
-    .name = "pad 1", .modulator = kPadModulator, .carrier = kPadCarrier, .feedback = 2};
-const Instrument kPad2{
-    .name = "pad 2", .modulator = kPadModulator, .carrier = kPadCarrier, .feedback = 2};
-const Instrument kPad3{
-    .name = "pad 3", .modulator = kPadModulator, .carrier = kPadCarrier, .feedback = 2};
+    .modulator = {.sustained = false, .multiplier = 15, .level = 0, .attack = 15, .decay = 10, .sustainLevel = 15, .release = 10},
+    .carrier   = {.sustained = false, .multiplier = 15, .level = 3, .attack = 15, .decay = 10, .sustainLevel = 15, .release = 10},
+    .feedback = 7};
+const Operator kPadModulator{.vibrato = true, .multiplier = 1, .level = 32, .attack = 5, .decay = 2, .sustainLevel = 2, .release = 5};
+const Operator kPadCarrier{.vibrato = true, .multiplier = 1, .level = 6, .attack = 4, .decay = 1, .sustainLevel = 1, .release = 5};
+const Instrument kPad1{.name = "pad 1", .modulator = kPadModulator, .carrier = kPadCarrier, .feedback = 2};
+const Instrument kPad2{.name = "pad 2", .modulator = kPadModulator, .carrier = kPadCarrier, .feedback = 2};
+const Instrument kPad3{.name = "pad 3", .modulator = kPadModulator, .carrier = kPadCarrier, .feedback = 2};
 const Instrument kLead{.name = "lead",
-                       .modulator = {.vibrato = true,
-                                     .multiplier = 2,
-                                     .level = 24,
-                                     .attack = 15,
-                                     .decay = 4,
-                                     .sustainLevel = 3,
-                                     .release = 6},
-                       .carrier = {.vibrato = true,
-                                   .multiplier = 1,
-                                   .level = 0,
-                                   .attack = 15,
-                                   .decay = 2,
-                                   .sustainLevel = 2,
-                                   .release = 6},
-                       .feedback = 5};
-const Instrument kArp{.name = "arp",
-                      .modulator = {.sustained = false,
-                                    .multiplier = 3,
-                                    .level = 30,
-                                    .attack = 15,
-                                    .decay = 6,
-                                    .sustainLevel = 6,
-                                    .release = 6},
-                      .carrier = {.sustained = false,
-                                  .multiplier = 1,
-                                  .level = 8,
-                                  .attack = 15,
-                                  .decay = 5,
-                                  .sustainLevel = 8,
-                                  .release = 7,
-                                  .waveform = 1},
-                      .feedback = 3};
-const Instrument kBrass{.name = "brass",
-                        .modulator = {.vibrato = true,
-                                      .multiplier = 1,
-                                      .level = 16,
-                                      .attack = 11,
-                                      .decay = 3,
-                                      .sustainLevel = 2,
-                                      .release = 5},
-                        .carrier = {.vibrato = true,
-                                    .multiplier = 1,
-                                    .level = 0,
-                                    .attack = 12,
-                                    .decay = 2,
-                                    .sustainLevel = 1,
-                                    .release = 5},
-                        .feedback = 6};
-const Instrument kBell{.name = "bell",
-                       .modulator = {.sustained = false,
-                                     .multiplier = 7,
-                                     .level = 26,
-                                     .attack = 15,
-                                     .decay = 4,
-                                     .sustainLevel = 8,
-                                     .release = 4},
-                       .carrier = {.sustained = false,
-                                   .multiplier = 2,
-                                   .level = 2,
-                                   .attack = 15,
-                                   .decay = 3,
-                                   .sustainLevel = 6,
-                                   .release = 4},
-                       .feedback = 1};
+    .modulator = {.vibrato = true, .multiplier = 2, .level = 24, .attack = 15, .decay = 4, .sustainLevel = 3, .release = 6},
+    .carrier   = {.vibrato = true, .multiplier = 1, .level = 0, .attack = 15, .decay = 2, .sustainLevel = 2, .release = 6},
+    .feedback = 5};
+const Instrument kArp{.name = "arp",  // a pluck on a half-sine carrier
+    .modulator = {.sustained = false, .multiplier = 3, .level = 30, .attack = 15, .decay = 6, .sustainLevel = 6, .release = 6},
+    .carrier   = {.sustained = false, .multiplier = 1, .level = 8, .attack = 15, .decay = 5, .sustainLevel = 8, .release = 7, .waveform = 1},
+    .feedback = 3};
+const Instrument kBrass{.name = "brass",  // slower attack, more feedback
+    .modulator = {.vibrato = true, .multiplier = 1, .level = 16, .attack = 11, .decay = 3, .sustainLevel = 2, .release = 5},
+    .carrier   = {.vibrato = true, .multiplier = 1, .level = 0, .attack = 12, .decay = 2, .sustainLevel = 1, .release = 5},
+    .feedback = 6};
+const Instrument kBell{.name = "bell",  // an inharmonic 7:2 pair
+    .modulator = {.sustained = false, .multiplier = 7, .level = 26, .attack = 15, .decay = 4, .sustainLevel = 8, .release = 4},
+    .carrier   = {.sustained = false, .multiplier = 2, .level = 2, .attack = 15, .decay = 3, .sustainLevel = 6, .release = 4},
+    .feedback = 1};
 const Instrument kTom{.name = "tom",
-                      .modulator = {.sustained = false,
-                                    .multiplier = 1,
-                                    .level = 16,
-                                    .attack = 15,
-                                    .decay = 9,
-                                    .sustainLevel = 15,
-                                    .release = 9},
-                      .carrier = {.sustained = false,
-                                  .multiplier = 1,
-                                  .level = 0,
-                                  .attack = 15,
-                                  .decay = 6,
-                                  .sustainLevel = 15,
-                                  .release = 7},
-                      .feedback = 5};
+    .modulator = {.sustained = false, .multiplier = 1, .level = 16, .attack = 15, .decay = 9, .sustainLevel = 15, .release = 9},
+    .carrier   = {.sustained = false, .multiplier = 1, .level = 0, .attack = 15, .decay = 6, .sustainLevel = 15, .release = 7},
+    .feedback = 5};
+// clang-format on
 
 // --- Notation helpers --------------------------------------------------------------------
 
@@ -393,7 +281,7 @@ std::array<std::string, 3> Pad(std::string_view chords, std::string_view volume 
 
 PatternSource Full(std::string_view name, std::string_view chords, std::string_view bass,
                    const std::string& lead, const std::string& arp) {
-    const auto pad = Pad(chords);
+    const auto pad = Pad(chords, "C2");
     return {name, {Bass(chords, bass), kKicks, kSnares, kHats, pad[0], pad[1], pad[2], lead, arp}};
 }
 
@@ -405,8 +293,8 @@ std::vector<PatternSource> Patterns() {
         const auto pad = Pad(chords, "C6", {"C4", "C2", "C1"});
         patterns.push_back(
             {"intro",
-             {Cut(WithEffect(Rest(kIntroRows), 0, "F2"), kIntroRows), Rest(kIntroRows),
-              Rest(kIntroRows), Rest(kIntroRows), pad[0], pad[1], pad[2],
+             {WithEffect(Rest(kIntroRows), 0, "F2"), Rest(kIntroRows), Rest(kIntroRows),
+              Rest(kIntroRows), pad[0], pad[1], pad[2],
               WithEffect(Rest(kIntroRows), kIntroRows - 1, "01"),
               "@bell " + Cut(Arpeggio(chords, "0... 1... 2... 1..."), kIntroRows - 2, "arp")}});
     }
@@ -466,9 +354,11 @@ std::vector<PatternSource> Patterns() {
     {
         // The tonic chord held and faded out step by step.
         auto fade = [](int voice) {
-            const int note = InRange(kChords.at("Am").tones[voice], kPadLow);
-            return NoteName(note, "C0") + " . . . " +
-                   Repeat(".:C4 . . . .:C8 . . . .:CB . . . .:CF . . . ", 3) + "^";
+            std::string track = NoteName(InRange(kChords.at("Am").tones[voice], kPadLow), "C0");
+            for (const char* step :
+                 {"1", "2", "3", "4", "5", "6", "7", "8", "9", "A", "B", "C", "D", "E", "F"})
+                track += " . . . .:C" + std::string(step);
+            return track + " ^";
         };
         patterns.push_back({"outro",
                             {BassBar(kChords.at("Am"), kLong) + Rest(48),
