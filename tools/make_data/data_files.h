@@ -13,7 +13,5 @@ inline constexpr std::string_view kModuleFile = "kzo-mupt.666";
 // The bytes of one of the six files, by name; throws for any other name.
 std::vector<std::uint8_t> DataFileBytes(std::string_view name);
 void WriteDataFiles(const std::filesystem::path& directory);
-// The pictures as PPM images, the static scene's two over a sample of static.
-void WritePreviews(const std::filesystem::path& directory);
 
 }  // namespace tovel::art

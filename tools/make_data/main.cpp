@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "data_files.h"
+#include "preview.h"
 
 int main(int argc, char** argv) {
     namespace fs = std::filesystem;
