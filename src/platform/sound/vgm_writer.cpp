@@ -1,7 +1,6 @@
 #include "platform/sound/vgm_writer.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <fstream>
 #include <system_error>
@@ -62,7 +61,7 @@ VgmWriter::~VgmWriter() {
 void VgmWriter::WaitUntil(std::int64_t sample) {
     std::int64_t wait = sample - samples_;
     while (wait > 0) {
-        std::int64_t step = std::min(wait, kLongestWait);
+        const std::int64_t step = std::min(wait, kLongestWait);
         if (step <= kShortWaitLimit) {
             commands_.push_back(static_cast<std::uint8_t>(kCommandShortWait + step - 1));
         } else if (step == kNtscFrameSamples) {

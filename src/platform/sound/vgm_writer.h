@@ -26,12 +26,11 @@ class VgmWriter : public MachineObserver {
     void OnChipWrite(Nanos time, std::uint8_t reg, std::uint8_t value) override;
     void OnPowerOff(Nanos time) override;
 
+  private:
+    explicit VgmWriter(std::filesystem::path path);
     // Writes the file with sound up to time end; false, with the reason, on failure (then
     // no partial file is left). Later calls do nothing.
     bool Finish(Nanos end, std::string& error);
-
-  private:
-    explicit VgmWriter(std::filesystem::path path);
     void WaitUntil(std::int64_t sample);
 
     std::filesystem::path path_;
