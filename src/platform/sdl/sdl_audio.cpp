@@ -13,8 +13,8 @@ constexpr int kChannels = 2;
 // 512 frames at the chip's rate: 10.3 ms per callback, so the device holds about 20 ms.
 constexpr Uint16 kCallbackFrames = 512;
 // How far the machine runs ahead of the rendered sound: writes must be in before their
-// samples are rendered, and a waking thread is late by a little.
-constexpr Nanos kRenderLead = 2'000'000;
+// samples are rendered, and the machine's thread wakes up to a millisecond late.
+constexpr Nanos kRenderLead = 3'000'000;
 
 Nanos CountsToNanos(Uint64 counts) {
     return static_cast<Nanos>(static_cast<Wide>(counts) * kNanosPerSecond /

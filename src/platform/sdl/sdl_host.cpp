@@ -4,13 +4,12 @@
 
 #include <unistd.h>
 #include <atomic>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 
 #include "platform/program_end.h"
+#include "platform/sdl/event_wait.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_keyboard.h"
 #include "platform/sdl/sdl_window.h"
@@ -19,10 +18,13 @@
 namespace pc {
 namespace {
 
-constexpr Nanos kMillisecond = 1'000'000;
-// Waits longer than this sleep in SDL's event wait (whole milliseconds, woken by input);
-// the rest is a plain sleep to the exact time.
-constexpr Nanos kEventWaitAbove = 2 * kMillisecond;
+// How often events are still pumped while the machine catches up without waiting.
+constexpr Nanos kPollWhileBehind = 2'000'000;
+
+bool IsFrameStart(Nanos t) {
+    const std::int64_t started = FramesStartedAt(t);
+    return started > 0 && VsyncStart(started - 1) == t;
+}
 
 // SIGTERM and SIGHUP end the run at once, on the same path as a closed window.
 std::atomic<bool> terminateRequested{false};
@@ -91,6 +93,7 @@ class SdlHost : public Host {
     SdlHost(const Options& options, std::unique_ptr<Window> window,
             std::unique_ptr<AudioOutput> audio)
         : settings_{options.scale, options.fullscreen},
+          waiter_(window->sdlWindow()),
           window_(std::move(window)),
           audio_(std::move(audio)) {
         InstallTerminateHandlers();
@@ -99,21 +102,24 @@ class SdlHost : public Host {
     void PaceTo(Machine& machine, Nanos t) override {
         if (!started_) Start(machine);
         const bool tick = t == TickTime(machine.ticks() + 1);
-        PollEvents(machine);
-        while (!quitting_) {
-            const Nanos wait = t - RealNow();
-            if (wait <= 0) break;
-            SDL_Event event;
-            if (wait > kEventWaitAbove) {
-                if (SDL_WaitEventTimeout(&event, static_cast<int>(wait / kMillisecond) - 1)) {
-                    HandleEvent(machine, event);
-                    PollEvents(machine);
-                }
-            } else {
-                std::this_thread::sleep_for(std::chrono::nanoseconds(wait));
-            }
+        // A frame that will look exactly like the one on show (or that no window shows)
+        // need not be waited for: nothing runs before it, so nothing seen or heard comes
+        // early, and whatever changes next waits for its own time. Held pictures then
+        // cost a wake-up per clock tick, not per frame.
+        if (!tick && IsFrameStart(t) &&
+            (!window_ || window_->Shows(machine.Screen(), machine.dac().table())))
+            return;
+        Nanos wait = t - RealNow();
+        if (wait <= 0 && RealNow() - lastPoll_ >= kPollWhileBehind) {
+            PollEvents(machine);  // running behind: input is still taken
+            lastPoll_ = RealNow();
         }
-        if (tick) report_.Tick();
+        while (wait > 0 && !quitting_) {
+            // A signal ends the wait early too.
+            if (waiter_.Wait(wait) || terminateRequested.load()) PollEvents(machine);
+            wait = t - RealNow();
+        }
+        if (tick && !quitting_) report_.Tick();
     }
 
     void ConsoleWrite(std::string_view text) override {
@@ -257,10 +263,12 @@ class SdlHost : public Host {
     SdlSession session_;
     TerminalGuard terminal_;
     WindowSettings settings_;
+    EventWait waiter_;
     std::unique_ptr<Window> window_;
     std::unique_ptr<AudioOutput> audio_;
     PerformanceClock clock_;
     TimingReport report_;
+    Nanos lastPoll_ = 0;
     bool started_ = false;
     bool quitting_ = false;
 };

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "platform/options.h"
 #include "platform/sdl/png_writer.h"
@@ -37,6 +38,33 @@ SDL_Rect PictureRect(int width, int height) {
     return {(width - w) / 2, (height - h) / 2, w, h};
 }
 
+// True for OpenGL drivers that draw on the CPU (Mesa's llvmpipe, softpipe, swrast, as
+// under Xvfb or in a virtual machine): SDL's own software renderer costs far less there.
+bool RendersOnCpu(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+    if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const auto* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+    if (!name) return false;
+    const std::string_view renderer_name = name;
+    return renderer_name.find("llvmpipe") != std::string_view::npos ||
+           renderer_name.find("softpipe") != std::string_view::npos ||
+           renderer_name.find("swrast") != std::string_view::npos;
+}
+
+SDL_Renderer* CreateRenderer(SDL_Window* window) {
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+    if (!renderer || !RendersOnCpu(renderer)) return renderer;
+    SDL_DestroyRenderer(renderer);
+    // Straight to the window system's own image, without an OpenGL step in between.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    return renderer ? renderer : SDL_CreateRenderer(window, -1, 0);
+}
+
 }  // namespace
 
 std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string& error) {
@@ -48,18 +76,18 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
     window->window_ =
         SDL_CreateWindow("tovel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                          kAspectWidth * settings.scale, kAspectHeight * settings.scale, flags);
-    if (window->window_) window->renderer_ = SDL_CreateRenderer(window->window_, -1, 0);
+    if (window->window_) window->renderer_ = CreateRenderer(window->window_);
     if (window->renderer_)
         window->texture_ =
-            SDL_CreateTexture(window->renderer_, SDL_PIXELFORMAT_ARGB8888,
+            SDL_CreateTexture(window->renderer_, SDL_PIXELFORMAT_RGB888,
                               SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
     if (!window->texture_) {
         error = SDL_GetError();
         return nullptr;
     }
+    SDL_SetTextureBlendMode(window->texture_, SDL_BLENDMODE_NONE);  // a plain copy
     SDL_SetWindowMinimumSize(window->window_, kAspectWidth, kAspectHeight);
     SDL_ShowCursor(SDL_DISABLE);
-    window->argb_.resize(kScreenBytes);
     return window;
 }
 
@@ -82,24 +110,32 @@ void Window::SetVisible(bool visible) {
     }
 }
 
+bool Window::Shows(std::span<const std::uint8_t> pixels, const Dac::Table& dac) const {
+    return haveFrame_ && dac_ == dac && std::equal(pixels_.begin(), pixels_.end(), pixels.begin());
+}
+
 void Window::Show(const FrameView& frame) {
     frameNumber_ = frame.number;
     frameTime_ = frame.time;
-    const bool same = haveFrame_ &&
-                      std::equal(pixels_.begin(), pixels_.end(), frame.pixels.begin()) &&
-                      dac_ == *frame.dac;
-    if (same) return;
+    if (Shows(frame.pixels, *frame.dac)) return;
     haveFrame_ = true;
     pixels_.assign(frame.pixels.begin(), frame.pixels.end());
     dac_ = *frame.dac;
 
     std::array<Uint32, Dac::kEntries> colours;
     for (int i = 0; i < Dac::kEntries; ++i)
-        colours[i] = 0xFF000000u | Uint32{Expand6To8(dac_[i * 3])} << 16 |
+        colours[i] = Uint32{Expand6To8(dac_[i * 3])} << 16 |
                      Uint32{Expand6To8(dac_[i * 3 + 1])} << 8 | Expand6To8(dac_[i * 3 + 2]);
-    std::transform(pixels_.begin(), pixels_.end(), argb_.begin(),
-                   [&](std::uint8_t index) { return colours[index]; });
-    SDL_UpdateTexture(texture_, nullptr, argb_.data(), kScreenWidth * sizeof(Uint32));
+    void* texels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &texels, &pitch) != 0) return;
+    for (int y = 0; y < kScreenHeight; ++y) {
+        const auto row = pixels_.begin() + y * kScreenWidth;
+        std::transform(row, row + kScreenWidth,
+                       reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(texels) + y * pitch),
+                       [&](std::uint8_t index) { return colours[index]; });
+    }
+    SDL_UnlockTexture(texture_);
     Redraw();
 }
 

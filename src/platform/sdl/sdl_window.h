@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,10 +29,12 @@ class Window {
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    Uint32 id() const { return SDL_GetWindowID(window_); }
+    SDL_Window* sdlWindow() const { return window_; }
     bool fullscreen() const;
     void SetVisible(bool visible);
 
+    // Whether these pixels through this colour table look exactly like the frame on show.
+    bool Shows(std::span<const std::uint8_t> pixels, const Dac::Table& dac) const;
     // Shows the frame unless it looks exactly like the one on show.
     void Show(const FrameView& frame);
     // Draws the frame on show again, after the window was uncovered or resized.
@@ -54,7 +57,6 @@ class Window {
     Nanos frameTime_ = 0;
     std::vector<std::uint8_t> pixels_;
     Dac::Table dac_{};
-    std::vector<Uint32> argb_;
 };
 
 }  // namespace pc
