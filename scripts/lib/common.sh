@@ -11,7 +11,7 @@ TOVEL_PACKAGES=(
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
-TOVEL_TEST_PACKAGES=(xvfb xauth ffmpeg clang libclang-rt-14-dev)
+TOVEL_TEST_PACKAGES=(xvfb xauth xdotool ffmpeg clang libclang-rt-14-dev)
 
 install_missing() {
   local missing=()

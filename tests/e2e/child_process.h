@@ -1,0 +1,129 @@
+// Programs that the end-to-end tests start: a child with its own environment, working
+// directory and output files, waited for with a time limit, and ended only by its own id.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+extern char** environ;
+
+namespace tovel::test {
+
+class ChildProcess {
+  public:
+    struct Setup {
+        std::vector<std::string> args;                         // args[0] is the program
+        std::vector<std::pair<std::string, std::string>> env;  // set on top of ours
+        std::vector<std::string> unsetEnv;
+        std::filesystem::path directory = ".";
+        std::filesystem::path output = "/dev/null";  // standard output
+        std::filesystem::path errors = "/dev/null";  // standard error
+    };
+
+    explicit ChildProcess(const Setup& setup) {
+        pid_ = ::fork();
+        if (pid_ != 0) return;
+        // The child: only async-signal-safe work until exec, apart from building args.
+        ::setpgid(0, 0);  // its own group: a terminal's Ctrl+C is not for it
+        const int out = ::open(setup.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = ::open(setup.errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int in = ::open("/dev/null", O_RDONLY);
+        if (out < 0 || err < 0 || in < 0 || ::chdir(setup.directory.c_str()) != 0) ::_exit(127);
+        ::dup2(in, 0);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        for (const auto& [name, value] : setup.env) ::setenv(name.c_str(), value.c_str(), 1);
+        for (const auto& name : setup.unsetEnv) ::unsetenv(name.c_str());
+        std::vector<char*> argv;
+        for (const auto& arg : setup.args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+
+    // A child still running is asked to end (so that Xvfb removes its lock file), then
+    // killed.
+    ~ChildProcess() {
+        if (!running()) return;
+        ::kill(pid_, SIGTERM);
+        if (!Wait(std::chrono::seconds(3))) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    pid_t pid() const { return pid_; }
+    bool running() const { return pid_ > 0 && !status_; }
+
+    // The exit code, or nullopt when the child is still running at the limit (or was
+    // ended by a signal: then -signal).
+    std::optional<int> Wait(std::chrono::milliseconds limit) {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (running()) {
+            int status = 0;
+            const pid_t done = ::waitpid(pid_, &status, WNOHANG);
+            if (done == pid_) {
+                status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+                break;
+            }
+            if (std::chrono::steady_clock::now() >= until) return std::nullopt;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return status_;
+    }
+
+    void Signal(int signal) {
+        if (running()) ::kill(pid_, signal);
+    }
+
+  private:
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+};
+
+// Xvfb on a display number of its own choosing (-displayfd), for the life of the object.
+class VirtualDisplay {
+  public:
+    VirtualDisplay() {
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        ChildProcess::Setup setup;
+        setup.args = {"Xvfb",      "-displayfd", std::to_string(fds[1]),
+                      "-screen",   "0",          "1600x1200x24",
+                      "-nolisten", "tcp"};
+        server_.emplace(setup);
+        ::close(fds[1]);
+        pollfd ready{fds[0], POLLIN, 0};
+        std::string number;
+        constexpr int kStartLimitMs = 10'000;
+        while (::poll(&ready, 1, kStartLimitMs) > 0) {
+            char c = 0;
+            if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
+            number += c;
+        }
+        ::close(fds[0]);
+        if (!number.empty()) name_ = ":" + number;
+    }
+
+    // Empty when the server did not start.
+    const std::string& name() const { return name_; }
+
+  private:
+    std::optional<ChildProcess> server_;
+    std::string name_;
+};
+
+}  // namespace tovel::test

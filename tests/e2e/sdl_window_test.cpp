@@ -1,0 +1,258 @@
+// The real tovel binary in a window under Xvfb, with SDL's disk audio driver: screenshots
+// taken with F12 during two held pictures must be the headless host's frames of the same
+// number, the sound it wrote must not be silent while the music plays, Ctrl+C in the window
+// must end the run with "^C" and 255; and without a display the program must say so.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "e2e/child_process.h"
+#include "harness/test_machine.h"
+#include "intro/intro.h"
+#include "platform/options.h"
+#include "platform/sound/chip_renderer.h"
+
+namespace tovel::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+bool HaveProgram(const std::string& name) {
+    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+// A stretch of identical frames in the headless run: a picture held on screen.
+struct Hold {
+    std::int64_t firstFrame = 0;
+    std::int64_t lastFrame = 0;
+    pc::Nanos from = 0;
+    pc::Nanos to = 0;
+    std::uint64_t hash = 0;
+    pc::Nanos length() const { return to - from; }
+    pc::Nanos middle() const { return from + length() / 2; }
+};
+
+struct HeadlessRun {
+    std::vector<Hold> holds;  // the two longest, in time order
+    pc::Nanos graphicsFrom = 0;
+    std::int64_t chipWrites = 0;
+    std::map<std::int64_t, std::uint64_t> hashes;
+};
+
+struct ChipWriteCounter : pc::MachineObserver {
+    void OnChipWrite(pc::Nanos, std::uint8_t, std::uint8_t) override { ++writes; }
+    std::int64_t writes = 0;
+};
+
+HeadlessRun RunHeadless() {
+    TestMachine test({.dataDirectory = DataDirectory()});
+    ChipWriteCounter counter;
+    test.machine.AddObserver(&counter);
+    RunProgram(RunIntro);
+    HeadlessRun run;
+    run.chipWrites = counter.writes;
+    for (const auto& [time, mode] : test.host.modeChanges())
+        if (mode == pc::kModeGraphics) run.graphicsFrom = time;
+    std::vector<Hold> holds;
+    for (const auto& frame : test.host.frames()) {
+        run.hashes[frame.number] = frame.hash;
+        if (!holds.empty() && holds.back().hash == frame.hash &&
+            holds.back().lastFrame + 1 == frame.number) {
+            holds.back().lastFrame = frame.number;
+            holds.back().to = frame.time;
+        } else {
+            holds.push_back({frame.number, frame.number, frame.time, frame.time, frame.hash});
+        }
+    }
+    std::sort(holds.begin(), holds.end(),
+              [](const Hold& a, const Hold& b) { return a.length() > b.length(); });
+    holds.resize(std::min<std::size_t>(holds.size(), 2));
+    std::sort(holds.begin(), holds.end(),
+              [](const Hold& a, const Hold& b) { return a.from < b.from; });
+    run.holds = holds;
+    return run;
+}
+
+std::map<std::int64_t, FrameKeeper::Frame> HeadlessFrames(std::vector<std::int64_t> numbers) {
+    TestMachine test({.dataDirectory = DataDirectory()});
+    FrameKeeper keeper(std::move(numbers));
+    test.machine.AddObserver(&keeper);
+    RunProgram(RunIntro);
+    return keeper.frames;
+}
+
+// The text of a PNG's tEXt chunk with this keyword; empty when there is none.
+std::string PngText(const std::string& png, const std::string& keyword) {
+    std::size_t at = 8;
+    while (at + 12 <= png.size()) {
+        const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(png[i]); };
+        const std::size_t length =
+            byte(at) << 24 | byte(at + 1) << 16 | byte(at + 2) << 8 | byte(at + 3);
+        if (png.compare(at + 4, 4, "tEXt") == 0) {
+            const std::string body = png.substr(at + 8, length);
+            const std::size_t nul = body.find('\0');
+            if (nul != std::string::npos && body.substr(0, nul) == keyword)
+                return body.substr(nul + 1);
+        }
+        at += 12 + length;
+    }
+    return {};
+}
+
+// The image as another decoder (FFmpeg's) reads it: RGB bytes, row by row.
+std::string DecodePng(const fs::path& png, const fs::path& raw) {
+    const std::string command = "ffmpeg -v error -y -i '" + png.string() +
+                                "' -f rawvideo -pix_fmt rgb24 '" + raw.string() + "'";
+    if (std::system(command.c_str()) != 0) return {};
+    return ReadFile(raw);
+}
+
+std::string ShownRgb(const FrameKeeper::Frame& frame) {
+    std::string rgb;
+    for (int y = 0; y < pc::kScreenHeight; ++y)
+        for (int x = 0; x < pc::kScreenWidth; ++x)
+            for (const std::uint8_t c : frame.Rgb(x, y))
+                rgb.push_back(static_cast<char>(pc::Expand6To8(c)));
+    return rgb;
+}
+
+// Root mean square of 16-bit stereo samples in a stretch of machine time.
+double SoundLevel(const std::string& raw, pc::Nanos from, pc::Nanos to) {
+    constexpr std::size_t kFrameBytes = 4;
+    const auto frameAt = [](pc::Nanos t) {
+        return static_cast<std::size_t>(pc::ToSeconds(t) * pc::kOplNativeRate);
+    };
+    const std::size_t first = frameAt(from) * kFrameBytes;
+    const std::size_t last = std::min(frameAt(to) * kFrameBytes, raw.size());
+    double sum = 0;
+    std::size_t count = 0;
+    for (std::size_t i = first; i + 1 < last; i += 2, ++count) {
+        const auto sample = static_cast<std::int16_t>(static_cast<unsigned char>(raw[i]) |
+                                                      static_cast<unsigned char>(raw[i + 1]) << 8);
+        sum += static_cast<double>(sample) * sample;
+    }
+    return count ? std::sqrt(sum / static_cast<double>(count)) : 0;
+}
+
+class SdlWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!fs::exists(fs::path(DataDirectory()) / "kzo-mupt.001"))
+            GTEST_SKIP() << "the data files are not built";
+        for (const char* program : {"Xvfb", "xdotool", "ffmpeg"})
+            if (!HaveProgram(program)) GTEST_SKIP() << program << " is not installed";
+        work_ = fs::temp_directory_path() / ("tovel-e2e-" + std::to_string(::getpid()));
+        fs::remove_all(work_);
+        fs::create_directories(work_);
+    }
+    void TearDown() override {
+        if (!work_.empty()) fs::remove_all(work_);
+    }
+
+    // xdotool against our display (also in what the arguments run); true when it worked.
+    bool XdoTool(const std::string& display, const std::string& arguments) {
+        const std::string command =
+            "export DISPLAY=" + display + "; xdotool " + arguments + " >/dev/null 2>&1";
+        return std::system(command.c_str()) == 0;
+    }
+
+    fs::path work_;
+};
+
+TEST_F(SdlWindowTest, ScreenshotsMatchTheHeadlessFramesAndCtrlCEndsTheRun) {
+    const HeadlessRun reference = RunHeadless();
+    ASSERT_EQ(reference.holds.size(), 2u);
+    for (const Hold& hold : reference.holds)
+        ASSERT_GT(hold.length(), pc::FromSeconds(2.0)) << "no long held picture";
+
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    ChildProcess::Setup setup;
+    setup.args = {TOVEL_BINARY, "--data", DataDirectory(), "--scale", "1"};
+    setup.env = {{"DISPLAY", display.name()},
+                 {"SDL_AUDIODRIVER", "disk"},
+                 {"SDL_DISKAUDIOFILE", (work_ / "sound.raw").string()}};
+    setup.directory = work_;
+    setup.output = work_ / "stdout.txt";
+    setup.errors = work_ / "stderr.txt";
+    ChildProcess tovel(setup);
+
+    // The window shows at the switch to mode 13h: from then on wall time follows machine time.
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!XdoTool(display.name(), "search --onlyvisible --name '^tovel$'")) {
+        ASSERT_TRUE(tovel.running()) << ReadFile(work_ / "stderr.txt");
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the window never showed";
+        std::this_thread::sleep_for(10ms);
+    }
+    const auto shown = std::chrono::steady_clock::now();
+    const std::string window = "$(xdotool search --onlyvisible --name '^tovel$' | head -1)";
+    for (const Hold& hold : reference.holds) {
+        std::this_thread::sleep_until(
+            shown + std::chrono::nanoseconds(hold.middle() - reference.graphicsFrom));
+        ASSERT_TRUE(XdoTool(display.name(), "key --window " + window + " F12"));
+    }
+    ASSERT_TRUE(XdoTool(display.name(), "key --window " + window + " ctrl+c"));
+    const std::optional<int> code = tovel.Wait(120s);
+    ASSERT_TRUE(code.has_value()) << "Ctrl+C did not end the run";
+    EXPECT_EQ(*code, pc::kExitCtrlBreak) << ReadFile(work_ / "stderr.txt");
+    const std::string out = ReadFile(work_ / "stdout.txt");
+    EXPECT_TRUE(out.ends_with("^C\n")) << out;
+
+    // Each screenshot is a frame of its hold, pixel for pixel as the headless host showed it.
+    std::vector<std::int64_t> numbers;
+    std::vector<std::string> pictures;
+    for (std::size_t i = 0; i < reference.holds.size(); ++i) {
+        const fs::path png = work_ / ("tovel-000" + std::to_string(i + 1) + ".png");
+        ASSERT_TRUE(fs::exists(png)) << ReadFile(work_ / "stderr.txt");
+        const std::string frame = PngText(ReadFile(png), "Frame");
+        ASSERT_FALSE(frame.empty());
+        numbers.push_back(std::stoll(frame));
+        const Hold& hold = reference.holds[i];
+        EXPECT_GE(numbers.back(), hold.firstFrame) << "screenshot " << i + 1 << " too early";
+        EXPECT_LE(numbers.back(), hold.lastFrame) << "screenshot " << i + 1 << " too late";
+        pictures.push_back(DecodePng(png, work_ / "decoded.rgb"));
+    }
+    const auto frames = HeadlessFrames(numbers);
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        ASSERT_TRUE(frames.count(numbers[i])) << "no headless frame " << numbers[i];
+        EXPECT_TRUE(pictures[i] == ShownRgb(frames.at(numbers[i])))
+            << "screenshot " << i + 1 << " differs from headless frame " << numbers[i];
+    }
+
+    // The music plays from the first scene on; the held pictures have it under them.
+    if (reference.chipWrites == 0) GTEST_SKIP() << "this build plays no music";
+    const std::string sound = ReadFile(work_ / "sound.raw");
+    for (const Hold& hold : reference.holds)
+        EXPECT_GT(SoundLevel(sound, hold.from, hold.to), 50.0) << "silence under a held picture";
+}
+
+TEST_F(SdlWindowTest, WithoutADisplayItSaysSoAndSuggestsARecording) {
+    ChildProcess::Setup setup;
+    setup.args = {TOVEL_BINARY, "--data", DataDirectory()};
+    setup.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY"};
+    setup.env = {{"SDL_VIDEODRIVER", "x11"}};
+    setup.directory = work_;
+    setup.errors = work_ / "stderr.txt";
+    ChildProcess tovel(setup);
+    EXPECT_EQ(tovel.Wait(30s), pc::kExitNoDisplay);
+    const std::string errors = ReadFile(work_ / "stderr.txt");
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_NE(errors.find("--headless --record"), std::string::npos) << errors;
+}
+
+}  // namespace
+}  // namespace tovel::test
