@@ -61,5 +61,9 @@ awk -v wall="$wall" -v machine="$machine" -v period="$period" \
   printf "CPU at --scale 1: %.3f s with sound, %.3f s muted (everything but the emulator)\n", cpu, mcpu
   printf "emulator alone for the same music: %.3f s; with sound / emulator = %.2f (target at most 1.3),\n", emu / 1000, cpu * 1000 / emu
   printf "  everything else / emulator = %.2f (target under 0.33)\n", mcpu * 1000 / emu
+  # The emulator woken for every 10 ms of sound costs more than run flat out, as in the
+  # line above; what it costs in the run itself is the difference of the two runs.
+  inrun = cpu - mcpu
+  printf "emulator in the run (sound - muted): %.3f s; with sound / that = %.2f, everything else / that = %.2f\n", inrun, cpu / inrun, mcpu / inrun
 }'
 echo "$report"

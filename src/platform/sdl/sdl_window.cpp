@@ -49,10 +49,10 @@ bool RendersOnCpu(SDL_Renderer* renderer) {
     constexpr unsigned int kGlRenderer = 0x1F01;
     const auto* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
     if (!name) return false;
-    const std::string_view renderer_name = name;
-    return renderer_name.find("llvmpipe") != std::string_view::npos ||
-           renderer_name.find("softpipe") != std::string_view::npos ||
-           renderer_name.find("swrast") != std::string_view::npos;
+    const std::string_view rendererName = name;
+    return rendererName.find("llvmpipe") != std::string_view::npos ||
+           rendererName.find("softpipe") != std::string_view::npos ||
+           rendererName.find("swrast") != std::string_view::npos;
 }
 
 SDL_Renderer* CreateRenderer(SDL_Window* window) {
