@@ -74,7 +74,13 @@ void Machine::AdvanceTo(Nanos target) {
             CheckImmediateBreak();
         } else if (tickAt == next) {
             ++ticks_;
-            if (timerHook_) timerHook_();
+            if (timerHook_) {
+                // The interrupt's port writes are not the program's: a busy loop it
+                // interrupts is still the same busy loop.
+                const Poll interrupted = lastPoll_;
+                timerHook_();
+                lastPoll_ = interrupted;
+            }
         } else {
             if (mode_ == kModeGraphics) PresentFrame(nextFrame_);
             ++nextFrame_;
