@@ -4,8 +4,6 @@
 // typed during the run reaches the shell.
 #pragma once
 
-#include <termios.h>
-
 namespace pc {
 
 class TerminalGuard {
@@ -14,10 +12,6 @@ class TerminalGuard {
     ~TerminalGuard();
     TerminalGuard(const TerminalGuard&) = delete;
     TerminalGuard& operator=(const TerminalGuard&) = delete;
-
-  private:
-    bool saved_ = false;
-    termios settings_{};
 };
 
 }  // namespace pc
