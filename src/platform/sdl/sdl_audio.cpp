@@ -60,7 +60,6 @@ std::unique_ptr<AudioOutput> AudioOutput::Open(std::string& error) {
     audio->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (audio->device_ == 0) {
         error = SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
     const std::string_view driver = SDL_GetCurrentAudioDriver();
@@ -70,7 +69,7 @@ std::unique_ptr<AudioOutput> AudioOutput::Open(std::string& error) {
 }
 
 AudioOutput::~AudioOutput() {
-    SDL_CloseAudioDevice(device_);
+    if (device_ != 0) SDL_CloseAudioDevice(device_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
