@@ -194,7 +194,7 @@ TEST_F(SdlWindowTest, ScreenshotsMatchTheHeadlessFramesAndCtrlCEndsTheRun) {
     // The window shows at the switch to mode 13h: from then on wall time follows machine time.
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     while (!XdoTool(display.name(), "search --onlyvisible --name '^tovel$'")) {
-        ASSERT_TRUE(tovel.running()) << ReadFile(work_ / "stderr.txt");
+        ASSERT_FALSE(tovel.Wait(0ms).has_value()) << ReadFile(work_ / "stderr.txt");
         ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the window never showed";
         std::this_thread::sleep_for(10ms);
     }

@@ -107,7 +107,8 @@ class SdlHost : public Host {
         // early, and whatever changes next waits for its own time. Held pictures then
         // cost a wake-up per clock tick, not per frame.
         if (!tick && IsFrameStart(t) &&
-            (!window_ || window_->Shows(machine.Screen(), machine.dac().table())))
+            (!window_ || !window_->visible() ||
+             window_->Shows(machine.Screen(), machine.dac().table())))
             return;
         Nanos wait = t - RealNow();
         if (wait <= 0 && RealNow() - lastPoll_ >= kPollWhileBehind) {

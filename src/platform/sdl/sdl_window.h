@@ -32,6 +32,7 @@ class Window {
     SDL_Window* sdlWindow() const { return window_; }
     bool fullscreen() const;
     void SetVisible(bool visible);
+    bool visible() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) != 0; }
 
     // Whether these pixels through this colour table look exactly like the frame on show.
     bool Shows(std::span<const std::uint8_t> pixels, const Dac::Table& dac) const;
