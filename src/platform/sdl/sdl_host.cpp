@@ -236,9 +236,10 @@ class SdlHost : public Host {
         const std::optional<PcKey> pcKey = TranslateKey(key.scancode, key.mod);
         if (!pcKey) return;
         if (IsBreakKey(key)) {
-            // The BIOS turns Ctrl+C and Ctrl+Break into a break, not a keystroke.
+            // The BIOS turns Ctrl+C and Ctrl+Break into a break, not a keystroke; a
+            // typematic repeat is one more, as it is for DOS.
             machine.keyboard().WriteDataPort(pcKey->scanCode);
-            if (!event.repeat) machine.RequestBreak();
+            machine.RequestBreak();
         } else if (pcKey->makesKeystroke) {
             machine.keyboard().Press(pcKey->scanCode, pcKey->character);
         } else {
