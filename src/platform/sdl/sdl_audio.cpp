@@ -106,16 +106,11 @@ void AudioOutput::Fill(std::int16_t* out, int frames) {
     const std::size_t wanted = static_cast<std::size_t>(frames) * kChannels;
     {
         std::lock_guard lock(chipMutex_);
-        // The renderer may round a time to a frame either way; keep what it adds beyond.
-        for (int attempt = 0; attempt < 2 && pending_.size() < wanted; ++attempt) {
-            const std::int64_t missing =
-                static_cast<std::int64_t>((wanted - pending_.size()) / kChannels);
-            renderer_->RenderUntil(FrameStart(renderer_->framesRendered() + missing), pending_);
-        }
-        const std::size_t taken = std::min(wanted, pending_.size());
-        std::memcpy(out, pending_.data(), taken * sizeof(std::int16_t));
+        samples_.clear();  // keeps its capacity: no allocation here after the first call
+        renderer_->RenderUntil(FrameStart(renderer_->framesRendered() + frames), samples_);
+        const std::size_t taken = std::min(wanted, samples_.size());
+        std::memcpy(out, samples_.data(), taken * sizeof(std::int16_t));
         std::fill(out + taken, out + wanted, std::int16_t{0});
-        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(taken));
     }
     std::lock_guard lock(clockMutex_);
     framesHanded_ += frames;

@@ -55,7 +55,7 @@ class AudioOutput {
 
     std::mutex chipMutex_;  // the renderer and its queue of writes
     std::unique_ptr<ChipRenderer> renderer_;
-    std::vector<std::int16_t> pending_;
+    std::vector<std::int16_t> samples_;
 
     std::mutex clockMutex_;  // the last callback's position
     std::int64_t framesHanded_ = 0;
