@@ -243,8 +243,8 @@ TEST_F(SdlWindowTest, ScreenshotsMatchTheHeadlessFramesAndCtrlCEndsTheRun) {
 TEST_F(SdlWindowTest, WithoutADisplayItSaysSoAndSuggestsARecording) {
     ChildProcess::Setup setup;
     setup.args = {TOVEL_BINARY, "--data", DataDirectory()};
-    setup.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY"};
-    setup.env = {{"SDL_VIDEODRIVER", "x11"}};
+    // SDL falls back to an offscreen driver where no display is found.
+    setup.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
     setup.directory = work_;
     setup.errors = work_ / "stderr.txt";
     ChildProcess tovel(setup);

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/program_end.h"
 #include "platform/sdl/event_wait.h"
@@ -280,8 +281,21 @@ class SdlHost : public Host {
 std::unique_ptr<Host> CreateSdlHost(const Options& options, std::string& error) {
     // The terminal's Ctrl+C belongs to the program (a break), not to SDL.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Without a display server SDL's probing only prints noise before it falls back to
+    // drivers that show nothing; a user who names a driver gets that driver.
+    const bool driverNamed = SDL_getenv("SDL_VIDEODRIVER") != nullptr;
+    if (!driverNamed && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY")) {
+        error = "no display found";
+        return nullptr;
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
+        return nullptr;
+    }
+    const std::string_view driver = SDL_GetCurrentVideoDriver();
+    if ((driver == "offscreen" || driver == "dummy") && !driverNamed) {
+        error = "no display found";
+        SDL_Quit();
         return nullptr;
     }
     // Made now, hidden, so that a display that cannot show one is found before the intro
