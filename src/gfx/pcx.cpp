@@ -30,13 +30,9 @@ std::uint32_t ReadImageData(std::string_view fileName, std::uint8_t* scratch) {
         BadPicture(fileName, "the file has " + std::to_string(size) + " bytes, more than the " +
                                  std::to_string(kMaxFileBytes) + " a picture may have");
     // A file shorter than its header has nothing after it to deliver: a short read.
-    const std::uint32_t wanted = size > kHeaderBytes ? size - kHeaderBytes : 0;
-    const std::uint32_t got = pc::CheckedFileStep(
-        pc::FileRead(file, std::span<std::uint8_t>(scratch, wanted)), "read", fileName);
-    if (size < kHeaderBytes || got < wanted)
-        pc::RunError(pc::kRunErrorReadPastEnd,
-                     "read " + std::string(fileName) + ": " +
-                         std::string(pc::DosErrorText(pc::kRunErrorReadPastEnd)));
+    if (size < kHeaderBytes) pc::ShortRead(fileName);
+    const std::uint32_t wanted = size - kHeaderBytes;
+    pc::CheckedBlockRead(file, std::span<std::uint8_t>(scratch, wanted), fileName);
     pc::CheckedFileStep(pc::FileClose(file), "close", fileName);
     return wanted;
 }

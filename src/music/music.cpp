@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
 
 #include "music/hsc_player.h"
 #include "music/opl_chip.h"
@@ -52,12 +51,7 @@ bool MusicLoad(std::string_view fileName) {
     }
     const auto length = static_cast<std::uint16_t>(size);
     std::uint8_t* block = pc::GetMem(length);
-    const std::uint32_t got =
-        pc::CheckedFileStep(pc::FileRead(file, {block, length}), "read", fileName);
-    if (got < length)
-        pc::RunError(pc::kRunErrorReadPastEnd,
-                     "read " + std::string(fileName) + ": " +
-                         std::string(pc::DosErrorText(pc::kRunErrorReadPastEnd)));
+    pc::CheckedBlockRead(file, {block, length}, fileName);
     pc::CheckedFileStep(pc::FileClose(file), "close", fileName);
     moduleBlock = block;
     moduleLength = length;

@@ -97,19 +97,16 @@ void Machine::PresentFrame(std::int64_t number) {
     for (MachineObserver* observer : observers_) observer->OnFrame(frame);
 }
 
-std::uint8_t Machine::Hundredths() const {
-    const std::int64_t sinceMidnight =
-        ticks_ * kHundredthsNumerator / kHundredthsDenominator % kHundredthsPerDay;
-    return static_cast<std::uint8_t>(sinceMidnight % 100);
+std::int64_t Machine::HundredthsSinceMidnight() const {
+    return ticks_ * kHundredthsNumerator / kHundredthsDenominator % kHundredthsPerDay;
 }
 
 TimeOfDay Machine::ReadClock() {
-    if (lastPoll_ == Poll::Clock && Hundredths() == lastAnswer_) {
+    if (lastPoll_ == Poll::Clock && HundredthsSinceMidnight() % 100 == lastAnswer_) {
         AdvanceTo(TickTime(ticks_ + 1));  // the hundredths change at every tick
         ++clockWaits_;
     }
-    const std::int64_t sinceMidnight =
-        ticks_ * kHundredthsNumerator / kHundredthsDenominator % kHundredthsPerDay;
+    const std::int64_t sinceMidnight = HundredthsSinceMidnight();
     TimeOfDay time;
     time.hundredths = static_cast<std::uint8_t>(sinceMidnight % 100);
     time.seconds = static_cast<std::uint8_t>(sinceMidnight / 100 % 60);

@@ -130,7 +130,7 @@ class Machine {
     [[noreturn]] void EndWithBreak();
     void PresentFrame(std::int64_t number);
     std::uint8_t StatusRegister() const;
-    std::uint8_t Hundredths() const;
+    std::int64_t HundredthsSinceMidnight() const;
 
     Host& host_;
     MachineConfig config_;

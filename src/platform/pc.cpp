@@ -126,4 +126,13 @@ std::uint32_t CheckedFileStep(DosResult result, std::string_view operation, std:
     return result.value;
 }
 
+void CheckedBlockRead(FileHandle handle, std::span<std::uint8_t> into, std::string_view file) {
+    if (CheckedFileStep(FileRead(handle, into), "read", file) < into.size()) ShortRead(file);
+}
+
+void ShortRead(std::string_view file) {
+    RunError(kRunErrorReadPastEnd,
+             "read " + std::string(file) + ": " + std::string(DosErrorText(kRunErrorReadPastEnd)));
+}
+
 }  // namespace pc

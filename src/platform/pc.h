@@ -119,4 +119,8 @@ std::string_view DosErrorText(std::uint16_t error);
 // error as its code, naming the operation and the file. Returns the result's value.
 std::uint32_t CheckedFileStep(DosResult result, std::string_view operation, std::string_view file);
 
+// A read that delivers fewer bytes than asked ends the program with 100, naming the file.
+void CheckedBlockRead(FileHandle handle, std::span<std::uint8_t> into, std::string_view file);
+[[noreturn]] void ShortRead(std::string_view file);
+
 }  // namespace pc
