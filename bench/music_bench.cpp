@@ -19,7 +19,7 @@
 #include "music/hsc_player.h"
 #include "music/module_builder.h"
 #include "platform/sound/chip_renderer.h"
-#include "platform/timing.h"
+#include "platform/machine_time.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "harness/test_machine.h"
 #include "intro/intro.h"
-#include "platform/record/recorder.h"
+#include "platform/outputs/recorder.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "platform/keyboard.h"
 #include "platform/pc.h"
 #include "platform/random.h"
-#include "platform/timing.h"
+#include "platform/machine_time.h"
 #include "platform/vga.h"
 
 namespace pc {

@@ -17,7 +17,7 @@
 #include "e2e/child_process.h"
 #include "harness/test_machine.h"
 #include "intro/intro.h"
-#include "platform/options.h"
+#include "app/options.h"
 #include "platform/sound/chip_renderer.h"
 
 namespace tovel::test {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/headless/headless_host.h"
+#include "platform/headless/headless_input.h"
 #include "platform/machine.h"
 #include "platform/program_end.h"
 

@@ -9,7 +9,7 @@
 
 #include "music/hsc_player.h"
 #include "platform/sound/chip_renderer.h"
-#include "platform/timing.h"
+#include "platform/machine_time.h"
 
 namespace {
 

@@ -67,17 +67,4 @@ void HeadlessHost::OnFrame(const FrameView& frame) {
     frames_.push_back({frame.number, frame.time, lastHash_});
 }
 
-void ScheduleKeyHold(Machine& machine, const KeyHold& hold) {
-    machine.Schedule(hold.from, [](Machine& m) { m.keyboard().Press(kScanSpace, kAsciiSpace); });
-    const Nanos period = FromSeconds(1.0 / kTypematicRateHz);
-    for (Nanos t = hold.from + kTypematicDelay; t < hold.to; t += period)
-        machine.Schedule(t, [](Machine& m) { m.keyboard().Press(kScanSpace, kAsciiSpace); });
-    machine.Schedule(hold.to, [](Machine& m) { m.keyboard().Release(kScanSpace); });
-}
-
-void ScheduleHeadlessInput(Machine& machine, const Options& options) {
-    for (const KeyHold& hold : options.holds) ScheduleKeyHold(machine, hold);
-    if (options.breakAt) machine.Schedule(*options.breakAt, [](Machine& m) { m.RequestBreak(); });
-}
-
 }  // namespace pc

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/machine.h"
-#include "platform/options.h"
 
 namespace pc {
 
@@ -50,13 +49,5 @@ class HeadlessHost : public Host {
     Dac::Table lastDac_{};
     std::uint64_t lastHash_ = 0;
 };
-
-// A held key as a keyboard does it: the make code and a keystroke at FROM, typematic
-// repeats after the delay at the repeat rate, the release code at TO.
-inline constexpr Nanos kTypematicDelay = 500'000'000;
-inline constexpr double kTypematicRateHz = 10.9;
-
-void ScheduleKeyHold(Machine& machine, const KeyHold& hold);
-void ScheduleHeadlessInput(Machine& machine, const Options& options);
 
 }  // namespace pc

@@ -5,7 +5,7 @@
 
 #include <SDL.h>
 
-#include "platform/timing.h"
+#include "platform/machine_time.h"
 
 namespace pc {
 

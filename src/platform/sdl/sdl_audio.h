@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/sound/chip_renderer.h"
-#include "platform/timing.h"
+#include "platform/machine_time.h"
 
 namespace pc {
 

@@ -91,9 +91,9 @@ class TimingReport {
 
 class SdlHost : public Host {
   public:
-    SdlHost(const Options& options, std::unique_ptr<Window> window,
+    SdlHost(const SdlOptions& options, std::unique_ptr<Window> window,
             std::unique_ptr<AudioOutput> audio)
-        : settings_{options.scale, options.fullscreen},
+        : settings_{options.scale, options.fullscreen, options.software},
           waiter_(window->sdlWindow()),
           window_(std::move(window)),
           audio_(std::move(audio)) {
@@ -278,7 +278,7 @@ class SdlHost : public Host {
 
 }  // namespace
 
-std::unique_ptr<Host> CreateSdlHost(const Options& options, std::string& error) {
+std::unique_ptr<Host> CreateSdlHost(const SdlOptions& options, std::string& error) {
     // The terminal's Ctrl+C belongs to the program (a break), not to SDL.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // Without a display server SDL's probing only prints noise before it falls back to
@@ -300,7 +300,7 @@ std::unique_ptr<Host> CreateSdlHost(const Options& options, std::string& error) 
     }
     // Made now, hidden, so that a display that cannot show one is found before the intro
     // starts and the window is ready when the graphics mode is set.
-    std::unique_ptr<Window> window = Window::Open({options.scale, options.fullscreen}, error);
+    std::unique_ptr<Window> window = Window::Open({options.scale, options.fullscreen, options.software}, error);
     if (!window) {
         SDL_Quit();
         return nullptr;

@@ -5,11 +5,18 @@
 #include <string>
 
 #include "platform/machine.h"
-#include "platform/options.h"
 
 namespace pc {
 
+// What the command line chooses for the window.
+struct SdlOptions {
+    int scale = 4;
+    bool fullscreen = false;
+    bool mute = false;
+    std::string software;  // the program and its version, for the screenshots
+};
+
 // nullptr, with the reason in error, when no window can be opened.
-std::unique_ptr<Host> CreateSdlHost(const Options& options, std::string& error);
+std::unique_ptr<Host> CreateSdlHost(const SdlOptions& options, std::string& error);
 
 }  // namespace pc

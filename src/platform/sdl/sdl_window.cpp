@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/options.h"
 #include "platform/sdl/png_writer.h"
 
 namespace pc {
@@ -69,6 +68,7 @@ SDL_Renderer* CreateRenderer(SDL_Window* window) {
 
 std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string& error) {
     std::unique_ptr<Window> window(new Window);
+    window->software_ = settings.software;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");  // the machine's own clock paces the frames
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
@@ -173,7 +173,7 @@ std::filesystem::path Window::SaveScreenshot(const std::filesystem::path& direct
                          rgb,
                          kPixelsPerUnitAcross,
                          kPixelsPerUnitDown,
-                         {{"Software", VersionLine()},
+                         {{"Software", software_},
                           {"Frame", std::to_string(frameNumber_)},
                           {"Machine time", time}}};
     for (int n = 1; n <= kMostScreenshots; ++n) {

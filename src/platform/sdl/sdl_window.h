@@ -19,6 +19,7 @@ namespace pc {
 struct WindowSettings {
     int scale = 4;  // the window is 320 x 240 times this
     bool fullscreen = false;
+    std::string software;  // the program and its version, for the screenshots
 };
 
 class Window {
@@ -55,6 +56,7 @@ class Window {
 
     bool haveFrame_ = false;
     std::int64_t frameNumber_ = 0;
+    std::string software_;
     Nanos frameTime_ = 0;
     std::vector<std::uint8_t> pixels_;
     Dac::Table dac_{};

@@ -1,9 +1,9 @@
-#include "platform/outputs.h"
+#include "app/outputs.h"
 
 #include <unistd.h>
 
-#include "platform/record/recorder.h"
-#include "platform/sound/vgm_writer.h"
+#include "platform/outputs/recorder.h"
+#include "platform/outputs/vgm_writer.h"
 
 namespace pc {
 

@@ -1,4 +1,4 @@
-#include "platform/record/frame_image.h"
+#include "platform/outputs/frame_image.h"
 
 #include <array>
 #include <cstring>

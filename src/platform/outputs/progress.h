@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/timing.h"
+#include "platform/machine_time.h"
 
 namespace pc::record {
 

@@ -1,4 +1,4 @@
-#include "platform/record/chip_sound_thread.h"
+#include "platform/outputs/chip_sound_thread.h"
 
 namespace pc::record {
 

@@ -5,19 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/timing.h"
+#include "platform/headless/headless_input.h"
+#include "platform/machine_time.h"
+#include "platform/program_end.h"
 
 namespace pc {
-
-// Exit codes of the host, apart from the intro's own (0, 2..5, 100, 200, 203, 204, 255).
-inline constexpr int kExitUsage = 64;
-inline constexpr int kExitNoDisplay = 69;
-inline constexpr int kExitCannotRecord = 73;
-
-struct KeyHold {
-    Nanos from = 0;
-    Nanos to = 0;
-};
 
 struct Options {
     bool headless = false;

@@ -1,4 +1,4 @@
-#include "platform/data_directory.h"
+#include "app/data_directory.h"
 
 #include <array>
 #include <system_error>

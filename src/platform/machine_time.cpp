@@ -1,4 +1,4 @@
-#include "platform/timing.h"
+#include "platform/machine_time.h"
 
 namespace pc {
 namespace {

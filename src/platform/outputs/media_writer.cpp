@@ -1,4 +1,4 @@
-#include "platform/record/media_writer.h"
+#include "platform/outputs/media_writer.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,8 +20,8 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
-#include "platform/record/frame_image.h"
-#include "platform/timing.h"
+#include "platform/outputs/frame_image.h"
+#include "platform/machine_time.h"
 
 namespace pc::record {
 namespace {

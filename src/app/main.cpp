@@ -6,11 +6,12 @@
 #include <string>
 
 #include "intro/intro.h"
-#include "platform/data_directory.h"
+#include "app/data_directory.h"
 #include "platform/headless/headless_host.h"
+#include "platform/headless/headless_input.h"
 #include "platform/machine.h"
-#include "platform/options.h"
-#include "platform/outputs.h"
+#include "app/options.h"
+#include "app/outputs.h"
 #include "platform/program_end.h"
 #include "platform/sdl/sdl_host.h"
 
@@ -53,7 +54,9 @@ int main(int argc, char** argv) {
         host = std::make_unique<pc::HeadlessHost>();
     } else {
         std::string why;
-        host = pc::CreateSdlHost(options, why);
+        const pc::SdlOptions window{options.scale, options.fullscreen, options.mute,
+                                     pc::VersionLine()};
+        host = pc::CreateSdlHost(window, why);
         if (!host) {
             std::fprintf(stderr, "tovel: cannot open a window (%s); try --headless --record FILE\n",
                          why.c_str());
@@ -73,7 +76,7 @@ int main(int argc, char** argv) {
         return pc::kExitCannotRecord;
     }
     for (auto& output : outputs) machine.AddObserver(output.get());
-    if (options.headless) pc::ScheduleHeadlessInput(machine, options);
+    if (options.headless) pc::ScheduleHeadlessInput(machine, options.holds, options.breakAt);
     InstallBreakHandler(machine);
 
     pc::ProgramEnd end;

@@ -1,6 +1,6 @@
 // Recordings of small programs on the test machine, read back with FFmpeg's decoders and
 // compared with the frames the machine showed and the sound its chip made.
-#include "platform/record/recorder.h"
+#include "platform/outputs/recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "gfx/screen.h"
 #include "harness/pcx_fixture.h"
 #include "harness/test_machine.h"
-#include "record/decoded_recording.h"
+#include "outputs/decoded_recording.h"
 
 namespace tovel {
 namespace {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "platform/machine.h"
-#include "platform/record/chip_sound_thread.h"
-#include "platform/record/media_writer.h"
-#include "platform/record/progress.h"
+#include "platform/outputs/chip_sound_thread.h"
+#include "platform/outputs/media_writer.h"
+#include "platform/outputs/progress.h"
 
 namespace pc::record {
 

@@ -1,7 +1,7 @@
 // The host command line: every bad form is refused, good ones are read exactly.
 #include <gtest/gtest.h>
 
-#include "platform/options.h"
+#include "app/options.h"
 
 namespace pc {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/record/progress.h"
+#include "platform/outputs/progress.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "platform/sound/vgm_writer.h"
+#include "platform/outputs/vgm_writer.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,10 +1,9 @@
-#include "platform/record/recorder.h"
+#include "platform/outputs/recorder.h"
 
 #include <cstring>
 
-#include "platform/options.h"
 #include "platform/program_end.h"
-#include "platform/record/frame_image.h"
+#include "platform/outputs/frame_image.h"
 
 namespace pc::record {
 namespace {

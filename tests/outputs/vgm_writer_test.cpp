@@ -1,5 +1,5 @@
 // --record-opl: the VGM file read back by a reader written here from the format alone.
-#include "platform/sound/vgm_writer.h"
+#include "platform/outputs/vgm_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "harness/test_machine.h"
 #include "music/module_builder.h"
 #include "music/music.h"
-#include "platform/outputs.h"
+#include "app/outputs.h"
 
 namespace pc {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/machine.h"
-#include "platform/options.h"
+#include "app/options.h"
 
 namespace pc {
 

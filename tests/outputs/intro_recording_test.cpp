@@ -13,7 +13,7 @@
 #include "harness/test_machine.h"
 #include "intro/intro.h"
 #include "platform/sound/chip_renderer.h"
-#include "record/decoded_recording.h"
+#include "outputs/decoded_recording.h"
 
 namespace tovel {
 namespace {

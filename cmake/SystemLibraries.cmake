@@ -1,0 +1,21 @@
+# The system libraries (the intro and the libraries it is built from) compile against one
+# include root of their own: their folders and, of the platform, pc.h alone. A scene that
+# includes a machine header does not compile. The root is a folder of links in the build
+# tree, so every header still has one home in src/.
+set(TOVEL_SYSTEM_INCLUDE ${CMAKE_BINARY_DIR}/system_include)
+file(MAKE_DIRECTORY ${TOVEL_SYSTEM_INCLUDE}/platform)
+
+# Makes src/<header> visible to the system libraries as <header>.
+function(tovel_expose_to_system header)
+  file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/${header} ${TOVEL_SYSTEM_INCLUDE}/${header} SYMBOLIC)
+endfunction()
+
+# A system library from the *.cpp of the current folder, src/<name>; it links the machine
+# and the other system libraries given.
+function(tovel_system_library name)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${name} STATIC ${sources})
+  tovel_expose_to_system(${name})
+  target_include_directories(${name} PUBLIC ${TOVEL_SYSTEM_INCLUDE})
+  target_link_libraries(${name} PUBLIC machine ${ARGN})
+endfunction()
