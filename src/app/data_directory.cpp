@@ -10,11 +10,9 @@
 namespace pc {
 namespace {
 
-constexpr const char* kProbeFile = "kzo-mupt.001";
-
-bool HoldsData(const std::filesystem::path& dir) {
+bool HoldsData(const std::filesystem::path& dir, const char* probeFile) {
     std::error_code ec;
-    return std::filesystem::is_regular_file(dir / kProbeFile, ec);
+    return std::filesystem::is_regular_file(dir / probeFile, ec);
 }
 
 std::filesystem::path ExecutableDirectory(const char* argv0) {
@@ -26,15 +24,15 @@ std::filesystem::path ExecutableDirectory(const char* argv0) {
 
 }  // namespace
 
-std::filesystem::path FindDataDirectory(const std::optional<std::string>& given,
-                                        const char* argv0) {
+std::filesystem::path FindDataDirectory(const std::optional<std::string>& given, const char* argv0,
+                                        const char* probeFile) {
     if (given) return *given;
-    if (HoldsData(".")) return ".";
+    if (HoldsData(".", probeFile)) return ".";
     const auto exeDir = ExecutableDirectory(argv0);
     const std::array<std::filesystem::path, 3> candidates = {
         exeDir / "data", exeDir / ".." / "share" / "tovel", TOVEL_INSTALLED_DATA_DIR};
     for (const auto& dir : candidates)
-        if (HoldsData(dir)) return dir;
+        if (HoldsData(dir, probeFile)) return dir;
     return ".";
 }
 

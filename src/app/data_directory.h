@@ -8,7 +8,9 @@
 namespace pc {
 
 // The --data directory when given; else the current directory when it holds the data;
-// else the data beside the executable (a build tree) or the installed data directory.
-std::filesystem::path FindDataDirectory(const std::optional<std::string>& given, const char* argv0);
+// else the data beside the executable (a build tree) or the installed data directory. A
+// folder holds the data when probeFile is in it.
+std::filesystem::path FindDataDirectory(const std::optional<std::string>& given, const char* argv0,
+                                        const char* probeFile);
 
 }  // namespace pc

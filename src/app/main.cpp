@@ -7,6 +7,7 @@
 
 #include "intro/intro.h"
 #include "app/data_directory.h"
+#include "app/intro_machine.h"
 #include "platform/headless/headless_host.h"
 #include "platform/headless/headless_input.h"
 #include "platform/machine.h"
@@ -65,8 +66,9 @@ int main(int argc, char** argv) {
     }
 
     pc::MachineConfig config;
-    config.dataDirectory = pc::FindDataDirectory(options.dataDirectory, argv[0]);
-    config.unpacedStepsPerFrame = options.scrollStepsPerFrame;
+    config.dataDirectory =
+        pc::FindDataDirectory(options.dataDirectory, argv[0], tovel::kDataProbeFile);
+    config.keyboardReadTime = pc::KeyboardReadTime(options.scrollStepsPerFrame);
     pc::Machine machine(*host, config);
 
     std::string outputError;

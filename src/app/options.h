@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "intro/intro.h"
 #include "platform/headless/headless_input.h"
 #include "platform/machine_time.h"
 #include "platform/program_end.h"
@@ -22,7 +23,7 @@ struct Options {
     bool fullscreen = false;
     int scale = 4;
     bool mute = false;
-    int scrollStepsPerFrame = 8;
+    int scrollStepsPerFrame = tovel::kScrollerStepsPerFrame;
     bool help = false;
     bool version = false;
 };

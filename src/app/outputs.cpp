@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "app/intro_machine.h"
 #include "platform/outputs/recorder.h"
 #include "platform/outputs/vgm_writer.h"
 
@@ -21,6 +22,7 @@ std::vector<std::unique_ptr<MachineObserver>> CreateOutputs(const Options& optio
             .path = options.record,
             .scale = options.recordScale,
             .progressBar = options.headless && ::isatty(STDERR_FILENO),
+            .expectedRunTime = IntroRunTime(),
         };
         auto recorder = record::Recorder::Create(settings, error);
         if (!recorder) return {};

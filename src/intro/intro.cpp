@@ -12,15 +12,15 @@ namespace tovel {
 namespace {
 
 constexpr std::uint16_t kPauseAfterScrollerMs = 2000;
-constexpr std::uint8_t kWhite = 63;
 constexpr std::uint8_t kFadeToWhiteSteps = 10;
 
-// The run-time and console start-up: program-wide state as a fresh program has it.
-void RuntimeStartup() {
-    ResetTickWait();
-}
-
 }  // namespace
+
+void ProgramStartup() {
+    ResetTickWait();
+    MusicStartup();
+    HiddenMessageStartup();
+}
 
 void MusicBegin() {
     MusicLoad(kMusicFile);  // a missing module only leaves the intro silent
@@ -33,9 +33,7 @@ void MusicEnd() {
 }
 
 void RunIntro() {
-    RuntimeStartup();
-    MusicStartup();
-    HiddenMessageStartup();
+    ProgramStartup();
     LoadingScreen();
     SetGraphicsMode();
     MusicBegin();

@@ -1,9 +1,19 @@
 // The whole intro as one straight sequence, from start-up to the closing text.
 #pragma once
 
+#include "intro/data_files.h"
+
 namespace tovel {
 
-inline constexpr const char* kMusicFile = "kzo-mupt.666";
+// What the intro asks of whoever runs it; the app hands it to the machine and the outputs.
+// Steps of the scroller's unpaced loop a period PC managed per displayed frame.
+inline constexpr int kScrollerStepsPerFrame = 8;
+// The machine time of a whole run with no key held, in seconds.
+inline constexpr int kRunSeconds = 105;
+
+// The start-up steps of the program's units: program-wide state as a fresh program has it.
+// The first step of RunIntro, and what the test machine does before a test.
+void ProgramStartup();
 
 // Runs every step in order; ends by returning (exit code 0) or with a pc::ProgramEnd.
 void RunIntro();

@@ -6,14 +6,13 @@
 #include "gfx/pcx.h"
 #include "gfx/screen.h"
 #include "gfx/transitions.h"
+#include "intro/data_files.h"
 #include "intro/scenes.h"
 #include "support/timing.h"
 
 namespace tovel {
 namespace {
 
-constexpr const char* kTitlePicture = "kzo-mupt.005";
-constexpr const char* kBirthdayPicture = "kzo-mupt.004";
 constexpr std::uint16_t kPauseBeforeTitleMs = 500;
 constexpr std::uint16_t kHoldMs = 4000;
 constexpr std::uint8_t kFadeSteps = 63;

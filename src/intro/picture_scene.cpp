@@ -2,14 +2,13 @@
 #include "gfx/fade.h"
 #include "gfx/pcx.h"
 #include "gfx/screen.h"
+#include "intro/data_files.h"
 #include "intro/scenes.h"
 #include "support/timing.h"
 
 namespace tovel {
 namespace {
 
-constexpr const char* kTvPicture = "kzo-mupt.003";
-constexpr std::uint8_t kWhite = 63;
 constexpr std::uint8_t kFadeSteps = 20;
 constexpr std::uint16_t kHoldMs = 4000;
 

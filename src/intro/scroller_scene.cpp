@@ -6,6 +6,8 @@
 
 #include "gfx/pcx.h"
 #include "gfx/screen.h"
+#include "intro/data_files.h"
+#include "intro/picture_layout.h"
 #include "intro/scenes.h"
 #include "intro/scroller_tables.h"
 #include "support/justify.h"
@@ -14,23 +16,14 @@
 namespace tovel {
 namespace {
 
-constexpr const char* kTvPicture = "kzo-mupt.003";
+constexpr int kWindowWidth = kScrollRight - kScrollLeft + 1;
 
-// ScrollWindow: columns 25..282, rows 79..140.
-constexpr int kWindowLeft = 25;
-constexpr int kWindowRight = 282;
-constexpr int kWindowTop = 79;
-constexpr int kWindowBottom = 140;
-constexpr int kWindowWidth = kWindowRight - kWindowLeft + 1;
-
-constexpr std::uint8_t kFirstRampColor = 100;
-constexpr int kRampColors = 10;
 constexpr std::uint8_t kRampRedStart = 63;
 constexpr std::uint8_t kRampRedStep = 2;
 constexpr std::uint8_t kRampBlueStep = 6;
 
 constexpr std::uint16_t kRowsPerLine = 13;  // 10 glyph rows and 3 blank ones
-constexpr std::uint8_t kCellsPerLine = 29;
+constexpr std::uint8_t kCellsPerLine = kScrollerLineCapacity;
 constexpr std::uint16_t kCellWidth = 9;
 constexpr int kGlyphWidth = 7;
 constexpr std::uint8_t kLastHeldScanCode = 0x7E;
@@ -43,27 +36,27 @@ struct ScrollState {
 };
 
 std::uint8_t* WindowRow(int y) {
-    return pc::Screen().data() + y * pc::kScreenWidth + kWindowLeft;
+    return pc::Screen().data() + y * pc::kScreenWidth + kScrollLeft;
 }
 
 void ClearScrollWindow() {
-    for (int y = kWindowTop; y <= kWindowBottom; ++y) {
+    for (int y = kScrollTop; y <= kScrollBottom; ++y) {
         WaitTick();
         std::memset(WindowRow(y), 0, kWindowWidth);
     }
 }
 
 void SetScrollColors() {
-    for (int i = 0; i < kRampColors; ++i)
-        SetColor(static_cast<std::uint8_t>(kFirstRampColor + i),
+    for (int i = 0; i < kScrollRampCount; ++i)
+        SetColor(static_cast<std::uint8_t>(kScrollRampFirst + i),
                  static_cast<std::uint8_t>(kRampRedStart - kRampRedStep * i), 0,
                  static_cast<std::uint8_t>(kRampBlueStep * i));
 }
 
 void ScrollWindowUp() {
-    for (int y = kWindowTop + 1; y <= kWindowBottom; ++y)
+    for (int y = kScrollTop + 1; y <= kScrollBottom; ++y)
         std::memcpy(WindowRow(y - 1), WindowRow(y), kWindowWidth);
-    std::memset(WindowRow(kWindowBottom), 0, kWindowWidth);
+    std::memset(WindowRow(kScrollBottom), 0, kWindowWidth);
 }
 
 void AdvanceScroll(ScrollState& state) {
@@ -100,8 +93,8 @@ void ScrollStep(ScrollState& state) {
     AdvanceScroll(state);
     if (state.line <= LineCount && state.row < kGlyphRows) {
         const std::string text = Justify(ScrollerLine(state.line), kCellsPerLine, 'c');
-        DrawTextRow(kWindowLeft, kWindowBottom, static_cast<std::uint8_t>(state.row),
-                    static_cast<std::uint8_t>(kFirstRampColor + state.row), text);
+        DrawTextRow(kScrollLeft, kScrollBottom, static_cast<std::uint8_t>(state.row),
+                    static_cast<std::uint8_t>(kScrollRampFirst + state.row), text);
     }
 }
 
@@ -109,9 +102,9 @@ void RestoreScrollWindow() {
     const PictureBuffer picture = TakePictureBuffer();
     std::uint8_t scratchPalette[pc::kDacBytes];
     LoadPcx(kTvPicture, Palette(scratchPalette), picture);
-    for (int y = kWindowBottom; y >= kWindowTop; --y) {
+    for (int y = kScrollBottom; y >= kScrollTop; --y) {
         WaitTick();
-        std::memcpy(WindowRow(y), picture.data() + y * pc::kScreenWidth + kWindowLeft,
+        std::memcpy(WindowRow(y), picture.data() + y * pc::kScreenWidth + kScrollLeft,
                     kWindowWidth);
     }
     ReleasePictureBuffer(picture);

@@ -3,28 +3,16 @@
 // parts filled in advance with the very static beneath them.
 #include "gfx/pcx.h"
 #include "gfx/screen.h"
+#include "intro/data_files.h"
+#include "intro/picture_layout.h"
 #include "intro/scenes.h"
 #include "support/timing.h"
 
 namespace tovel {
 namespace {
 
-constexpr const char* kFirstPicture = "kzo-mupt.001";
-constexpr const char* kSecondPicture = "kzo-mupt.002";
-
-// StaticWindow: columns 60..260, rows 40..150.
-constexpr int kWindowLeft = 60;
-constexpr int kWindowTop = 40;
-constexpr int kWindowWidth = 201;
-constexpr int kWindowHeight = 111;
-
 constexpr std::uint8_t kFirstNoiseColor = 21;
 constexpr std::uint16_t kNoiseColors = 20;
-constexpr std::uint8_t kFirstFlickerColor = 21;
-constexpr std::uint8_t kLastFlickerColor = 41;
-constexpr std::uint8_t kTransparent = 0;
-constexpr std::uint8_t kBlackInPicture = 1;
-constexpr std::uint8_t kYellow = 2;
 constexpr std::uint8_t kYellowRed = 63;
 constexpr std::uint8_t kYellowGreen = 60;
 constexpr std::uint8_t kYellowBlue = 0;
@@ -45,19 +33,19 @@ void FillNoise() {
 
 StaticPictures LoadStaticPictures() {
     StaticPictures pictures{TakePictureBuffer(), TakePictureBuffer(), TakePalette()};
-    LoadPcx(kFirstPicture, pictures.palette, pictures.first);
-    LoadPcx(kSecondPicture, pictures.palette, pictures.second);
+    LoadPcx(kStaticFirstPicture, pictures.palette, pictures.first);
+    LoadPcx(kStaticSecondPicture, pictures.palette, pictures.second);
     return pictures;
 }
 
 void MaskPicture(PictureBuffer picture) {
-    for (int y = 0; y < kWindowHeight; ++y) {
-        for (int x = 0; x < kWindowWidth; ++x) {
+    for (int y = 0; y < kStaticAreaHeight; ++y) {
+        for (int x = 0; x < kStaticAreaWidth; ++x) {
             std::uint8_t& pixel = picture[y * pc::kScreenWidth + x];
-            if (pixel == kTransparent)
-                pixel = GetPixel(static_cast<std::uint16_t>(x + kWindowLeft),
-                                 static_cast<std::uint16_t>(y + kWindowTop));
-            if (pixel == kBlackInPicture) pixel = 0;
+            if (pixel == kStaticClear)
+                pixel = GetPixel(static_cast<std::uint16_t>(x + kStaticWindowLeft),
+                                 static_cast<std::uint16_t>(y + kStaticWindowTop));
+            if (pixel == kStaticBlack) pixel = 0;
         }
     }
 }
@@ -68,7 +56,7 @@ void MaskStaticPictures(const StaticPictures& pictures) {
 }
 
 void FlickerGreys(std::uint8_t limit) {
-    for (int c = kFirstFlickerColor; c <= kLastFlickerColor; ++c) {
+    for (int c = kStaticFirstFlicker; c <= kStaticLastFlicker; ++c) {
         const auto v = static_cast<std::uint8_t>(pc::Random(limit));
         SetColor(static_cast<std::uint8_t>(c), v, v, v);
     }
@@ -85,10 +73,10 @@ void ShowStaticFrame(const StaticPictures& pictures) {
     const int choice = 1 + pc::Random(2);
     const PictureBuffer& picture = choice == 1 ? pictures.first : pictures.second;
     auto screen = pc::Screen();
-    for (int y = kWindowTop; y < kWindowTop + kWindowHeight; ++y)
-        for (int x = kWindowLeft; x < kWindowLeft + kWindowWidth; ++x)
+    for (int y = kStaticWindowTop; y < kStaticWindowTop + kStaticAreaHeight; ++y)
+        for (int x = kStaticWindowLeft; x < kStaticWindowLeft + kStaticAreaWidth; ++x)
             screen[y * pc::kScreenWidth + x] =
-                picture[(y - kWindowTop) * pc::kScreenWidth + (x - kWindowLeft)];
+                picture[(y - kStaticWindowTop) * pc::kScreenWidth + (x - kStaticWindowLeft)];
 }
 
 void FlickerFrames(const StaticPictures& pictures) {
@@ -112,7 +100,7 @@ void StaticScene() {
     FillNoise();
     const StaticPictures pictures = LoadStaticPictures();
     MaskStaticPictures(pictures);
-    SetColor(kYellow, kYellowRed, kYellowGreen, kYellowBlue);
+    SetColor(kStaticYellow, kYellowRed, kYellowGreen, kYellowBlue);
     RampFlicker();
     FlickerFrames(pictures);
     FreeStaticPictures(pictures);

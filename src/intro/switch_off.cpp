@@ -10,7 +10,6 @@
 namespace tovel {
 namespace {
 
-constexpr std::uint8_t kWhite = 63;
 constexpr int kVerticalSteps = 10;
 constexpr int kVerticalStepRows = 10;
 constexpr int kHorizontalSteps = 20;

@@ -189,10 +189,7 @@ std::uint8_t Machine::PortIn(std::uint16_t port) {
         case kPortKeyboardData: {
             NoteActivity();
             ++keyboardReads_;
-            // The scroller's unpaced loop reads this port once per step: charge a period
-            // PC's share of a frame so that a held key scrolls fast but visibly.
-            const Nanos frame = VsyncStart(1) - VsyncStart(0);
-            AdvanceTo(now_ + frame / std::max(1, config_.unpacedStepsPerFrame));
+            AdvanceTo(now_ + config_.keyboardReadTime);
             return keyboard_.ReadDataPort();
         }
         default:

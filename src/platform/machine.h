@@ -59,9 +59,10 @@ class Host : public MachineObserver {
 struct MachineConfig {
     std::filesystem::path dataDirectory = ".";
     std::uint32_t heapBytes = Heap::kDefaultCapacity;
-    // How many steps of an unpaced scroller loop a period PC managed per displayed frame;
-    // each read of the keyboard port costs that share of a frame.
-    int unpacedStepsPerFrame = 8;
+    // The machine time one read of the keyboard data port takes: the one place where
+    // computing costs time, so that a loop that only polls that port runs at a period PC's
+    // pace. The program's runner sets it.
+    Nanos keyboardReadTime = 0;
 };
 
 class Machine {

@@ -2,14 +2,24 @@
 
 #include <algorithm>
 
-#include "music/music.h"
-#include "support/timing.h"
+#include "app/intro_machine.h"
+#include "intro/intro.h"
 
 namespace tovel::test {
 
-TestMachine::TestMachine(pc::MachineConfig config) : machine(host, std::move(config)) {
-    ResetTickWait();
-    MusicStartup();
+namespace {
+
+// The intro's settings, unless the test chose its own.
+pc::MachineConfig ForTheIntro(pc::MachineConfig config) {
+    if (config.keyboardReadTime == 0)
+        config.keyboardReadTime = pc::KeyboardReadTime(kScrollerStepsPerFrame);
+    return config;
+}
+
+}  // namespace
+
+TestMachine::TestMachine(pc::MachineConfig config) : machine(host, ForTheIntro(std::move(config))) {
+    ProgramStartup();
 }
 
 pc::ProgramEnd RunProgram(const std::function<void()>& program) {

@@ -6,6 +6,8 @@
 namespace pc::record {
 namespace {
 
+constexpr Nanos kIntroRunTime = 105 * kNanosPerSecond;
+
 TEST(RecordingProgress, LinesTellHowFarTheRunIsAndHowFast) {
     struct Case {
         const char* fault;
@@ -24,8 +26,8 @@ TEST(RecordingProgress, LinesTellHowFarTheRunIsAndHowFast) {
          "[#############################.]  99%  14000 frames"},
     };
     for (const Case& c : cases)
-        EXPECT_NE(ProgressLine(c.state).find(c.says), std::string::npos)
-            << c.fault << ": " << ProgressLine(c.state);
+        EXPECT_NE(ProgressLine(c.state, kIntroRunTime).find(c.says), std::string::npos)
+            << c.fault << ": " << ProgressLine(c.state, kIntroRunTime);
     EXPECT_EQ(SummaryLine({FromSeconds(105), 7087, 5}, FromSeconds(101.12), "intro.mkv"),
               "tovel: recorded 7087 frames (101.12 s) in 5.0 s, 21.0x real time: intro.mkv");
 }

@@ -6,9 +6,11 @@
 #include <string_view>
 #include <vector>
 
+#include "intro/data_files.h"
+
 namespace tovel::art {
 
-inline constexpr std::string_view kModuleFile = "kzo-mupt.666";
+inline constexpr std::string_view kModuleFile = kMusicFile;
 
 // The bytes of one of the six files, by name; throws for any other name.
 std::vector<std::uint8_t> DataFileBytes(std::string_view name);

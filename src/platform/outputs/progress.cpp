@@ -16,9 +16,9 @@ double Speed(const ProgressState& state) {
 
 }  // namespace
 
-std::string ProgressLine(const ProgressState& state) {
-    const double percent = std::clamp(
-        100.0 * static_cast<double>(state.machineTime) / kIntroRunTime, 0.0, kLastPercentBeforeEnd);
+std::string ProgressLine(const ProgressState& state, Nanos expected) {
+    const double done = expected > 0 ? static_cast<double>(state.machineTime) / expected : 0;
+    const double percent = std::clamp(100.0 * done, 0.0, kLastPercentBeforeEnd);
     const int filled = static_cast<int>(percent * kBarWidth / 100);
     char line[160];
     std::snprintf(line, sizeof line, "recording [%s%s] %3.0f%%  %lld frames  %.1fx real time",
@@ -35,10 +35,11 @@ std::string SummaryLine(const ProgressState& state, Nanos recorded, const std::s
     return "tovel: " + std::string(line) + file;
 }
 
-RecordingProgress::RecordingProgress(std::FILE* out, bool bar, std::string file)
+RecordingProgress::RecordingProgress(std::FILE* out, bool bar, std::string file, Nanos expected)
     : out_(out),
       bar_(bar && out),
       file_(std::move(file)),
+      expected_(expected),
       start_(std::chrono::steady_clock::now()) {}
 
 double RecordingProgress::WallSeconds() const {
@@ -52,7 +53,7 @@ void RecordingProgress::Update(Nanos machineTime, std::int64_t frames) {
     state_.wallSeconds = WallSeconds();
     if (lastDrawn_ >= 0 && state_.wallSeconds - lastDrawn_ < kRedrawSeconds) return;
     lastDrawn_ = state_.wallSeconds;
-    std::fprintf(out_, "\r%s", ProgressLine(state_).c_str());
+    std::fprintf(out_, "\r%s", ProgressLine(state_, expected_).c_str());
     std::fflush(out_);
 }
 

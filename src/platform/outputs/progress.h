@@ -11,22 +11,20 @@
 
 namespace pc::record {
 
-// The machine time of the intro's whole run with no key held, the 100 % of the bar.
-inline constexpr Nanos kIntroRunTime = 105 * kNanosPerSecond;
-
 struct ProgressState {
     Nanos machineTime = 0;    // how far the run has come
     std::int64_t frames = 0;  // frames written
     double wallSeconds = 0;   // since the recording started
 };
 
-std::string ProgressLine(const ProgressState& state);
+// expected: the machine time of a whole run, the 100 % of the bar.
+std::string ProgressLine(const ProgressState& state, Nanos expected);
 std::string SummaryLine(const ProgressState& state, Nanos recorded, const std::string& file);
 
 class RecordingProgress {
   public:
     // out: where the lines go, nullptr for none; bar: draw the bar (out is a terminal).
-    RecordingProgress(std::FILE* out, bool bar, std::string file);
+    RecordingProgress(std::FILE* out, bool bar, std::string file, Nanos expected);
 
     void Update(Nanos machineTime, std::int64_t frames);
     void Finish(Nanos recorded);
@@ -38,6 +36,7 @@ class RecordingProgress {
     std::FILE* out_;
     bool bar_;
     std::string file_;
+    Nanos expected_;
     ProgressState state_;
     std::chrono::steady_clock::time_point start_;
     double lastDrawn_ = -1;

@@ -27,7 +27,8 @@ std::unique_ptr<Recorder> Recorder::Create(const RecorderSettings& settings, std
 Recorder::Recorder(const RecorderSettings& settings, std::unique_ptr<MediaWriter> writer)
     : settings_(settings),
       writer_(std::move(writer)),
-      progress_(settings.messages, settings.progressBar, settings.path.string()),
+      progress_(settings.messages, settings.progressBar, settings.path.string(),
+                settings.expectedRunTime),
       picture_(static_cast<std::size_t>(kScreenBytes) * settings.scale * settings.scale *
                kBytesPerPixel) {}
 

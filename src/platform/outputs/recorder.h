@@ -20,6 +20,7 @@ struct RecorderSettings {
     std::filesystem::path path;
     int scale = 1;                 // each pixel as a scale x scale block
     bool progressBar = false;      // a headless run with standard error on a terminal
+    Nanos expectedRunTime = 0;     // the 100 % of the progress bar
     std::FILE* messages = stderr;  // the summary and errors; nullptr for none
 };
 
