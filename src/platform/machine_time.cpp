@@ -46,6 +46,17 @@ std::int64_t FramesStartedAt(Nanos t) {
     return (dots - kVsyncStartDot) / kDotsPerFrame + 1;
 }
 
+std::int64_t CountAt(Nanos t, std::int64_t hz) {
+    // Whole seconds apart, so that long runs do not overflow.
+    return t / kNanosPerSecond * hz + t % kNanosPerSecond * hz / kNanosPerSecond;
+}
+Nanos CountStart(std::int64_t n, std::int64_t hz) {
+    return FirstTimeOf(n, hz, kNanosPerSecond);
+}
+Nanos CountTimeRoundedDown(std::int64_t n, std::int64_t hz) {
+    return static_cast<Nanos>(static_cast<Wide>(n) * kNanosPerSecond / hz);
+}
+
 bool InVsync(Nanos t) {
     const std::int64_t dot = UnitsAt(t, kDotNum, kDotDen) % kDotsPerFrame;
     return dot >= kVsyncStartDot && dot < kVsyncEndDot;

@@ -33,6 +33,13 @@ Nanos VsyncStart(std::int64_t frame);
 Nanos VsyncEnd(std::int64_t frame);
 bool InVsync(Nanos t);
 
+// A count kept at hz per second since power-on (a sound stream's samples, a performance
+// counter): the count that machine time t falls on, the first machine time of count n, and
+// the machine time of count n rounded down.
+std::int64_t CountAt(Nanos t, std::int64_t hz);
+Nanos CountStart(std::int64_t n, std::int64_t hz);
+Nanos CountTimeRoundedDown(std::int64_t n, std::int64_t hz);
+
 // Seconds as a double, for messages and options only; machine time itself stays integral.
 inline double ToSeconds(Nanos t) {
     return static_cast<double>(t) / kNanosPerSecond;

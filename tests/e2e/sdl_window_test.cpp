@@ -65,10 +65,10 @@ HeadlessRun RunHeadless() {
     RunProgram(RunIntro);
     HeadlessRun run;
     run.chipWrites = counter.writes;
-    for (const auto& [time, mode] : test.host.modeChanges())
+    for (const auto& [time, mode] : test.log.modeChanges())
         if (mode == pc::kModeGraphics) run.graphicsFrom = time;
     std::vector<Hold> holds;
-    for (const auto& frame : test.host.frames()) {
+    for (const auto& frame : test.log.frames()) {
         run.hashes[frame.number] = frame.hash;
         if (!holds.empty() && holds.back().hash == frame.hash &&
             holds.back().lastFrame + 1 == frame.number) {

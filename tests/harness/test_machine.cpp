@@ -19,6 +19,7 @@ pc::MachineConfig ForTheIntro(pc::MachineConfig config) {
 }  // namespace
 
 TestMachine::TestMachine(pc::MachineConfig config) : machine(host, ForTheIntro(std::move(config))) {
+    machine.AddObserver(&log);
     ProgramStartup();
 }
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "harness/frame_log.h"
 #include "platform/headless/headless_host.h"
 #include "platform/headless/headless_input.h"
 #include "platform/machine.h"
@@ -16,6 +17,7 @@ namespace tovel::test {
 struct TestMachine {
     explicit TestMachine(pc::MachineConfig config = {});
     pc::HeadlessHost host{pc::HeadlessHost::Settings{.echoConsole = false}};
+    FrameLog log;  // every frame shown, as hashes
     pc::Machine machine;
 };
 

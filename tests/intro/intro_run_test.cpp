@@ -21,7 +21,7 @@ const std::filesystem::path kGolden =
 
 struct IntroRecord {
     pc::ProgramEnd end;
-    std::vector<pc::HeadlessHost::FrameRecord> frames;
+    std::vector<test::FrameLog::FrameRecord> frames;
     std::vector<std::pair<pc::Nanos, std::uint8_t>> modes;
     pc::Nanos endTime = 0;
     std::string console;
@@ -31,15 +31,15 @@ IntroRecord RunWholeIntro(const std::filesystem::path& data) {
     test::TestMachine tm(pc::MachineConfig{.dataDirectory = data});
     IntroRecord run;
     run.end = test::RunProgram(RunIntro);
-    run.frames = tm.host.frames();
-    run.modes = tm.host.modeChanges();
+    run.frames = tm.log.frames();
+    run.modes = tm.log.modeChanges();
     run.endTime = tm.machine.now();
     run.console = tm.host.console();
     return run;
 }
 
 // Frame hashes as lines of "count hash", one line per stretch of equal frames.
-std::string Describe(const std::vector<pc::HeadlessHost::FrameRecord>& frames) {
+std::string Describe(const std::vector<test::FrameLog::FrameRecord>& frames) {
     std::ostringstream out;
     out << "# frames " << frames.size() << "\n";
     for (std::size_t i = 0; i < frames.size();) {

@@ -35,10 +35,10 @@ int RunTovel(const std::string& arguments, std::string& output) {
 }
 
 // The frames of a headless run of the intro: first their numbers, then those asked for.
-std::vector<pc::HeadlessHost::FrameRecord> IntroFrames() {
+std::vector<test::FrameLog::FrameRecord> IntroFrames() {
     test::TestMachine tm(pc::MachineConfig{.dataDirectory = test::DataDirectory()});
     test::RunProgram(RunIntro);
-    return tm.host.frames();
+    return tm.log.frames();
 }
 
 test::FrameKeeper KeepIntroFrames(std::vector<std::int64_t> numbers) {

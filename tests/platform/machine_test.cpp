@@ -20,10 +20,10 @@ TEST(Machine, TimeStandsStillWhileTheProgramComputes) {
 TEST(Machine, FramesAreShownAtEveryVerticalSyncInGraphicsModeOnly) {
     tovel::test::TestMachine tm;
     tm.machine.AdvanceTo(FromSeconds(1));
-    EXPECT_TRUE(tm.host.frames().empty()) << "no frames in text mode";
+    EXPECT_TRUE(tm.log.frames().empty()) << "no frames in text mode";
     SetVideoMode(kModeGraphics);
     tm.machine.AdvanceTo(FromSeconds(2));
-    const auto& frames = tm.host.frames();
+    const auto& frames = tm.log.frames();
     ASSERT_EQ(frames.size(), 70u);
     for (std::size_t i = 1; i < frames.size(); ++i) {
         EXPECT_EQ(frames[i].number, frames[i - 1].number + 1);
@@ -41,7 +41,7 @@ TEST(Machine, FrameHashSeesPixelsAndColourTable) {
     PortOut(kPortDacData, 63);
     tm.machine.AdvanceTo(VsyncStart(2));
     tm.machine.AdvanceTo(VsyncStart(3));
-    const auto& f = tm.host.frames();
+    const auto& f = tm.log.frames();
     ASSERT_EQ(f.size(), 4u);
     EXPECT_NE(f[0].hash, f[1].hash) << "a pixel change";
     EXPECT_NE(f[1].hash, f[2].hash) << "a colour change";

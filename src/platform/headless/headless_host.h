@@ -1,29 +1,18 @@
-// The headless host: machine time is virtual and jumps straight to the next change, the
-// console goes to standard output, and every displayed frame is kept as a hash so that
-// tests can compare runs frame by frame.
+// The headless host: machine time is virtual and jumps straight to the next change, and
+// the console goes to standard output. What was shown is for observers to keep (the tests'
+// frame log, the recordings).
 #pragma once
 
-#include <cstdint>
 #include <string>
-#include <vector>
 
 #include "platform/machine.h"
 
 namespace pc {
 
-// A frame's identity: its pixels as shown through the colour table.
-std::uint64_t HashFrame(const FrameView& frame);
-
 class HeadlessHost : public Host {
   public:
     struct Settings {
         bool echoConsole = true;  // also write the console to standard output
-    };
-
-    struct FrameRecord {
-        std::int64_t number = 0;
-        Nanos time = 0;
-        std::uint64_t hash = 0;
     };
 
     HeadlessHost();
@@ -32,22 +21,12 @@ class HeadlessHost : public Host {
     void PaceTo(Machine& machine, Nanos t) override;
     void ConsoleWrite(std::string_view text) override;
     void ConsoleClear() override;
-    void OnFrame(const FrameView& frame) override;
-    void OnVideoMode(Nanos time, std::uint8_t mode) override;
 
     const std::string& console() const { return console_; }
-    const std::vector<FrameRecord>& frames() const { return frames_; }
-    // Machine times of the mode sets, for the length of the graphics part of a run.
-    const std::vector<std::pair<Nanos, std::uint8_t>>& modeChanges() const { return modes_; }
 
   private:
     Settings settings_;
     std::string console_;
-    std::vector<FrameRecord> frames_;
-    std::vector<std::pair<Nanos, std::uint8_t>> modes_;
-    std::vector<std::uint8_t> lastPixels_;
-    Dac::Table lastDac_{};
-    std::uint64_t lastHash_ = 0;
 };
 
 }  // namespace pc

@@ -3,15 +3,15 @@
 #include <array>
 #include <cstring>
 
+#include "platform/frames.h"
+
 namespace pc::record {
 
 void RenderFrame(const FrameView& frame, int scale, std::span<std::uint8_t> out) {
     // One packed pixel per colour-table entry; a frame looks each pixel up once.
     std::array<std::array<std::uint8_t, kBytesPerPixel>, Dac::kEntries> colours;
-    const Dac::Table& dac = *frame.dac;
-    for (int i = 0; i < Dac::kEntries; ++i)
-        colours[i] = {Expand6To8(dac[i * 3 + 2]), Expand6To8(dac[i * 3 + 1]),
-                      Expand6To8(dac[i * 3]), 0};
+    const RgbTable rgb = ExpandDac(*frame.dac);
+    for (int i = 0; i < Dac::kEntries; ++i) colours[i] = {rgb[i][2], rgb[i][1], rgb[i][0], 0};
     const std::size_t rowBytes = static_cast<std::size_t>(kScreenWidth) * scale * kBytesPerPixel;
     std::uint8_t* row = out.data();
     for (int y = 0; y < kScreenHeight; ++y) {

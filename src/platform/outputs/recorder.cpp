@@ -1,7 +1,5 @@
 #include "platform/outputs/recorder.h"
 
-#include <cstring>
-
 #include "platform/program_end.h"
 #include "platform/outputs/frame_image.h"
 
@@ -58,13 +56,9 @@ void Recorder::OnFrame(const FrameView& frame) {
     }
 
     const std::int64_t index = frame.number - firstFrame_;
-    const bool repeated = framesWritten_ > 0 && lastDac_ == *frame.dac &&
-                          std::memcmp(lastPixels_.data(), frame.pixels.data(), kScreenBytes) == 0;
-    if (repeated) {
+    if (!last_.Keep(frame)) {
         if (!writer_->RepeatVideo(index)) Fail();
     } else {
-        lastPixels_.assign(frame.pixels.begin(), frame.pixels.end());
-        lastDac_ = *frame.dac;
         RenderFrame(frame, settings_.scale, picture_);
         if (!writer_->WriteVideo(picture_, index)) Fail();
     }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/frames.h"
 #include "platform/machine.h"
 #include "platform/outputs/chip_sound_thread.h"
 #include "platform/outputs/media_writer.h"
@@ -51,8 +52,7 @@ class Recorder final : public MachineObserver {
     RecordingProgress progress_;
     std::vector<std::uint8_t> picture_;
     std::vector<std::int16_t> sound_;
-    std::vector<std::uint8_t> lastPixels_;
-    Dac::Table lastDac_{};
+    LastFrame last_;  // the last picture written
     std::int64_t firstFrame_ = 0;
     std::int64_t lastFrame_ = 0;
     std::int64_t framesWritten_ = 0;

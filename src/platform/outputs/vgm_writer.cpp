@@ -33,8 +33,7 @@ void Put32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value
 }  // namespace
 
 std::int64_t VgmSampleAt(Nanos t) {
-    return t / kNanosPerSecond * kVgmSampleRate +
-           t % kNanosPerSecond * kVgmSampleRate / kNanosPerSecond;
+    return CountAt(t, kVgmSampleRate);
 }
 
 std::unique_ptr<VgmWriter> VgmWriter::Create(const std::filesystem::path& path,

@@ -7,8 +7,6 @@
 namespace pc {
 namespace {
 
-using Wide = __int128;
-
 constexpr int kChannels = 2;
 // 512 frames at the chip's rate: 10.3 ms per callback, so the device holds about 20 ms.
 constexpr Uint16 kCallbackFrames = 512;
@@ -17,18 +15,17 @@ constexpr Uint16 kCallbackFrames = 512;
 constexpr Nanos kRenderLead = 3'000'000;
 
 Nanos CountsToNanos(Uint64 counts) {
-    return static_cast<Nanos>(static_cast<Wide>(counts) * kNanosPerSecond /
-                              SDL_GetPerformanceFrequency());
+    return CountTimeRoundedDown(static_cast<std::int64_t>(counts),
+                                static_cast<std::int64_t>(SDL_GetPerformanceFrequency()));
 }
 
 Nanos FramesToNanos(std::int64_t frames) {
-    return static_cast<Nanos>(static_cast<Wide>(frames) * kNanosPerSecond / kOplNativeRate);
+    return CountTimeRoundedDown(frames, kOplNativeRate);
 }
 
 // The first machine time whose sample is frame n.
 Nanos FrameStart(std::int64_t frames) {
-    const Wide scaled = static_cast<Wide>(frames) * kNanosPerSecond;
-    return static_cast<Nanos>((scaled + kOplNativeRate - 1) / kOplNativeRate);
+    return CountStart(frames, kOplNativeRate);
 }
 
 }  // namespace

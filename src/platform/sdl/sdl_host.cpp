@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/program_end.h"
+#include "platform/terminal.h"
 #include "platform/sdl/event_wait.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_keyboard.h"
@@ -129,11 +130,7 @@ class SdlHost : public Host {
         std::fflush(stdout);
     }
 
-    void ConsoleClear() override {
-        if (!::isatty(STDOUT_FILENO)) return;
-        std::fputs("\x1b[2J\x1b[H", stdout);
-        std::fflush(stdout);
-    }
+    void ConsoleClear() override { ClearTerminalScreen(); }
 
     void OnFrame(const FrameView& frame) override {
         if (window_) window_->Show(frame);

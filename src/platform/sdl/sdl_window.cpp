@@ -111,26 +111,23 @@ void Window::SetVisible(bool visible) {
 }
 
 bool Window::Shows(std::span<const std::uint8_t> pixels, const Dac::Table& dac) const {
-    return haveFrame_ && dac_ == dac && std::equal(pixels_.begin(), pixels_.end(), pixels.begin());
+    return shown_.Same(pixels, dac);
 }
 
 void Window::Show(const FrameView& frame) {
     frameNumber_ = frame.number;
     frameTime_ = frame.time;
-    if (Shows(frame.pixels, *frame.dac)) return;
-    haveFrame_ = true;
-    pixels_.assign(frame.pixels.begin(), frame.pixels.end());
-    dac_ = *frame.dac;
+    if (!shown_.Keep(frame)) return;
 
+    const RgbTable rgb = ExpandDac(shown_.dac());
     std::array<Uint32, Dac::kEntries> colours;
     for (int i = 0; i < Dac::kEntries; ++i)
-        colours[i] = Uint32{Expand6To8(dac_[i * 3])} << 16 |
-                     Uint32{Expand6To8(dac_[i * 3 + 1])} << 8 | Expand6To8(dac_[i * 3 + 2]);
+        colours[i] = Uint32{rgb[i][0]} << 16 | Uint32{rgb[i][1]} << 8 | rgb[i][2];
     void* texels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture_, nullptr, &texels, &pitch) != 0) return;
     for (int y = 0; y < kScreenHeight; ++y) {
-        const auto row = pixels_.begin() + y * kScreenWidth;
+        const auto row = shown_.pixels().begin() + y * kScreenWidth;
         std::transform(row, row + kScreenWidth,
                        reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(texels) + y * pitch),
                        [&](std::uint8_t index) { return colours[index]; });
@@ -146,7 +143,7 @@ void Window::Redraw() {
     const SDL_Rect picture = PictureRect(width, height);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    if (haveFrame_) SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
+    if (!shown_.empty()) SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
     SDL_RenderPresent(renderer_);
 }
 
@@ -156,15 +153,16 @@ void Window::ToggleFullscreen() {
 }
 
 std::vector<std::uint8_t> Window::ShownRgb() const {
+    const RgbTable colours = ExpandDac(shown_.dac());
     std::vector<std::uint8_t> rgb;
-    rgb.reserve(pixels_.size() * 3);
-    for (const std::uint8_t index : pixels_)
-        for (int c = 0; c < 3; ++c) rgb.push_back(Expand6To8(dac_[index * 3 + c]));
+    rgb.reserve(shown_.pixels().size() * 3);
+    for (const std::uint8_t index : shown_.pixels())
+        rgb.insert(rgb.end(), colours[index].begin(), colours[index].end());
     return rgb;
 }
 
 std::filesystem::path Window::SaveScreenshot(const std::filesystem::path& directory) const {
-    if (!haveFrame_) return {};
+    if (shown_.empty()) return {};
     const std::vector<std::uint8_t> rgb = ShownRgb();
     char time[32];
     std::snprintf(time, sizeof time, "%.9f", ToSeconds(frameTime_));

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/frames.h"
 #include "platform/machine.h"
 
 namespace pc {
@@ -54,12 +55,10 @@ class Window {
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
 
-    bool haveFrame_ = false;
+    LastFrame shown_;
     std::int64_t frameNumber_ = 0;
     std::string software_;
     Nanos frameTime_ = 0;
-    std::vector<std::uint8_t> pixels_;
-    Dac::Table dac_{};
 };
 
 }  // namespace pc

@@ -12,11 +12,6 @@ namespace {
 constexpr int kChunkFrames = 512;
 constexpr int kChannelsPerFrame = 2;
 
-// The frame that machine time t falls on, without overflowing for long runs.
-std::int64_t FrameAt(Nanos t, int rate) {
-    return t / kNanosPerSecond * rate + t % kNanosPerSecond * rate / kNanosPerSecond;
-}
-
 struct QueuedWrite {
     Nanos time;
     std::uint8_t reg;
@@ -56,12 +51,12 @@ void ChipRenderer::OnChipWrite(Nanos time, std::uint8_t reg, std::uint8_t value)
 
 void ChipRenderer::RenderUntil(Nanos until, std::vector<std::int16_t>& out) {
     Impl& m = *impl_;
-    const std::int64_t end = FrameAt(until, m.rate);
+    const std::int64_t end = CountAt(until, m.rate);
     while (!m.queue.empty() && m.queue.front().time <= until) {
         const QueuedWrite& write = m.queue.front();
         // A write lands at the start of the frame its time falls in; one for a frame
         // already rendered takes effect at once.
-        m.RenderTo(std::min(FrameAt(write.time, m.rate), end), out);
+        m.RenderTo(std::min(CountAt(write.time, m.rate), end), out);
         m.chip.write(write.reg, write.value);
         m.queue.pop_front();
     }

@@ -1,0 +1,40 @@
+#include "harness/frame_log.h"
+
+#include <cstring>
+
+namespace tovel::test {
+namespace {
+
+// 64-bit FNV-1a over 8-byte words: fast and stable across runs and machines.
+std::uint64_t HashBytes(std::uint64_t hash, const std::uint8_t* data, std::size_t size) {
+    constexpr std::uint64_t kPrime = 0x100000001b3ULL;
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, data + i, 8);
+        hash = (hash ^ word) * kPrime;
+    }
+    for (; i < size; ++i) hash = (hash ^ data[i]) * kPrime;
+    return hash;
+}
+
+constexpr std::uint64_t kHashSeed = 0xcbf29ce484222325ULL;
+
+}  // namespace
+
+std::uint64_t HashFrame(const pc::FrameView& frame) {
+    std::uint64_t hash = HashBytes(kHashSeed, frame.pixels.data(), frame.pixels.size());
+    return HashBytes(hash, frame.dac->data(), frame.dac->size());
+}
+
+void FrameLog::OnVideoMode(pc::Nanos time, std::uint8_t mode) {
+    modes_.emplace_back(time, mode);
+}
+
+void FrameLog::OnFrame(const pc::FrameView& frame) {
+    // Most frames repeat the one before; hash only what changed.
+    if (last_.Keep(frame)) lastHash_ = HashFrame(frame);
+    frames_.push_back({frame.number, frame.time, lastHash_});
+}
+
+}  // namespace tovel::test

@@ -1,0 +1,39 @@
+// Every displayed frame of a run as a hash of what it shows, and the video mode changes:
+// what the tests compare runs by, frame by frame.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "platform/frames.h"
+#include "platform/machine.h"
+
+namespace tovel::test {
+
+// A frame's identity: its pixels as shown through the colour table.
+std::uint64_t HashFrame(const pc::FrameView& frame);
+
+class FrameLog : public pc::MachineObserver {
+  public:
+    struct FrameRecord {
+        std::int64_t number = 0;
+        pc::Nanos time = 0;
+        std::uint64_t hash = 0;
+    };
+
+    void OnFrame(const pc::FrameView& frame) override;
+    void OnVideoMode(pc::Nanos time, std::uint8_t mode) override;
+
+    const std::vector<FrameRecord>& frames() const { return frames_; }
+    // Machine times of the mode sets, for the length of the graphics part of a run.
+    const std::vector<std::pair<pc::Nanos, std::uint8_t>>& modeChanges() const { return modes_; }
+
+  private:
+    std::vector<FrameRecord> frames_;
+    std::vector<std::pair<pc::Nanos, std::uint8_t>> modes_;
+    pc::LastFrame last_;
+    std::uint64_t lastHash_ = 0;
+};
+
+}  // namespace tovel::test
