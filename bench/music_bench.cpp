@@ -18,8 +18,8 @@
 
 #include "music/hsc_player.h"
 #include "music/module_builder.h"
-#include "platform/sound/chip_renderer.h"
 #include "platform/machine_time.h"
+#include "platform/sound/chip_renderer.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 #include <memory>
 #include <string>
 
-#include "intro/intro.h"
 #include "app/data_directory.h"
 #include "app/intro_machine.h"
+#include "app/options.h"
+#include "app/outputs.h"
+#include "intro/intro.h"
 #include "platform/headless/headless_host.h"
 #include "platform/headless/headless_input.h"
 #include "platform/machine.h"
-#include "app/options.h"
-#include "app/outputs.h"
 #include "platform/program_end.h"
 #include "platform/sdl/sdl_host.h"
 
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     } else {
         std::string why;
         const pc::SdlOptions window{options.scale, options.fullscreen, options.mute,
-                                     pc::VersionLine()};
+                                    pc::VersionLine()};
         host = pc::CreateSdlHost(window, why);
         if (!host) {
             std::fprintf(stderr, "tovel: cannot open a window (%s); try --headless --record FILE\n",

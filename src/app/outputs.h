@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine.h"
 #include "app/options.h"
+#include "platform/machine.h"
 
 namespace pc {
 

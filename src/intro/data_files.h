@@ -3,11 +3,15 @@
 
 namespace tovel {
 
-inline constexpr const char* kStaticFirstPicture = "kzo-mupt.001";   // the static scene
-inline constexpr const char* kStaticSecondPicture = "kzo-mupt.002";  // the static scene
-inline constexpr const char* kTvPicture = "kzo-mupt.003";  // the picture scene, the scroller
-inline constexpr const char* kBirthdayPicture = "kzo-mupt.004";  // the opening
-inline constexpr const char* kTitlePicture = "kzo-mupt.005";     // the opening
+// The static scene's two pictures.
+inline constexpr const char* kStaticFirstPicture = "kzo-mupt.001";
+inline constexpr const char* kStaticSecondPicture = "kzo-mupt.002";
+// The picture scene's, behind the scroller too.
+inline constexpr const char* kTvPicture = "kzo-mupt.003";
+// The opening's two pictures.
+inline constexpr const char* kBirthdayPicture = "kzo-mupt.004";
+inline constexpr const char* kTitlePicture = "kzo-mupt.005";
+// The tune.
 inline constexpr const char* kMusicFile = "kzo-mupt.666";
 
 // The file whose presence marks a folder as holding the data.

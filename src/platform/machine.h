@@ -20,9 +20,9 @@
 #include "platform/dos_files.h"
 #include "platform/heap.h"
 #include "platform/keyboard.h"
+#include "platform/machine_time.h"
 #include "platform/pc.h"
 #include "platform/random.h"
-#include "platform/machine_time.h"
 #include "platform/vga.h"
 
 namespace pc {

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "app/options.h"
 #include "e2e/child_process.h"
 #include "harness/test_machine.h"
 #include "intro/intro.h"
-#include "app/options.h"
 #include "platform/sound/chip_renderer.h"
 
 namespace tovel::test {

@@ -12,8 +12,8 @@
 #include "harness/pcx_fixture.h"
 #include "harness/test_machine.h"
 #include "intro/intro.h"
-#include "platform/sound/chip_renderer.h"
 #include "outputs/decoded_recording.h"
+#include "platform/sound/chip_renderer.h"
 
 namespace tovel {
 namespace {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "app/outputs.h"
 #include "harness/pcx_fixture.h"
 #include "harness/test_machine.h"
 #include "music/module_builder.h"
 #include "music/music.h"
-#include "app/outputs.h"
 
 namespace pc {
 namespace {

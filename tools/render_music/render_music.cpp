@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "music/hsc_player.h"
-#include "platform/sound/chip_renderer.h"
 #include "platform/machine_time.h"
+#include "platform/sound/chip_renderer.h"
 
 namespace {
 

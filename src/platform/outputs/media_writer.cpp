@@ -20,8 +20,8 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
-#include "platform/outputs/frame_image.h"
 #include "platform/machine_time.h"
+#include "platform/outputs/frame_image.h"
 
 namespace pc::record {
 namespace {

@@ -1,7 +1,7 @@
 #include "platform/outputs/recorder.h"
 
-#include "platform/program_end.h"
 #include "platform/outputs/frame_image.h"
+#include "platform/program_end.h"
 
 namespace pc::record {
 namespace {

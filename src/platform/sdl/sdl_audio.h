@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/sound/chip_renderer.h"
 #include "platform/machine_time.h"
+#include "platform/sound/chip_renderer.h"
 
 namespace pc {
 

@@ -10,12 +10,12 @@
 #include <string_view>
 
 #include "platform/program_end.h"
-#include "platform/terminal.h"
 #include "platform/sdl/event_wait.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_keyboard.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/sdl/terminal_guard.h"
+#include "platform/terminal.h"
 
 namespace pc {
 namespace {
@@ -297,7 +297,8 @@ std::unique_ptr<Host> CreateSdlHost(const SdlOptions& options, std::string& erro
     }
     // Made now, hidden, so that a display that cannot show one is found before the intro
     // starts and the window is ready when the graphics mode is set.
-    std::unique_ptr<Window> window = Window::Open({options.scale, options.fullscreen, options.software}, error);
+    std::unique_ptr<Window> window =
+        Window::Open({options.scale, options.fullscreen, options.software}, error);
     if (!window) {
         SDL_Quit();
         return nullptr;

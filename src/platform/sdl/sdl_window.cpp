@@ -166,14 +166,13 @@ std::filesystem::path Window::SaveScreenshot(const std::filesystem::path& direct
     const std::vector<std::uint8_t> rgb = ShownRgb();
     char time[32];
     std::snprintf(time, sizeof time, "%.9f", ToSeconds(frameTime_));
-    const PngImage image{kScreenWidth,
-                         kScreenHeight,
-                         rgb,
-                         kPixelsPerUnitAcross,
-                         kPixelsPerUnitDown,
-                         {{"Software", software_},
-                          {"Frame", std::to_string(frameNumber_)},
-                          {"Machine time", time}}};
+    const PngImage image{
+        kScreenWidth,
+        kScreenHeight,
+        rgb,
+        kPixelsPerUnitAcross,
+        kPixelsPerUnitDown,
+        {{"Software", software_}, {"Frame", std::to_string(frameNumber_)}, {"Machine time", time}}};
     for (int n = 1; n <= kMostScreenshots; ++n) {
         char name[32];
         std::snprintf(name, sizeof name, "tovel-%04d.png", n);
