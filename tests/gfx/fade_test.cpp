@@ -109,7 +109,7 @@ ObservedFade RunOverEveryValue(const FadeCall& call) {
 
 TEST(FadeTest, IntroCallsShowTheFrameTable) {
     struct Case {
-        const char* name;
+        const char* fault;
         FadeCall call;
         int wholeFrames;
         int wholeFramesShowingOneLess;
@@ -123,7 +123,7 @@ TEST(FadeTest, IntroCallsShowTheFrameTable) {
         {"fade to white FadeToColor(63,63,63,10)", {Direction::ToColor, 63, 10}, 112, 8},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.fault);
         const ObservedFade fade = RunOverEveryValue(c.call);
         ASSERT_EQ(fade.frames.size(), c.call.steps - 1u);
         const Table values = EveryValue();
@@ -155,7 +155,7 @@ TEST(FadeTest, IntroCallsShowTheFrameTable) {
 
 TEST(FadeTest, FramesOfSingleComponents) {
     struct Case {
-        const char* name;
+        const char* fault;
         FadeCall call;
         std::uint8_t value;  // the varying end: target palette value or starting table value
         std::vector<int> frames;
@@ -196,7 +196,7 @@ TEST(FadeTest, FramesOfSingleComponents) {
         {"to white from 0", {Direction::ToColor, 63, 10}, 0, {6, 12, 18, 25, 31, 37, 44, 50, 56}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.fault);
         const Table values = Flat(c.value);
         const ObservedFade fade =
             c.call.direction == Direction::FromColor

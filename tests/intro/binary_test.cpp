@@ -34,7 +34,7 @@ const std::string kData = std::string("--data ") + test::DataDirectory();
 
 TEST(Binary, ExitCodesOfItsRuns) {
     struct Case {
-        const char* what;
+        const char* fault;
         std::string arguments;
         int code;
         const char* says;
@@ -54,8 +54,8 @@ TEST(Binary, ExitCodesOfItsRuns) {
     };
     for (const Case& c : cases) {
         const Result r = RunTovel(c.arguments);
-        EXPECT_EQ(r.code, c.code) << c.what << "\n" << r.output;
-        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.what << "\n" << r.output;
+        EXPECT_EQ(r.code, c.code) << c.fault << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.fault << "\n" << r.output;
     }
 }
 
