@@ -4,14 +4,17 @@ set -euo pipefail
 TOVEL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 TOVEL_BUILD=${TOVEL_BUILD:-$TOVEL_ROOT/build}
 
-# Debian packages the build, the tests and the window need.
+# Debian packages the program and its window need, and those only the tests, benchmarks,
+# fuzz targets and the format check need.
 TOVEL_PACKAGES=(
   build-essential cmake pkg-config
   libsdl2-dev libadplug-dev
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
 )
-TOVEL_TEST_PACKAGES=(xvfb xauth xdotool ffmpeg clang libclang-rt-14-dev)
+TOVEL_TEST_PACKAGES=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth xdotool ffmpeg clang libclang-rt-14-dev clang-format
+)
 
 install_missing() {
   local missing=()
