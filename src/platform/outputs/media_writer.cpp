@@ -18,6 +18,7 @@ extern "C" {
 #include <libavutil/audio_fifo.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
 }
 
 #include "platform/machine_time.h"
@@ -86,40 +87,6 @@ int EncoderThreads() {
                                        static_cast<unsigned>(kMaxEncoderThreads)));
 }
 
-// BT.601 limited range, chroma averaged over each 2 x 2 block.
-void Bgr0ToYuv420(const std::uint8_t* picture, int width, int height, AVFrame& frame) {
-    auto at = [&](int x, int y) { return picture + (static_cast<std::size_t>(y) * width + x) * 4; };
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* luma = frame.data[0] + y * frame.linesize[0];
-        for (int x = 0; x < width; ++x) {
-            const std::uint8_t* p = at(x, y);
-            luma[x] =
-                static_cast<std::uint8_t>(((66 * p[2] + 129 * p[1] + 25 * p[0] + 128) >> 8) + 16);
-        }
-    }
-    for (int y = 0; y < height / 2; ++y) {
-        std::uint8_t* cb = frame.data[1] + y * frame.linesize[1];
-        std::uint8_t* cr = frame.data[2] + y * frame.linesize[2];
-        for (int x = 0; x < width / 2; ++x) {
-            int blue = 0, green = 0, red = 0;
-            for (int dy = 0; dy < 2; ++dy)
-                for (int dx = 0; dx < 2; ++dx) {
-                    const std::uint8_t* p = at(2 * x + dx, 2 * y + dy);
-                    blue += p[0];
-                    green += p[1];
-                    red += p[2];
-                }
-            blue = (blue + 2) / 4;
-            green = (green + 2) / 4;
-            red = (red + 2) / 4;
-            cb[x] =
-                static_cast<std::uint8_t>(((-38 * red - 74 * green + 112 * blue + 128) >> 8) + 128);
-            cr[x] =
-                static_cast<std::uint8_t>(((112 * red - 94 * green - 18 * blue + 128) >> 8) + 128);
-        }
-    }
-}
-
 }  // namespace
 
 struct MediaWriter::Impl {
@@ -140,6 +107,7 @@ struct MediaWriter::Impl {
     AVPacket* lastVideoPacket = nullptr;  // in the codec's time base
     std::int64_t lastPacketIndex = -1;    // the frame it codes
     std::int64_t lastPictureIndex = -1;   // the last picture sent to the encoder
+    SwsContext* converter = nullptr;      // the pictures into the codec's format, where it differs
     SwrContext* resampler = nullptr;
     AVAudioFifo* fifo = nullptr;
     std::vector<std::uint8_t*> converted;  // one buffer per plane of the codec's format
@@ -156,6 +124,7 @@ struct MediaWriter::Impl {
         avcodec_free_context(&video);
         avcodec_free_context(&audio);
         av_frame_free(&picture);
+        sws_freeContext(converter);
         av_frame_free(&sound);
         av_packet_free(&packet);
         av_packet_free(&lastVideoPacket);
@@ -217,6 +186,20 @@ struct MediaWriter::Impl {
         picture->width = video->width;
         picture->height = video->height;
         if (const int r = av_frame_get_buffer(picture, 0); r < 0) return Fail("out of memory", r);
+        if (format->pixelFormat == AV_PIX_FMT_BGR0) return true;
+        // BT.601 limited range, as the stream is labelled; chroma averaged over each 2 x 2
+        // block (area), so that an upscaled pixel keeps its own colour; the same bytes on
+        // every processor (bit-exact).
+        converter =
+            sws_getContext(video->width, video->height, AV_PIX_FMT_BGR0, video->width,
+                           video->height, format->pixelFormat,
+                           SWS_AREA | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr);
+        if (!converter) return Fail("no conversion to the codec's pixel format");
+        const int* bt601 = sws_getCoefficients(SWS_CS_ITU601);
+        constexpr int kFullRange = 1, kLimitedRange = 0;
+        constexpr int kNoChange = 0, kUnity = 1 << 16;  // brightness; contrast and saturation
+        sws_setColorspaceDetails(converter, bt601, kFullRange, bt601, kLimitedRange, kNoChange,
+                                 kUnity, kUnity);
         return true;
     }
 
@@ -411,7 +394,10 @@ bool MediaWriter::WriteVideo(std::span<const std::uint8_t> picture, std::int64_t
             std::memcpy(m.picture->data[0] + y * m.picture->linesize[0],
                         picture.data() + y * rowBytes, rowBytes);
     } else {
-        Bgr0ToYuv420(picture.data(), m.settings.width, m.settings.height, *m.picture);
+        const std::uint8_t* const rows[] = {picture.data()};
+        const int strides[] = {static_cast<int>(rowBytes)};
+        sws_scale(m.converter, rows, strides, 0, m.settings.height, m.picture->data,
+                  m.picture->linesize);
     }
     m.picture->pts = m.lastPictureIndex = index;
     return m.Encode(m.video, m.videoStream, m.picture);
