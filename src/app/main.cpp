@@ -1,6 +1,5 @@
 // The tovel executable: reads the host options, builds the machine on the chosen host and
 // runs the intro on it.
-#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -9,30 +8,13 @@
 #include "app/intro_machine.h"
 #include "app/options.h"
 #include "app/outputs.h"
+#include "app/signals.h"
 #include "intro/intro.h"
 #include "platform/headless/headless_host.h"
 #include "platform/headless/headless_input.h"
 #include "platform/machine.h"
 #include "platform/program_end.h"
 #include "platform/sdl/sdl_host.h"
-
-namespace {
-
-pc::Machine* running = nullptr;
-
-extern "C" void OnInterrupt(int /*signal*/) {
-    if (running) running->RequestBreak();
-}
-
-void InstallBreakHandler(pc::Machine& machine) {
-    running = &machine;
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     const pc::ParsedOptions parsed = pc::ParseOptions(argc, argv);
@@ -79,7 +61,7 @@ int main(int argc, char** argv) {
     }
     for (auto& output : outputs) machine.AddObserver(output.get());
     if (options.headless) pc::ScheduleHeadlessInput(machine, options.holds, options.breakAt);
-    InstallBreakHandler(machine);
+    pc::InstallBreakHandler(machine);
 
     pc::ProgramEnd end;
     try {
@@ -93,7 +75,7 @@ int main(int argc, char** argv) {
     } catch (const pc::ProgramEnd& failed) {
         code = failed.code;
     }
-    running = nullptr;
+    pc::StopBreakHandler();
     if (!end.message.empty())
         std::fprintf(stderr, "Runtime error %d: %s\n", end.code, end.message.c_str());
     return code;
