@@ -17,6 +17,7 @@
 #include "gfx/pcx.h"
 #include "gfx/real40.h"
 #include "gfx/transitions.h"
+#include "harness/pcx_fixture.h"
 #include "harness/test_machine.h"
 
 namespace {
@@ -45,25 +46,23 @@ BENCHMARK(BM_FadeFrameArithmetic)->Unit(benchmark::kMicrosecond);
 
 // A picture like the intro's: stretches of single pixels between runs.
 std::vector<std::uint8_t> EncodedPicture() {
-    std::vector<std::uint8_t> file(128, 0);
+    constexpr int kStretchWidth = 40, kStretchHeight = 20;
+    tovel::test::PixelImage pixels(pc::kScreenBytes);
     std::uint32_t noise = 12345;
     for (int y = 0; y < pc::kScreenHeight; ++y) {
-        for (int x = 0; x < pc::kScreenWidth;) {
-            if ((x / 40 + y / 20) % 2 == 0) {
+        for (int x = 0; x < pc::kScreenWidth; ++x) {
+            std::uint8_t& pixel = pixels[y * pc::kScreenWidth + x];
+            if ((x / kStretchWidth + y / kStretchHeight) % 2 == 0) {
                 noise = noise * 1103515245 + 12345;
-                file.push_back(static_cast<std::uint8_t>((noise >> 16) % 192));
-                ++x;
+                pixel = static_cast<std::uint8_t>((noise >> 16) % 192);
             } else {
-                const int run = std::min(40 - x % 40, 63);
-                file.push_back(static_cast<std::uint8_t>(0xC0 + run));
-                file.push_back(static_cast<std::uint8_t>(200 + y % 50));
-                x += run;
+                pixel = static_cast<std::uint8_t>(200 + y % 50);
             }
         }
     }
-    file.push_back(12);
-    for (int k = 0; k < pc::kDacBytes; ++k) file.push_back(static_cast<std::uint8_t>(k));
-    return file;
+    tovel::test::Palette8 palette;
+    for (int k = 0; k < pc::kDacBytes; ++k) palette[k] = static_cast<std::uint8_t>(k);
+    return tovel::test::EncodePcx(pixels, palette);
 }
 
 void BM_LoadPcx(benchmark::State& state) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/pcx_fixture.h"
 #include "harness/test_machine.h"
 
 namespace tovel {
@@ -41,22 +42,7 @@ Bytes operator+(Bytes a, const Bytes& b) {
 
 // A plain encoder: runs within each row, values of 192 and above always as runs.
 Bytes Encode(const Bytes& pixels) {
-    Bytes codes;
-    for (int y = 0; y < pc::kScreenHeight; ++y) {
-        const std::uint8_t* row = pixels.data() + y * pc::kScreenWidth;
-        for (int x = 0; x < pc::kScreenWidth;) {
-            int n = 1;
-            while (x + n < pc::kScreenWidth && n < 63 && row[x + n] == row[x]) ++n;
-            if (n == 1 && row[x] < 0xC0) {
-                codes.push_back(row[x]);
-            } else {
-                codes.push_back(static_cast<std::uint8_t>(0xC0 + n));
-                codes.push_back(row[x]);
-            }
-            x += n;
-        }
-    }
-    return codes;
+    return test::EncodePcxRows(pixels);
 }
 
 Bytes TestPixels() {
@@ -82,16 +68,7 @@ Bytes Shifted(const Bytes& palette8) {
 }
 
 Bytes PcxHeader() {
-    Bytes header(kHeaderBytes, 0);
-    header[0] = 10;                                  // manufacturer
-    header[1] = 5;                                   // version
-    header[2] = 1;                                   // run-length encoding
-    header[3] = 8;                                   // bits per pixel
-    header[8] = 319 & 0xFF, header[9] = 319 >> 8;    // window right
-    header[10] = 199;                                // window bottom
-    header[65] = 1;                                  // planes
-    header[66] = 320 & 0xFF, header[67] = 320 >> 8;  // bytes per line
-    return header;
+    return test::PcxHeader();
 }
 
 Bytes PcxFile(const Bytes& image, const Bytes& palette8, std::uint8_t marker = kMarker) {

@@ -14,7 +14,7 @@ constexpr int kLongestRun = 63;
 constexpr std::uint8_t kPaletteMarker = 12;
 }  // namespace
 
-std::vector<std::uint8_t> EncodePcx(const PixelImage& pixels, const Palette8& palette) {
+std::vector<std::uint8_t> PcxHeader() {
     std::vector<std::uint8_t> file(kHeaderBytes, 0);
     file[0] = 10;  // ZSoft
     file[1] = 5;   // version
@@ -26,6 +26,11 @@ std::vector<std::uint8_t> EncodePcx(const PixelImage& pixels, const Palette8& pa
     file[65] = 1;  // planes
     file[66] = kWidth & 0xFF;
     file[67] = kWidth >> 8;
+    return file;
+}
+
+std::vector<std::uint8_t> EncodePcxRows(const PixelImage& pixels) {
+    std::vector<std::uint8_t> file;
     for (int y = 0; y < kHeight; ++y) {
         int x = 0;
         while (x < kWidth) {
@@ -41,6 +46,13 @@ std::vector<std::uint8_t> EncodePcx(const PixelImage& pixels, const Palette8& pa
             x += run;
         }
     }
+    return file;
+}
+
+std::vector<std::uint8_t> EncodePcx(const PixelImage& pixels, const Palette8& palette) {
+    std::vector<std::uint8_t> file = PcxHeader();
+    const std::vector<std::uint8_t> rows = EncodePcxRows(pixels);
+    file.insert(file.end(), rows.begin(), rows.end());
     file.push_back(kPaletteMarker);
     file.insert(file.end(), palette.begin(), palette.end());
     return file;
