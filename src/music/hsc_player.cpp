@@ -58,8 +58,6 @@ constexpr std::uint8_t kAdditiveBit = 0x01;
 // Note bytes.
 constexpr std::uint8_t kNoNote = 0x00;
 constexpr std::uint8_t kHighestNote = 0x60;
-constexpr std::uint8_t kKeyOff = 0x7F;
-constexpr std::uint8_t kInstrumentChange = 0x80;
 constexpr std::uint8_t kInstrumentMask = 0x7F;
 constexpr int kSemitones = 12;
 constexpr std::array<std::uint16_t, kSemitones> kFrequencyNumbers = {363, 385, 408, 432, 458, 485,
@@ -69,7 +67,6 @@ constexpr std::uint16_t kKeyOn = 0x2000;
 constexpr std::uint16_t kLowByte = 0x00FF;
 
 // Effect bytes.
-constexpr std::uint8_t kPatternBreak = 0x01;
 constexpr std::uint8_t kSlideUp = 0x1;
 constexpr std::uint8_t kSlideDown = 0x2;
 constexpr std::uint8_t kSetCarrierLevel = 0xA;
@@ -79,7 +76,6 @@ constexpr std::uint8_t kSetSpeed = 0xF;
 constexpr int kLevelPerStep = 4;
 
 // Order list entries.
-constexpr std::uint8_t kFirstJump = 0x80;
 constexpr std::uint8_t kLastJump = 0xB0;
 
 constexpr int kStartSpeed = 2;

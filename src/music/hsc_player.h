@@ -27,6 +27,12 @@ class HscPlayer {
     static constexpr std::size_t kRowBytes = kChannels * kCellBytes;  // 18
     static constexpr std::size_t kRowsPerPattern = 64;
     static constexpr std::size_t kPatternBytes = kRowsPerPattern * kRowBytes;  // 1,152
+    // The codes a module writes: a note byte's key off and instrument change, an effect
+    // byte's pattern break, an order entry's first jump (to position entry - 80h).
+    static constexpr std::uint8_t kKeyOff = 0x7F;
+    static constexpr std::uint8_t kInstrumentChange = 0x80;
+    static constexpr std::uint8_t kPatternBreak = 0x01;
+    static constexpr std::uint8_t kFirstJump = 0x80;
     static constexpr int kFadeSteps = 63;
 
     // A module needs at least its instrument table and order list.

@@ -15,23 +15,26 @@
 #include <string_view>
 #include <vector>
 
+#include "music/hsc_player.h"
+
 namespace tovel::art {
 
-inline constexpr int kChannels = 9;
-inline constexpr int kInstrumentSlots = 128;
-inline constexpr int kInstrumentBytes = 12;
-inline constexpr int kOrderEntries = 51;
-inline constexpr int kPatternRows = 64;
-inline constexpr int kPatternBytes = kPatternRows * kChannels * 2;
-inline constexpr std::size_t kOrderOffset = kInstrumentSlots * kInstrumentBytes;
-inline constexpr std::size_t kFirstPatternOffset = kOrderOffset + kOrderEntries;
+// The module layout and codes as our player reads them (music/hsc_player.h).
+inline constexpr int kChannels = static_cast<int>(HscPlayer::kChannels);
+inline constexpr int kInstrumentSlots = static_cast<int>(HscPlayer::kInstruments);
+inline constexpr int kInstrumentBytes = static_cast<int>(HscPlayer::kInstrumentBytes);
+inline constexpr int kOrderEntries = static_cast<int>(HscPlayer::kOrderEntries);
+inline constexpr int kPatternRows = static_cast<int>(HscPlayer::kRowsPerPattern);
+inline constexpr int kPatternBytes = static_cast<int>(HscPlayer::kPatternBytes);
+inline constexpr std::size_t kOrderOffset = HscPlayer::kOrderListOffset;
+inline constexpr std::size_t kFirstPatternOffset = HscPlayer::kPatternsOffset;
 inline constexpr std::size_t kLargestModule = 65'535;  // the wrapper's 16-bit length
 
-inline constexpr std::uint8_t kNoteKeyOff = 0x7F;
-inline constexpr std::uint8_t kNoteInstrument = 0x80;
-inline constexpr std::uint8_t kOrderJump = 0x80;  // + position
+inline constexpr std::uint8_t kNoteKeyOff = HscPlayer::kKeyOff;
+inline constexpr std::uint8_t kNoteInstrument = HscPlayer::kInstrumentChange;
+inline constexpr std::uint8_t kOrderJump = HscPlayer::kFirstJump;  // + position
 inline constexpr std::uint8_t kOrderRestart = 0xFF;
-inline constexpr std::uint8_t kEffectBreak = 0x01;
+inline constexpr std::uint8_t kEffectBreak = HscPlayer::kPatternBreak;
 
 struct Operator {
     bool tremolo = false;
