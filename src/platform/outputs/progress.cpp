@@ -17,8 +17,9 @@ double Speed(const ProgressState& state) {
 }  // namespace
 
 std::string ProgressLine(const ProgressState& state, Nanos expected) {
-    const double done = expected > 0 ? static_cast<double>(state.machineTime) / expected : 0;
-    const double percent = std::clamp(100.0 * done, 0.0, kLastPercentBeforeEnd);
+    const double share =
+        expected > 0 ? 100.0 * static_cast<double>(state.machineTime) / expected : 0;
+    const double percent = std::clamp(share, 0.0, kLastPercentBeforeEnd);
     const int filled = static_cast<int>(percent * kBarWidth / 100);
     char line[160];
     std::snprintf(line, sizeof line, "recording [%s%s] %3.0f%%  %lld frames  %.1fx real time",
