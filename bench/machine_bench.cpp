@@ -10,8 +10,8 @@
 namespace {
 
 void ReportMachineSpeed(benchmark::State& state, pc::Nanos machineTime) {
-    state.counters["machine_s_per_wall_s"] = benchmark::Counter(
-        pc::ToSeconds(machineTime), benchmark::Counter::kIsRate);
+    state.counters["machine_s_per_wall_s"] =
+        benchmark::Counter(pc::ToSeconds(machineTime), benchmark::Counter::kIsRate);
 }
 
 void BM_TickWaits(benchmark::State& state) {
@@ -34,7 +34,8 @@ BENCHMARK(BM_RetraceWaits);
 void BM_WholeIntro(benchmark::State& state) {
     pc::Nanos machineTime = 0;
     for (auto _ : state) {
-        tovel::test::TestMachine tm(pc::MachineConfig{.dataDirectory = tovel::test::DataDirectory()});
+        tovel::test::TestMachine tm(
+            pc::MachineConfig{.dataDirectory = tovel::test::DataDirectory()});
         tovel::test::RunProgram(tovel::RunIntro);
         machineTime += tm.machine.now();
     }

@@ -24,7 +24,11 @@ inline PictureBuffer TakePictureBuffer() {
 inline void ReleasePictureBuffer(PictureBuffer picture) {
     pc::FreeMem(picture.data(), pc::kScreenBytes);
 }
-inline Palette TakePalette() { return Palette(pc::GetMem(pc::kDacBytes), pc::kDacBytes); }
-inline void ReleasePalette(Palette palette) { pc::FreeMem(palette.data(), pc::kDacBytes); }
+inline Palette TakePalette() {
+    return Palette(pc::GetMem(pc::kDacBytes), pc::kDacBytes);
+}
+inline void ReleasePalette(Palette palette) {
+    pc::FreeMem(palette.data(), pc::kDacBytes);
+}
 
 }  // namespace tovel

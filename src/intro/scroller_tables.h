@@ -13,7 +13,7 @@ inline constexpr int kGlyphRows = 10;
 inline constexpr std::size_t kGlyphCount = 93;
 
 struct Glyph {
-    std::uint8_t code;  // code page 437
+    std::uint8_t code;                          // code page 437
     std::array<std::uint8_t, kGlyphRows> rows;  // row 0 at the top; bit 0 is the leftmost pixel
 };
 

@@ -1,8 +1,8 @@
 #include "harness/pcx_fixture.h"
 
+#include <unistd.h>
 #include <atomic>
 #include <fstream>
-#include <unistd.h>
 
 namespace tovel::test {
 namespace {
@@ -36,7 +36,8 @@ std::vector<std::uint8_t> EncodePcxRows(const PixelImage& pixels) {
         while (x < kWidth) {
             const std::uint8_t v = pixels[y * kWidth + x];
             int run = 1;
-            while (x + run < kWidth && run < kLongestRun && pixels[y * kWidth + x + run] == v) ++run;
+            while (x + run < kWidth && run < kLongestRun && pixels[y * kWidth + x + run] == v)
+                ++run;
             if (run > 1 || v >= kRunFlag) {
                 file.push_back(static_cast<std::uint8_t>(kRunFlag | run));
                 file.push_back(v);
@@ -62,7 +63,8 @@ void WritePcx(const std::filesystem::path& path, const PixelImage& pixels,
               const Palette8& palette) {
     const auto bytes = EncodePcx(pixels, palette);
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
 }
 
 TempDirectory::TempDirectory() {

@@ -9,27 +9,26 @@
 
 namespace tovel::test {
 
-using PixelImage = std::vector<std::uint8_t>;        // 64,000 palette indices
-using Palette8 = std::array<std::uint8_t, 768>;      // 8-bit red, green, blue
+using PixelImage = std::vector<std::uint8_t>;    // 64,000 palette indices
+using Palette8 = std::array<std::uint8_t, 768>;  // 8-bit red, green, blue
 
 // The 128-byte header of a 320 x 200 picture, 8 bits in one plane.
 std::vector<std::uint8_t> PcxHeader();
 // The image data alone: the rows' run-length codes, without header, marker and palette.
 std::vector<std::uint8_t> EncodePcxRows(const PixelImage& pixels);
 std::vector<std::uint8_t> EncodePcx(const PixelImage& pixels, const Palette8& palette);
-void WritePcx(const std::filesystem::path& path, const PixelImage& pixels,
-              const Palette8& palette);
+void WritePcx(const std::filesystem::path& path, const PixelImage& pixels, const Palette8& palette);
 
 // A fresh directory under the system's temporary directory, removed with the object.
 class TempDirectory {
-public:
+  public:
     TempDirectory();
     ~TempDirectory();
     TempDirectory(const TempDirectory&) = delete;
     TempDirectory& operator=(const TempDirectory&) = delete;
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

@@ -48,6 +48,8 @@ void FrameKeeper::OnFrame(const pc::FrameView& frame) {
     frames[frame.number] = {frame.time, {frame.pixels.begin(), frame.pixels.end()}, *frame.dac};
 }
 
-const char* DataDirectory() { return TOVEL_TEST_DATA_DIR; }
+const char* DataDirectory() {
+    return TOVEL_TEST_DATA_DIR;
+}
 
 }  // namespace tovel::test

@@ -27,7 +27,7 @@ pc::ProgramEnd RunProgram(const std::function<void()>& program);
 // Keeps whole frames (pixels and colour table) for the frame numbers asked for, or for
 // every frame when none are named.
 class FrameKeeper : public pc::MachineObserver {
-public:
+  public:
     struct Frame {
         pc::Nanos time = 0;
         std::vector<std::uint8_t> pixels;
@@ -41,7 +41,7 @@ public:
 
     std::map<std::int64_t, Frame> frames;
 
-private:
+  private:
     std::vector<std::int64_t> wanted_;
 };
 

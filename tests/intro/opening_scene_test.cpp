@@ -51,7 +51,8 @@ TEST(OpeningScene, BetweenTheTwoPicturesOnlyColourZeroShows) {
     // Title fade-in 62 frames, wipe 32 retraces, reveal 68 and fade-out 62.
     EXPECT_EQ(sm.machine().retraceWaits(), 62 + 32 + 68 + 62);
     const auto& last = keeper.frames.rbegin()->second;
-    EXPECT_TRUE(std::all_of(last.dac.begin(), last.dac.end(), [](std::uint8_t v) { return v == 0; }));
+    EXPECT_TRUE(
+        std::all_of(last.dac.begin(), last.dac.end(), [](std::uint8_t v) { return v == 0; }));
     EXPECT_EQ(sm.machine().heap().TakenBlocks(), 0u) << "both blocks given back";
 }
 
@@ -70,7 +71,8 @@ TEST(OpeningScene, MissingPicturesEndTheRunAtTheirTurn) {
         EXPECT_NE(end.message.find("kzo-mupt.00" + std::to_string(c.leaveOut)), std::string::npos)
             << end.message;
         bool titleShown = false;
-        for (const auto& [number, frame] : keeper.frames) titleShown |= ShowsPicture(frame.pixels, 5);
+        for (const auto& [number, frame] : keeper.frames)
+            titleShown |= ShowsPicture(frame.pixels, 5);
         EXPECT_EQ(titleShown, c.titleShown) << "picture " << c.leaveOut;
         const auto screen = pc::Screen();
         const bool wiped = std::all_of(screen.begin(), screen.end(), [](auto p) { return p == 0; });

@@ -14,9 +14,12 @@ namespace tovel::test {
 inline std::uint8_t PicturePixel(int n, int x, int y) {
     switch (n) {
         // Runs of four to eight pixels keep the files within the loader's limits.
-        case 1: return static_cast<std::uint8_t>((x / 10 + y / 10) % 4 == 0 ? 0 : (x / 4 + y) % 3);
-        case 2: return static_cast<std::uint8_t>(x < 100 ? 0 : (y % 2 ? 2 : 30 + x / 4 % 12));
-        default: return static_cast<std::uint8_t>(n * 40 + (x / 8 * 3 + y * 5) % 37 + 1);
+        case 1:
+            return static_cast<std::uint8_t>((x / 10 + y / 10) % 4 == 0 ? 0 : (x / 4 + y) % 3);
+        case 2:
+            return static_cast<std::uint8_t>(x < 100 ? 0 : (y % 2 ? 2 : 30 + x / 4 % 12));
+        default:
+            return static_cast<std::uint8_t>(n * 40 + (x / 8 * 3 + y * 5) % 37 + 1);
     }
 }
 
@@ -48,6 +51,8 @@ inline void ShowFramesAfter(pc::Machine& machine) {
 }
 
 // The first VGA frame shown at or after machine time t.
-inline std::int64_t FirstFrameFrom(pc::Nanos t) { return pc::FramesStartedAt(t - 1); }
+inline std::int64_t FirstFrameFrom(pc::Nanos t) {
+    return pc::FramesStartedAt(t - 1);
+}
 
 }  // namespace tovel::test

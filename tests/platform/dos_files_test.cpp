@@ -10,7 +10,7 @@ namespace pc {
 namespace {
 
 class DosFilesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() /
                ("tovel-dos-" + std::to_string(::getpid()) + "-" +
@@ -38,8 +38,8 @@ TEST_F(DosFilesTest, OpenFailuresGiveTheirDosCodes) {
 }
 
 TEST_F(DosFilesTest, ReadOnlyFileOpensBecauseNothingIsWritten) {
-    std::filesystem::permissions(dir_ / "ten.bin", std::filesystem::perms::owner_read |
-                                                       std::filesystem::perms::group_read);
+    std::filesystem::permissions(
+        dir_ / "ten.bin", std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
     DosFiles files(dir_);
     EXPECT_TRUE(files.Open("ten.bin").ok());
 }

@@ -13,9 +13,9 @@ TEST(DelayMs, WaitsTheTickCountsOfTheTable) {
         std::int64_t ticks;
     };
     // 27/28, 82/83 ... are the rounding edges; 2500 rounds a half up; 65535 must not overflow.
-    const std::vector<Case> cases = {{0, 1},     {27, 1},   {28, 2},    {82, 2},   {83, 3},
-                                     {137, 3},   {138, 4},  {192, 4},   {193, 5},  {199, 5},
-                                     {500, 10},  {2000, 37}, {2500, 47}, {4000, 74}, {65535, 1194}};
+    const std::vector<Case> cases = {{0, 1},    {27, 1},    {28, 2},    {82, 2},    {83, 3},
+                                     {137, 3},  {138, 4},   {192, 4},   {193, 5},   {199, 5},
+                                     {500, 10}, {2000, 37}, {2500, 47}, {4000, 74}, {65535, 1194}};
     for (const Case& c : cases) {
         test::TestMachine tm;
         tm.machine.AdvanceTo(pc::TickTime(3) + 1000);  // somewhere inside a tick

@@ -14,7 +14,7 @@ namespace pc {
 inline constexpr int kOplNativeRate = 49'716;
 
 class ChipRenderer : public MachineObserver {
-public:
+  public:
     explicit ChipRenderer(int sampleRate = kOplNativeRate);
     ~ChipRenderer() override;
 
@@ -27,7 +27,7 @@ public:
     std::int64_t framesRendered() const;
     int sampleRate() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
