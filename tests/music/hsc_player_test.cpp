@@ -512,7 +512,7 @@ TEST(HscPlayer, FromSixtyThreeFadeTicksOnEveryHeardOperatorIsAtFullAttenuation) 
     for (int fadeTick = 1; fadeTick <= kFadeTicksChecked; ++fadeTick) {
         rig.Ticks(1);
         if (fadeTick < HscPlayer::kFadeSteps) continue;
-        const int tick = 9 + fadeTick;
+        const int tick = rig.chip.tick;
         for (int k = 0; k < 9; ++k) {
             EXPECT_EQ(rig.LastAt(kLevel + kCarrier[k], tick).value_or(0) & 0x3F, 63)
                 << "channel " << k << " at fade tick " << fadeTick;
