@@ -198,6 +198,8 @@ TEST(LoadPcx, DecodesEachCodeAsTheLoaderReadsIt) {
         int rowsGiven;
         Bytes row0;
         Bytes row1;
+        Bytes lastRow = {};  // codes of row 199; none: a plain row
+        Bytes row199 = RowOf({{320, 1}});
     };
     const std::vector<Case> cases = {
         {"five runs of 63 and one of 5 do not make a row", Fill(320, 77), 1, RowOf({{320, 77}}),
@@ -213,15 +215,23 @@ TEST(LoadPcx, DecodesEachCodeAsTheLoaderReadsIt) {
          RowOf({{2, 5}, {318, 6}})},
         {"literal bytes below 192 are not single pixels", Bytes{0, 191, 17} + Fill(317, 8), 1,
          RowOf({{1, 0}, {1, 191}, {1, 17}, {317, 8}}), RowOf({{320, 1}})},
+        {"a run passing column 319 of the last row writes past the picture",
+         {},
+         0,
+         RowOf({{320, 1}}),
+         RowOf({{320, 1}}),
+         Fill(315, 2) + Bytes{202, 9},
+         RowOf({{315, 2}, {5, 9}})},
     };
     for (const Case& c : cases) {
         const Bytes palette8 = TestPalette8();
+        const int plainRows = pc::kScreenHeight - c.rowsGiven - (c.lastRow.empty() ? 0 : 1);
         const Loaded loaded =
-            Load(PcxFile(c.firstRows + PlainRows(pc::kScreenHeight - c.rowsGiven), palette8));
+            Load(PcxFile(c.firstRows + PlainRows(plainRows) + c.lastRow, palette8));
         ASSERT_EQ(loaded.end.code, 0) << c.fault << ": " << loaded.end.message;
         EXPECT_EQ(Row(loaded, 0), c.row0) << c.fault;
         EXPECT_EQ(Row(loaded, 1), c.row1) << c.fault;
-        EXPECT_EQ(Row(loaded, 199), RowOf({{320, 1}})) << c.fault;
+        EXPECT_EQ(Row(loaded, 199), c.row199) << c.fault;
         EXPECT_EQ(loaded.palette, Shifted(palette8)) << c.fault << ": palette misplaced";
         EXPECT_TRUE(loaded.guardsIntact) << c.fault;
     }
@@ -316,6 +326,10 @@ TEST(LoadPcx, FilesBeyondTheLimitsEndWithError100) {
     const Bytes image = PlainRows(pc::kScreenHeight);
     const Bytes atLimit = PcxFile(image, palette8) + Bytes(64128 - 128 - image.size() - 769, 0);
     ASSERT_EQ(atLimit.size(), 64128u);
+    // Literal pixels up to column 315 of row 199, two runs of 0 and a run of 5 cut off:
+    // the image data fill the scratch block to its last byte.
+    const Bytes fullBlockCut = Bytes(pc::kScreenBytes - 5, 7) + Bytes{192, 7, 192, 7, 0xC5};
+    ASSERT_EQ(fullBlockCut.size(), std::size_t{pc::kScreenBytes});
     {
         const Loaded loaded = Load(atLimit);
         EXPECT_EQ(loaded.end.code, 0)
@@ -335,6 +349,8 @@ TEST(LoadPcx, FilesBeyondTheLimitsEndWithError100) {
         {"image data ending after 10 rows", PcxHeader() + PlainRows(10), "ends in row 10"},
         {"a run code whose value byte is missing",
          PcxHeader() + PlainRows(199) + Fill(300, 2) + Bytes{0xC5}, "ends in row 199"},
+        {"a run code without its value byte, last of the last row and of a full scratch block",
+         PcxHeader() + fullBlockCut, "ends in row 199"},
         {"a header and nothing else", PcxHeader(), "ends in row 0"},
         {"a palette cut short", PcxHeader() + image + Bytes{kMarker} + Bytes(700, 9),
          "palette ends 68 bytes beyond"},

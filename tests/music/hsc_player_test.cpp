@@ -498,7 +498,7 @@ TEST(HscPlayer, TheFadeScalesLevelsAndSwapsKeyScale) {
     }
 }
 
-TEST(HscPlayer, AfterSixtyThreeFadeTicksEveryHeardOperatorIsAtFullAttenuation) {
+TEST(HscPlayer, FromSixtyThreeFadeTicksOnEveryHeardOperatorIsAtFullAttenuation) {
     ModuleBuilder module;
     for (std::uint8_t k = 0; k < 9; ++k)
         module.Instrument(k, {0, 0, std::uint8_t(k * 7), std::uint8_t(0x40 | k * 3), 0, 0, 0, 0,
@@ -507,16 +507,25 @@ TEST(HscPlayer, AfterSixtyThreeFadeTicksEveryHeardOperatorIsAtFullAttenuation) {
     Rig rig(module.bytes);
     rig.Ticks(9);  // the level effects of row 4 come on tick 9
     rig.player.FadeOut();
-    rig.Ticks(63);
-    for (int k = 0; k < 9; ++k) {
-        EXPECT_EQ(rig.LastAt(kLevel + kCarrier[k], 72).value_or(0) & 0x3F, 63) << "channel " << k;
-        const std::uint8_t modulator = rig.LastAt(kLevel + kModulator[k], 72).value_or(0);
-        if (k % 2)
-            EXPECT_EQ(modulator, 0xC0 | 63) << "additive channel " << k;
-        else
-            EXPECT_EQ(modulator, 0x40 | k * 3) << "modulation channel " << k;
+    // A fade that steps past 63 turns level-0 carriers (channel 0) loud again.
+    constexpr int kFadeTicksChecked = 100;
+    for (int fadeTick = 1; fadeTick <= kFadeTicksChecked; ++fadeTick) {
+        rig.Ticks(1);
+        if (fadeTick < HscPlayer::kFadeSteps) continue;
+        const int tick = rig.chip.tick;
+        for (int k = 0; k < 9; ++k) {
+            EXPECT_EQ(rig.LastAt(kLevel + kCarrier[k], tick).value_or(0) & 0x3F, 63)
+                << "channel " << k << " at fade tick " << fadeTick;
+            const std::uint8_t modulator = rig.LastAt(kLevel + kModulator[k], tick).value_or(0);
+            if (k % 2)
+                EXPECT_EQ(modulator, 0xC0 | 63)
+                    << "additive channel " << k << " at fade tick " << fadeTick;
+            else
+                EXPECT_EQ(modulator, 0x40 | k * 3)
+                    << "modulation channel " << k << " at fade tick " << fadeTick;
+        }
+        EXPECT_EQ(rig.player.fade(), HscPlayer::kFadeSteps) << "fade tick " << fadeTick;
     }
-    EXPECT_EQ(rig.player.fade(), 63);
 }
 
 // --- stop ----------------------------------------------------------------------------

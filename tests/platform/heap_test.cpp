@@ -1,6 +1,8 @@
 // The DOS-style heap: fixed capacity, first fit, 203 and 204.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "harness/test_machine.h"
 
 namespace pc {
@@ -19,6 +21,26 @@ TEST(Heap, GivenBackBlocksCoalesceIntoTheLargestFreeBlock) {
     ASSERT_TRUE(heap.GiveBack(b, 3000));
     EXPECT_EQ(heap.LargestFree(), 10'000u);
     EXPECT_EQ(heap.TakenBlocks(), 0u);
+}
+
+TEST(Heap, EveryRequestGetsABlockOfItsOwn) {
+    struct Case {
+        const char* fault;
+        std::uint32_t first, second;  // bytes asked for, in this order
+    };
+    const std::vector<Case> cases = {
+        {"a zero-byte request shares its address with the next block", 0, 8},
+        {"a request is rounded down, into the next block", 9, 8},
+    };
+    for (const Case& c : cases) {
+        Heap heap(4096);
+        std::uint8_t* a = heap.Take(c.first);
+        std::uint8_t* b = heap.Take(c.second);
+        ASSERT_TRUE(a && b) << c.fault;
+        EXPECT_GE(b, a + std::max(c.first, 1u)) << c.fault;
+        EXPECT_TRUE(heap.GiveBack(a, c.first)) << c.fault;
+        EXPECT_TRUE(heap.GiveBack(b, c.second)) << c.fault;
+    }
 }
 
 TEST(Heap, WrongGiveBacksAreRefused) {

@@ -1,6 +1,8 @@
 // Clock-tick waits and delays counted in ticks of the DOS clock.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "harness/test_machine.h"
 #include "support/timing.h"
 
@@ -64,6 +66,28 @@ TEST(Clock, HundredthsStepByFiveOrSixAtEveryTick) {
         const int step = (now - previous + 100) % 100;
         EXPECT_TRUE(step == 5 || step == 6) << "tick " << tick << " stepped " << step;
         previous = now;
+    }
+}
+
+TEST(Clock, TellsTheTimeOfDayDosComputesFromTheTicks) {
+    struct Case {
+        const char* fault;
+        std::int64_t ticks;
+        pc::TimeOfDay time;
+    };
+    const std::vector<Case> cases = {
+        {"the hundredths drift from the tick count: the last tick of the first hour",
+         65'543,
+         {0, 59, 59, 98}},
+        {"the seconds and minutes do not carry into the hour", 65'544, {1, 0, 0, 3}},
+    };
+    for (const Case& c : cases) {
+        test::TestMachine tm;
+        tm.machine.AdvanceTo(pc::TickTime(c.ticks));
+        const pc::TimeOfDay time = pc::ReadClock();
+        EXPECT_EQ((std::array{time.hours, time.minutes, time.seconds, time.hundredths}),
+                  (std::array{c.time.hours, c.time.minutes, c.time.seconds, c.time.hundredths}))
+            << c.fault;
     }
 }
 
