@@ -2,9 +2,14 @@
 // console output and input; observers (the host, recorders, tests) see every displayed
 // frame and every sound-chip write with its machine time.
 //
-// Time passes only where the program polls: a clock or status-port read that repeats the
-// previous poll's answer jumps machine time to the moment that answer changes. Computing
-// takes no machine time, so a run is exact and as fast as the host lets it be.
+// Time passes only where the program polls or reads the disk. A clock or status-port read
+// costs no time of its own; where the program has read the same answer twice in a row with
+// nothing between, it is in a loop that asks again for as long as the answer stays, so the
+// third read jumps machine time to the moment that answer changes and returns the new one.
+// A single repeat is not enough: the first read of a new wait repeats the last answer of
+// the wait before it, and may be all that wait needs. A keyboard-port read and a DOS file
+// operation cost the time stated in MachineConfig. Computing takes no machine time, so a
+// run is exact and as fast as the host lets it be.
 #pragma once
 
 #include <atomic>
@@ -125,7 +130,15 @@ class Machine {
   private:
     enum class Poll { None, Clock, Status };
 
-    void NoteActivity() { lastPoll_ = Poll::None; }
+    void NoteActivity() {
+        lastPoll_ = Poll::None;
+        repeats_ = 0;
+    }
+    // Whether this read is the third in a row of the same answer, and so part of a loop.
+    bool InPollingLoop(Poll poll, std::uint8_t answer) const {
+        return lastPoll_ == poll && lastAnswer_ == answer && repeats_ >= 2;
+    }
+    void NotePoll(Poll poll, std::uint8_t answer);
     void CheckImmediateBreak();
     [[noreturn]] void EndWithBreak();
     void PresentFrame(std::int64_t number);
@@ -149,6 +162,7 @@ class Machine {
 
     Poll lastPoll_ = Poll::None;
     std::uint8_t lastAnswer_ = 0;
+    int repeats_ = 0;  // reads in a row, up to the last, that gave lastAnswer_
     std::int64_t retraceWaits_ = 0;
     std::int64_t clockWaits_ = 0;
     std::int64_t keyboardReads_ = 0;
