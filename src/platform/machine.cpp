@@ -208,6 +208,22 @@ std::uint8_t Machine::PortIn(std::uint16_t port) {
     }
 }
 
+// --- DOS files -------------------------------------------------------------------------
+
+DosResult Machine::FileOpen(std::string_view name) {
+    NoteActivity();
+    const DosResult result = files_.Open(name);
+    AdvanceTo(now_ + config_.disk.open);
+    return result;
+}
+
+DosResult Machine::FileRead(FileHandle file, std::span<std::uint8_t> into) {
+    NoteActivity();
+    const DosResult result = files_.Read(file, into);
+    AdvanceTo(now_ + config_.disk.ReadTime(result.value));
+    return result;
+}
+
 // --- timer, keyboard, console ----------------------------------------------------------
 
 void Machine::HookTimerTick(std::function<void()> handler) {

@@ -61,12 +61,27 @@ class Host : public MachineObserver {
     virtual void ConsoleClear() = 0;
 };
 
+// A period hard disk as DOS reads the data files through it: opening a file costs an
+// average access (seek, rotation and the directory look-up), and a read its bytes at the
+// disk's sustained transfer rate.
+struct DiskTiming {
+    Nanos open = 0;
+    std::int64_t bytesPerSecond = 0;  // 0: reads take no time
+    Nanos ReadTime(std::uint32_t bytes) const {
+        return bytesPerSecond > 0 ? static_cast<Nanos>(bytes) * kNanosPerSecond / bytesPerSecond
+                                  : 0;
+    }
+};
+inline constexpr DiskTiming kPeriodHardDisk{.open = 28'000'000, .bytesPerSecond = 1'000'000};
+
 struct MachineConfig {
     std::filesystem::path dataDirectory = ".";
     std::uint32_t heapBytes = Heap::kDefaultCapacity;
     // How many steps of an unpaced scroller loop a period PC managed per displayed frame;
     // each read of the keyboard port costs that share of a frame.
     int unpacedStepsPerFrame = 8;
+    // What a DOS open and read cost in machine time.
+    DiskTiming disk = kPeriodHardDisk;
 };
 
 class Machine {
@@ -91,6 +106,8 @@ class Machine {
     void HookTimerTick(std::function<void()> handler);
     void UnhookTimerTick();
     bool TimerTickHooked() const { return static_cast<bool>(timerHook_); }
+    DosResult FileOpen(std::string_view name);
+    DosResult FileRead(FileHandle file, std::span<std::uint8_t> into);
     bool KeyPressed();
     std::uint16_t ReadKey();
     void Write(std::string_view text);

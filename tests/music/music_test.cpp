@@ -137,10 +137,12 @@ TEST(Music, ThePlayerTicksExactlyAtTheTimerTicks) {
     const std::vector<std::uint8_t> module = SmallModule();
     MusicMachine m(&module);
     pc::Machine& machine = m.tm.machine;
-    const pc::Nanos startAt = pc::TickTime(3) + 12'345;
+    pc::Nanos startAt = 0;
     test::RunProgram([&] {
-        machine.AdvanceTo(startAt);
-        ASSERT_TRUE(MusicLoad(kModuleName));
+        machine.AdvanceTo(pc::TickTime(3) + 12'345);
+        ASSERT_TRUE(MusicLoad(kModuleName));  // reading the module takes the disk's time
+        startAt = machine.now();
+        ASSERT_LT(startAt, pc::TickTime(4));
         MusicStart();
         EXPECT_TRUE(pc::TimerTickHooked());
         machine.AdvanceTo(pc::TickTime(20));
