@@ -1,6 +1,5 @@
 #include "platform/headless/headless_host.h"
 
-#include <unistd.h>
 #include <cstdio>
 #include <cstring>
 
@@ -36,17 +35,11 @@ void HeadlessHost::PaceTo(Machine& /*machine*/, Nanos /*t*/) {}
 
 void HeadlessHost::ConsoleWrite(std::string_view text) {
     console_.append(text);
-    if (settings_.echoConsole) {
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        std::fflush(stdout);
-    }
+    if (settings_.echoConsole) stdout_.Write(text);
 }
 
 void HeadlessHost::ConsoleClear() {
-    if (settings_.echoConsole && ::isatty(STDOUT_FILENO)) {
-        std::fputs("\x1b[2J\x1b[H", stdout);
-        std::fflush(stdout);
-    }
+    if (settings_.echoConsole) stdout_.Clear();
 }
 
 void HeadlessHost::OnVideoMode(Nanos time, std::uint8_t mode) {

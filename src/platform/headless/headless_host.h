@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/console_output.h"
 #include "platform/machine.h"
 #include "platform/options.h"
 
@@ -43,6 +44,7 @@ class HeadlessHost : public Host {
 
   private:
     Settings settings_;
+    ConsoleOutput stdout_;
     std::string console_;
     std::vector<FrameRecord> frames_;
     std::vector<std::pair<Nanos, std::uint8_t>> modes_;

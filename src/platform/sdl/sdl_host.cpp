@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/console_output.h"
 #include "platform/program_end.h"
 #include "platform/sdl/event_wait.h"
 #include "platform/sdl/sdl_audio.h"
@@ -124,16 +125,9 @@ class SdlHost : public Host {
         if (tick && !quitting_) report_.Tick();
     }
 
-    void ConsoleWrite(std::string_view text) override {
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        std::fflush(stdout);
-    }
+    void ConsoleWrite(std::string_view text) override { console_.Write(text); }
 
-    void ConsoleClear() override {
-        if (!::isatty(STDOUT_FILENO)) return;
-        std::fputs("\x1b[2J\x1b[H", stdout);
-        std::fflush(stdout);
-    }
+    void ConsoleClear() override { console_.Clear(); }
 
     void OnFrame(const FrameView& frame) override {
         if (window_) window_->Show(frame);
@@ -265,6 +259,7 @@ class SdlHost : public Host {
 
     SdlSession session_;
     TerminalGuard terminal_;
+    ConsoleOutput console_;
     WindowSettings settings_;
     EventWait waiter_;
     std::unique_ptr<Window> window_;
