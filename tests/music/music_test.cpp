@@ -205,8 +205,10 @@ TEST(Music, StartRestartsAndStopAndFreeDoNothingTwice) {
         MusicStart();  // stops, then starts from the top
         EXPECT_TRUE(pc::TimerTickHooked());
         ASSERT_GT(m.chip.writes.size(), before + 195);
-        EXPECT_EQ(m.chip.writes[before].reg, 0x01);
-        EXPECT_EQ(m.chip.writes[before].value, 0x40);
+        // The stop's 53 silencing writes, then the reset as at stop.
+        EXPECT_EQ(m.chip.writes[before].reg, 0x40);
+        EXPECT_EQ(m.chip.writes[before + 53].reg, 0x01);
+        EXPECT_EQ(m.chip.writes[before + 53].value, 0x40);
         machine.AdvanceTo(pc::TickTime(11));
         EXPECT_EQ(m.chip.writes.back().time, pc::TickTime(11));  // row 0 again
         MusicStop();

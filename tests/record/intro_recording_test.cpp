@@ -109,6 +109,12 @@ TEST(IntroRecording, HoldsTheRunsFramesExactlyAndItsMusic) {
         }
         EXPECT_GT(std::sqrt(sum / pc::kOplNativeRate), kQuietRms) << "music in second " << second;
     }
+    // The recording ends with the music's stop, more than half a second after the fade's
+    // end: that stretch is silent, the stop included (it was a burst and a click).
+    int loudest = 0;
+    for (std::size_t i = decoded.stereo.size() - pc::kOplNativeRate; i < decoded.stereo.size(); ++i)
+        loudest = std::max(loudest, std::abs(int{decoded.stereo[i]}));
+    EXPECT_LE(loudest, 0.01 * 32768) << "a sample of the last half second above 1 % of full scale";
 }
 
 }  // namespace
