@@ -87,7 +87,7 @@ constexpr std::uint8_t kLevelMask = 0x3F;
 constexpr int kKeyScaleShift = 6;
 constexpr int kKeyScaleValues = 4;
 constexpr int kSilentLevel = 63;
-constexpr int kOperatorSlots = 0x16;             // 40h-55h, 80h-95h: the 18 operators and gaps
+constexpr int kOperatorSlots = 0x16;            // 40h-55h, 80h-95h: the 18 operators and gaps
 constexpr std::uint8_t kFastestRelease = 0x0F;  // sustain level 0, release rate 15
 
 }  // namespace

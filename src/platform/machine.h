@@ -7,10 +7,10 @@
 // nothing between, it is in a loop that asks again for as long as the answer stays, so the
 // third read jumps machine time to the moment that answer changes and returns the new one.
 // A single repeat is not enough: the first read of a new wait repeats the last answer of
-// the wait before it, and may be all that wait needs. (Three waits in a row whose middle one
-// ends on its first read, with nothing between, would still look like one loop.) A keyboard-port read and a DOS file
-// operation cost the time stated in MachineConfig. Computing takes no machine time, so a
-// run is exact and as fast as the host lets it be.
+// the wait before it, and may be all that wait needs. (Three waits in a row whose middle
+// one ends on its first read, with nothing between, would still look like one loop.) A
+// keyboard-port read and a DOS open or read cost the time stated in MachineConfig.
+// Computing takes no machine time, so a run is exact and as fast as the host lets it be.
 #pragma once
 
 #include <atomic>

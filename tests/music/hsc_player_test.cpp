@@ -536,7 +536,8 @@ TEST(HscPlayer, StopSilencesTheOperatorsThenClearsTheChipAndLaterTicksWriteNothi
     for (int op = 0; op < 0x16; ++op) expected.push_back({1000, std::uint8_t(0x40 + op), 0x3F});
     for (int op = 0; op < 0x16; ++op) expected.push_back({1000, std::uint8_t(0x80 + op), 0x0F});
     for (int k = 0; k < 9; ++k)
-        expected.push_back({1000, std::uint8_t(kFreqHigh + k), std::uint8_t(frequencyHigh[k] & ~0x20)});
+        expected.push_back(
+            {1000, std::uint8_t(kFreqHigh + k), std::uint8_t(frequencyHigh[k] & ~0x20)});
     expected.insert(expected.end(), {{1000, 0x01, 0x40}, {1000, 0x04, 0x00}, {1000, 0x08, 0x00}});
     for (int reg = 0x20; reg <= 0xDF; ++reg) expected.push_back({1000, std::uint8_t(reg), 0});
     EXPECT_EQ(std::vector<Write>(rig.chip.writes.begin() + before, rig.chip.writes.end()),

@@ -133,8 +133,7 @@ TEST(Machine, EachDataFileReadTakesAPeriodHardDisksTime) {
         {"kzo-mupt.005", 128, 4},  // the title, while the palette is black
         {"kzo-mupt.004", 128, 4},  // the birthday picture, while the wiped screen shows
         {"kzo-mupt.001", 128, 2},  // the static scene's two pictures
-        {"kzo-mupt.002", 128, 2},
-        {"kzo-mupt.003", 128, 4},  // the picture scene's
+        {"kzo-mupt.002", 128, 2}, {"kzo-mupt.003", 128, 4},  // the picture scene's
     };
     for (const Case& c : cases) {
         tovel::test::TestMachine tm(MachineConfig{.dataDirectory = tovel::test::DataDirectory()});

@@ -78,13 +78,14 @@ TEST(Waits, WhereTwoWaitsMeetTheSecondWaitsItsOwnTime) {
         {"the first wait of a run is no repeat", [] {}, [] { WaitTick(); }, kTicks, 0},
         {"a second wait without a tick between returns early", [] { WaitTick(); },
          [] { WaitTick(); }, kTicks, 1},
-        {"picture hold, then the scroll window's first row: a tick late",
-         [] { DelayMs(4000); }, [] { WaitTick(); }, kTicks, 0},
+        {"picture hold, then the scroll window's first row: a tick late", [] { DelayMs(4000); },
+         [] { WaitTick(); }, kTicks, 0},
         {"scroller's last step, then the pause after it: 38 ticks", [] { WaitTick(); },
          [] { DelayMs(2000); }, kTicks, 37},
         {"a delay straight after a delay: one tick too many", [] { DelayMs(100); },
          [] { DelayMs(0); }, kTicks, 1},
-        {"a loading dot's pause after the one before", [] {
+        {"a loading dot's pause after the one before",
+         [] {
              DelayMs(150);
              pc::Write(".");
          },
@@ -96,12 +97,12 @@ TEST(Waits, WhereTwoWaitsMeetTheSecondWaitsItsOwnTime) {
              for (int i = 0; i < 70; ++i) WaitRetrace();
          },
          [] { WaitTick(); }, kTicks, 0},
-        {"the title's hold, then the wipe's first retrace", [] { DelayMs(4000); },
-         retraces(1), kFrames, 1},
+        {"the title's hold, then the wipe's first retrace", [] { DelayMs(4000); }, retraces(1),
+         kFrames, 1},
         {"the wipe's second retrace of a step waits a whole frame", retraces(1), retraces(1),
          kFrames, 1},
-        {"the pause after the scroller, then the fade to white", [] { DelayMs(2000); },
-         retraces(1), kFrames, 1},
+        {"the pause after the scroller, then the fade to white", [] { DelayMs(2000); }, retraces(1),
+         kFrames, 1},
         {"keyboard reads between two waits are no repeat of the clock",
          [] {
              WaitTick();
@@ -117,9 +118,8 @@ TEST(Waits, WhereTwoWaitsMeetTheSecondWaitsItsOwnTime) {
         const std::int64_t ticks = tm.machine.ticks();
         const std::int64_t frames = pc::FramesStartedAt(tm.machine.now());
         c.call();
-        const std::int64_t got = c.unit == kTicks
-                                     ? tm.machine.ticks() - ticks
-                                     : pc::FramesStartedAt(tm.machine.now()) - frames;
+        const std::int64_t got = c.unit == kTicks ? tm.machine.ticks() - ticks
+                                                  : pc::FramesStartedAt(tm.machine.now()) - frames;
         EXPECT_EQ(got, c.count) << c.fault;
         if (c.unit == kFrames) {
             EXPECT_EQ(tm.machine.now(), pc::VsyncEnd(pc::FramesStartedAt(tm.machine.now()) - 1))
