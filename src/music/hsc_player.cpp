@@ -83,6 +83,8 @@ constexpr std::uint8_t kLevelMask = 0x3F;
 constexpr int kKeyScaleShift = 6;
 constexpr int kKeyScaleValues = 4;
 constexpr int kSilentLevel = 63;
+constexpr int kOperatorSlots = 0x16;            // 40h-55h, 80h-95h: the 18 operators and gaps
+constexpr std::uint8_t kFastestRelease = 0x0F;  // sustain level 0, release rate 15
 
 }  // namespace
 
@@ -119,6 +121,19 @@ void HscPlayer::Start() {
 }
 
 void HscPlayer::Stop() {
+    // The clear alone would sound: a chip takes its writes one after the other, and the
+    // clear sets every output level to 0 (loudest) while the notes still sound, and every
+    // release rate to 0 (never ending) before it reaches the key bits, which leaves the
+    // operators frozen at a constant output. So first every operator goes to full
+    // attenuation with the fastest release and every note is keyed off at its pitch; the
+    // releases are over before the clear reaches the release rates.
+    for (int op = 0; op < kOperatorSlots; ++op)
+        chip_.Write(static_cast<std::uint8_t>(kRegLevel + op), kSilentLevel);
+    for (int op = 0; op < kOperatorSlots; ++op)
+        chip_.Write(static_cast<std::uint8_t>(kRegSustainRelease + op), kFastestRelease);
+    for (std::size_t channel = 0; channel < kChannels; ++channel)
+        chip_.Write(static_cast<std::uint8_t>(kRegFrequencyHigh + channel),
+                    static_cast<std::uint8_t>((channels_[channel].frequency & ~kKeyOn) >> 8));
     ResetChip();
     running_ = false;
 }

@@ -78,8 +78,10 @@ void Machine::AdvanceTo(Nanos target) {
                 // The interrupt's port writes are not the program's: a busy loop it
                 // interrupts is still the same busy loop.
                 const Poll interrupted = lastPoll_;
+                const int repeats = repeats_;
                 timerHook_();
                 lastPoll_ = interrupted;
+                repeats_ = repeats;
             }
         } else {
             if (mode_ == kModeGraphics) PresentFrame(nextFrame_);
@@ -101,8 +103,14 @@ std::int64_t Machine::HundredthsSinceMidnight() const {
     return ticks_ * kHundredthsNumerator / kHundredthsDenominator % kHundredthsPerDay;
 }
 
+void Machine::NotePoll(Poll poll, std::uint8_t answer) {
+    repeats_ = lastPoll_ == poll && lastAnswer_ == answer ? repeats_ + 1 : 1;
+    lastPoll_ = poll;
+    lastAnswer_ = answer;
+}
+
 TimeOfDay Machine::ReadClock() {
-    if (lastPoll_ == Poll::Clock && HundredthsSinceMidnight() % 100 == lastAnswer_) {
+    if (InPollingLoop(Poll::Clock, static_cast<std::uint8_t>(HundredthsSinceMidnight() % 100))) {
         AdvanceTo(TickTime(ticks_ + 1));  // the hundredths change at every tick
         ++clockWaits_;
     }
@@ -112,8 +120,7 @@ TimeOfDay Machine::ReadClock() {
     time.seconds = static_cast<std::uint8_t>(sinceMidnight / 100 % 60);
     time.minutes = static_cast<std::uint8_t>(sinceMidnight / 6000 % 60);
     time.hours = static_cast<std::uint8_t>(sinceMidnight / 360000);
-    lastPoll_ = Poll::Clock;
-    lastAnswer_ = time.hundredths;
+    NotePoll(Poll::Clock, time.hundredths);
     return time;
 }
 
@@ -170,7 +177,7 @@ std::uint8_t Machine::PortIn(std::uint16_t port) {
     switch (port) {
         case kPortInputStatus1: {
             const std::uint8_t status = StatusRegister();
-            if (lastPoll_ == Poll::Status && status == lastAnswer_) {
+            if (InPollingLoop(Poll::Status, status)) {
                 const std::int64_t started = FramesStartedAt(now_);
                 if (status & kStatusVerticalRetrace) {
                     AdvanceTo(VsyncEnd(started - 1));
@@ -179,9 +186,9 @@ std::uint8_t Machine::PortIn(std::uint16_t port) {
                     AdvanceTo(VsyncStart(started));
                 }
             }
-            lastPoll_ = Poll::Status;
-            lastAnswer_ = StatusRegister();
-            return lastAnswer_;
+            const std::uint8_t answer = StatusRegister();
+            NotePoll(Poll::Status, answer);
+            return answer;
         }
         case kPortDacData:
             NoteActivity();
@@ -196,6 +203,22 @@ std::uint8_t Machine::PortIn(std::uint16_t port) {
             NoteActivity();
             return kFloatingBus;
     }
+}
+
+// --- DOS files -------------------------------------------------------------------------
+
+DosResult Machine::FileOpen(std::string_view name) {
+    NoteActivity();
+    const DosResult result = files_.Open(name);
+    AdvanceTo(now_ + config_.disk.open);
+    return result;
+}
+
+DosResult Machine::FileRead(FileHandle file, std::span<std::uint8_t> into) {
+    NoteActivity();
+    const DosResult result = files_.Read(file, into);
+    AdvanceTo(now_ + config_.disk.ReadTime(result.value));
+    return result;
 }
 
 // --- timer, keyboard, console ----------------------------------------------------------

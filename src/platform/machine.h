@@ -2,9 +2,15 @@
 // console output and input; observers (the host, recorders, tests) see every displayed
 // frame and every sound-chip write with its machine time.
 //
-// Time passes only where the program polls: a clock or status-port read that repeats the
-// previous poll's answer jumps machine time to the moment that answer changes. Computing
-// takes no machine time, so a run is exact and as fast as the host lets it be.
+// Time passes only where the program polls or reads the disk. A clock or status-port read
+// costs no time of its own; where the program has read the same answer twice in a row with
+// nothing between, it is in a loop that asks again for as long as the answer stays, so the
+// third read jumps machine time to the moment that answer changes and returns the new one.
+// A single repeat is not enough: the first read of a new wait repeats the last answer of
+// the wait before it, and may be all that wait needs. (Three waits in a row whose middle
+// one ends on its first read, with nothing between, would still look like one loop.) A
+// keyboard-port read and a DOS open or read cost the time stated in MachineConfig.
+// Computing takes no machine time, so a run is exact and as fast as the host lets it be.
 #pragma once
 
 #include <atomic>
@@ -56,13 +62,27 @@ class Host : public MachineObserver {
     virtual void ConsoleClear() = 0;
 };
 
+// A period hard disk as DOS reads the data files through it: opening a file costs an
+// average access (seek, rotation and the directory look-up), and a read its bytes at the
+// disk's sustained transfer rate.
+struct DiskTiming {
+    Nanos open = 0;
+    std::int64_t bytesPerSecond = 0;  // 0: reads take no time
+    Nanos ReadTime(std::uint32_t bytes) const {
+        return bytesPerSecond > 0 ? static_cast<Nanos>(bytes) * kNanosPerSecond / bytesPerSecond
+                                  : 0;
+    }
+};
+inline constexpr DiskTiming kPeriodHardDisk{.open = 28'000'000, .bytesPerSecond = 1'000'000};
+
 struct MachineConfig {
     std::filesystem::path dataDirectory = ".";
     std::uint32_t heapBytes = Heap::kDefaultCapacity;
-    // The machine time one read of the keyboard data port takes: the one place where
-    // computing costs time, so that a loop that only polls that port runs at a period PC's
-    // pace. The program's runner sets it.
+    // The machine time one read of the keyboard data port takes, so that a loop that only
+    // polls that port runs at a period PC's pace. The program's runner sets it.
     Nanos keyboardReadTime = 0;
+    // What a DOS open and read cost in machine time.
+    DiskTiming disk = kPeriodHardDisk;
 };
 
 class Machine {
@@ -87,6 +107,8 @@ class Machine {
     void HookTimerTick(std::function<void()> handler);
     void UnhookTimerTick();
     bool TimerTickHooked() const { return static_cast<bool>(timerHook_); }
+    DosResult FileOpen(std::string_view name);
+    DosResult FileRead(FileHandle file, std::span<std::uint8_t> into);
     bool KeyPressed();
     std::uint16_t ReadKey();
     void Write(std::string_view text);
@@ -126,7 +148,15 @@ class Machine {
   private:
     enum class Poll { None, Clock, Status };
 
-    void NoteActivity() { lastPoll_ = Poll::None; }
+    void NoteActivity() {
+        lastPoll_ = Poll::None;
+        repeats_ = 0;
+    }
+    // Whether this read is the third in a row of the same answer, and so part of a loop.
+    bool InPollingLoop(Poll poll, std::uint8_t answer) const {
+        return lastPoll_ == poll && lastAnswer_ == answer && repeats_ >= 2;
+    }
+    void NotePoll(Poll poll, std::uint8_t answer);
     void CheckImmediateBreak();
     [[noreturn]] void EndWithBreak();
     void PresentFrame(std::int64_t number);
@@ -150,6 +180,7 @@ class Machine {
 
     Poll lastPoll_ = Poll::None;
     std::uint8_t lastAnswer_ = 0;
+    int repeats_ = 0;  // reads in a row, up to the last, that gave lastAnswer_
     std::int64_t retraceWaits_ = 0;
     std::int64_t clockWaits_ = 0;
     std::int64_t keyboardReads_ = 0;

@@ -48,7 +48,7 @@ std::uint16_t ReadKey() {
 }
 
 DosResult FileOpen(std::string_view name) {
-    return M().files().Open(name);
+    return M().FileOpen(name);
 }
 DosResult FileSize(FileHandle file) {
     return M().files().Size(file);
@@ -57,7 +57,7 @@ DosResult FileSeek(FileHandle file, std::uint32_t offset) {
     return M().files().Seek(file, offset);
 }
 DosResult FileRead(FileHandle file, std::span<std::uint8_t> into) {
-    return M().files().Read(file, into);
+    return M().FileRead(file, into);
 }
 DosResult FileClose(FileHandle file) {
     return M().files().Close(file);

@@ -40,7 +40,8 @@ TEST(Binary, ExitCodesOfItsRuns) {
         const char* says;
     };
     const std::vector<Case> cases = {
-        {"a whole headless run", "--headless " + kData, 0, "Loading...................."},
+        {"a whole headless run, piped: the closing text on a line of its own",
+         "--headless " + kData, 0, "Loading....................\n"},
         {"a break in the loading dots", "--headless --break-at 0.5 " + kData, 255, "^C\n"},
         {"a break during the scenes, acted on by the scroller", "--headless --break-at 20 " + kData,
          255, "^C\n"},

@@ -27,8 +27,9 @@ struct IntroRecord {
     std::string console;
 };
 
-IntroRecord RunWholeIntro(const std::filesystem::path& data) {
-    test::TestMachine tm(pc::MachineConfig{.dataDirectory = data});
+IntroRecord RunWholeIntro(const std::filesystem::path& data,
+                          pc::DiskTiming disk = pc::kPeriodHardDisk) {
+    test::TestMachine tm(pc::MachineConfig{.dataDirectory = data, .disk = disk});
     IntroRecord run;
     run.end = test::RunProgram(RunIntro);
     run.frames = tm.log.frames();
@@ -81,8 +82,11 @@ TEST(IntroRun, WithoutTheMusicFileTheFramesAreTheSame) {
         std::filesystem::copy_file(std::filesystem::path(test::DataDirectory()) / name,
                                    silent.path() / name);
     }
-    const IntroRecord withMusic = RunWholeIntro(test::DataDirectory());
-    const IntroRecord without = RunWholeIntro(silent.path());
+    // The one difference is the time the disk takes to read the module's bytes: with the
+    // open's cost kept and the transfer free, every frame must be the same.
+    const pc::DiskTiming openOnly{.open = pc::kPeriodHardDisk.open};
+    const IntroRecord withMusic = RunWholeIntro(test::DataDirectory(), openOnly);
+    const IntroRecord without = RunWholeIntro(silent.path(), openOnly);
     ASSERT_EQ(without.end.code, 0) << without.end.message;
     ASSERT_EQ(withMusic.frames.size(), without.frames.size());
     for (std::size_t i = 0; i < without.frames.size(); ++i)

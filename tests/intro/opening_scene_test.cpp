@@ -24,7 +24,7 @@ TEST(OpeningScene, BetweenTheTwoPicturesOnlyColourZeroShows) {
 
     // Every pixel of every frame is colour 0, the title's or the birthday picture's; the
     // title's pixels are gone before the first of the birthday picture's shows.
-    int wipeFrames = 0, revealFrames = 0;
+    int wipeFrames = 0, wipedFrames = 0, revealFrames = 0;
     bool birthdaySeen = false;
     for (const auto& [number, frame] : keeper.frames) {
         int title = 0, birthday = 0, zero = 0;
@@ -43,10 +43,15 @@ TEST(OpeningScene, BetweenTheTwoPicturesOnlyColourZeroShows) {
         ASSERT_FALSE(birthdaySeen && title > 0) << "frame " << number;
         birthdaySeen |= birthday > 0;
         wipeFrames += title > 0 && zero > 0;
+        wipedFrames += zero == 64000 && std::any_of(frame.dac.begin(), frame.dac.end(),
+                                                    [](std::uint8_t v) { return v != 0; });
         revealFrames += birthday > 0 && zero > 0;
     }
     EXPECT_GT(wipeFrames, 20) << "the wipe shows block by block";
     EXPECT_GT(revealFrames, 40) << "the reveal shows line by line";
+    // The birthday picture's file is read while the wiped screen shows: 28 ms to open and
+    // 16.8 ms for the fixture's 16,769 bytes after the header span three retraces.
+    EXPECT_EQ(wipedFrames, 3) << "the wipe's last step, all colour 0, shows while the disk reads";
     EXPECT_TRUE(ShowsPicture(keeper.frames.rbegin()->second.pixels, 4));
     // Title fade-in 62 frames, wipe 32 retraces, reveal 68 and fade-out 62.
     EXPECT_EQ(sm.machine().retraceWaits(), 62 + 32 + 68 + 62);

@@ -36,9 +36,10 @@ inline void WriteScenePictures(const std::filesystem::path& dir, int leaveOut = 
 }
 
 struct SceneMachine {
-    explicit SceneMachine(int leaveOut = 0) {
+    explicit SceneMachine(int leaveOut = 0, pc::DiskTiming disk = pc::kPeriodHardDisk) {
         WriteScenePictures(dir.path(), leaveOut);
-        tm = std::make_unique<TestMachine>(pc::MachineConfig{.dataDirectory = dir.path()});
+        tm = std::make_unique<TestMachine>(
+            pc::MachineConfig{.dataDirectory = dir.path(), .disk = disk});
     }
     TempDirectory dir;
     std::unique_ptr<TestMachine> tm;

@@ -53,7 +53,8 @@ class StaticSceneTest : public ::testing::Test {
         return keeper_->frames.at(wanted_[k - 1]);
     }
 
-    test::SceneMachine sm_;
+    // Reads that cost no time, so that the scene's ticks are the ticks after its start.
+    test::SceneMachine sm_{0, pc::DiskTiming{}};
     std::unique_ptr<test::FrameKeeper> keeper_;
     std::vector<std::uint8_t> noise_;
     std::vector<std::array<std::uint8_t, 21>> ramp_, flicker_;

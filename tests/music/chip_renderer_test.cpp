@@ -5,8 +5,12 @@
 #include <adplug/nemuopl.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "harness/test_machine.h"
+#include "intro/intro.h"
 
 namespace pc {
 namespace {
@@ -36,7 +40,8 @@ std::vector<TimedWrite> Tone(Nanos setupAt, Nanos keyOnAt, Nanos keyOffAt) {
     return writes;
 }
 
-// The emulator driven by hand: each write after exactly the frames before its own.
+// The emulator driven by hand: each write after exactly the frames before its own, the
+// whole through the output stage in one piece.
 std::vector<std::int16_t> Reference(int rate, const std::vector<TimedWrite>& writes,
                                     std::int64_t frames) {
     CNemuopl chip(rate);
@@ -51,6 +56,7 @@ std::vector<std::int16_t> Reference(int rate, const std::vector<TimedWrite>& wri
         chip.write(w.reg, w.value);
     }
     if (frames > done) chip.update(out.data() + done * 2, static_cast<int>(frames - done));
+    AcCoupling(rate).Apply(out.data(), static_cast<int>(frames));  // the card's output stage
     return out;
 }
 
@@ -115,6 +121,64 @@ TEST(ChipRenderer, RendersTheRatesFramesPerSecondAndNothingTwice) {
         EXPECT_EQ(out.size(), static_cast<std::size_t>(rate) * 2);
         EXPECT_TRUE(Silent(out)) << "no write, no sound";
     }
+}
+
+// The whole intro's sound as the window's audio callback takes it (pieces of 1,024 frames)
+// and as the recordings hold it, from power-on to half a second after the program's end.
+// The music stop must not sound (it played 6 ms of the song at full level, peaks of 21,000,
+// then left a constant 3,700), and the card's output stage must take the chip's DC offset
+// away (one-second means of up to 1,080, 3 % of full scale). Today: peaks of 68 after the
+// fade, means within 43.
+TEST(ChipRenderer, TheIntrosSoundEndsQuietAfterTheFadeAndCarriesNoDc) {
+    struct Writes : MachineObserver {
+        void OnChipWrite(Nanos time, std::uint8_t reg, std::uint8_t value) override {
+            all.push_back({time, reg, value});
+        }
+        std::vector<TimedWrite> all;
+    };
+    tovel::test::TestMachine tm(MachineConfig{.dataDirectory = tovel::test::DataDirectory()});
+    Writes writes;
+    ChipRenderer renderer;
+    tm.machine.AddObserver(&writes);
+    tm.machine.AddObserver(&renderer);
+    ASSERT_EQ(tovel::test::RunProgram(tovel::RunIntro).code, 0);
+    const Nanos end = tm.machine.now() + kNanosPerSecond / 2;
+    Nanos stopAt = -1, fadeEnd = -1;
+    for (const TimedWrite& w : writes.all)
+        if (w.reg == 0x01 && w.value == 0x40) stopAt = w.time;  // the last reset is the stop
+    const auto carrier = [](int reg) {
+        const int slot = reg - 0x40;
+        return slot >= 0 && slot < 0x16 && slot % 8 >= 3 && slot % 8 <= 5;
+    };
+    for (const TimedWrite& w : writes.all)
+        if (w.time < stopAt && carrier(w.reg) && (w.value & 0x3F) != 0x3F)
+            fadeEnd = w.time;  // the last carrier level still heard
+    ASSERT_GT(fadeEnd, 0);
+    ASSERT_GT(stopAt, fadeEnd + FromSeconds(0.5)) << "the song plays on inaudibly to the stop";
+
+    std::vector<std::int16_t> out;
+    while (renderer.framesRendered() * kNanosPerSecond / kOplNativeRate < end)
+        renderer.RenderUntil((renderer.framesRendered() + 1024) * kNanosPerSecond / kOplNativeRate,
+                             out);
+    const std::size_t frames = out.size() / 2;
+    const auto frameAt = [](Nanos t) {
+        return static_cast<std::size_t>(t / 1000 * kOplNativeRate / 1'000'000);
+    };
+    constexpr double kFullScale = 32768;
+    int loudestAfterFade = 0;
+    for (std::size_t i = frameAt(fadeEnd) + kOplNativeRate / 10; i < frames; ++i)
+        for (int c = 0; c < 2; ++c)
+            loudestAfterFade = std::max(loudestAfterFade, std::abs(int{out[2 * i + c]}));
+    EXPECT_LE(loudestAfterFade, 0.01 * kFullScale)
+        << "a sample after the fade's end, stop and end included, above 1 % of full scale";
+
+    std::vector<double> sum(frames + 1, 0.0);
+    for (std::size_t i = 0; i < frames; ++i) sum[i + 1] = sum[i] + out[2 * i];
+    double worstMean = 0;
+    for (std::size_t i = 0; i + kOplNativeRate <= frames; ++i)
+        worstMean =
+            std::max(worstMean, std::abs(sum[i + kOplNativeRate] - sum[i]) / kOplNativeRate);
+    EXPECT_LE(worstMean, 0.005 * kFullScale) << "a second whose mean is off 0 by 0.5 % or more";
 }
 
 }  // namespace

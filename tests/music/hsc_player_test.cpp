@@ -530,13 +530,24 @@ TEST(HscPlayer, FromSixtyThreeFadeTicksOnEveryHeardOperatorIsAtFullAttenuation) 
 
 // --- stop ----------------------------------------------------------------------------
 
-TEST(HscPlayer, StopClearsTheChipAndLaterTicksWriteNothing) {
+TEST(HscPlayer, StopSilencesTheOperatorsThenClearsTheChipAndLaterTicksWriteNothing) {
     Rig rig(test::BusyModule());
     rig.Ticks(100);
     const std::size_t before = rig.chip.writes.size();
+    std::array<std::uint8_t, 9> frequencyHigh{};  // the last written, key bit and all
+    for (const Write& w : rig.chip.writes)
+        if (w.reg >= kFreqHigh && w.reg < kFreqHigh + 9) frequencyHigh[w.reg - kFreqHigh] = w.value;
     rig.chip.tick = 1000;
     rig.player.Stop();
-    std::vector<Write> expected = {{1000, 0x01, 0x40}, {1000, 0x04, 0x00}, {1000, 0x08, 0x00}};
+    // Full attenuation, the fastest release and every key off at its pitch come first: the
+    // clear alone sets the levels loudest and the releases endless while notes sound.
+    std::vector<Write> expected;
+    for (int op = 0; op < 0x16; ++op) expected.push_back({1000, std::uint8_t(0x40 + op), 0x3F});
+    for (int op = 0; op < 0x16; ++op) expected.push_back({1000, std::uint8_t(0x80 + op), 0x0F});
+    for (int k = 0; k < 9; ++k)
+        expected.push_back(
+            {1000, std::uint8_t(kFreqHigh + k), std::uint8_t(frequencyHigh[k] & ~0x20)});
+    expected.insert(expected.end(), {{1000, 0x01, 0x40}, {1000, 0x04, 0x00}, {1000, 0x08, 0x00}});
     for (int reg = 0x20; reg <= 0xDF; ++reg) expected.push_back({1000, std::uint8_t(reg), 0});
     EXPECT_EQ(std::vector<Write>(rig.chip.writes.begin() + before, rig.chip.writes.end()),
               expected);

@@ -137,10 +137,12 @@ TEST(Music, ThePlayerTicksExactlyAtTheTimerTicks) {
     const std::vector<std::uint8_t> module = SmallModule();
     MusicMachine m(&module);
     pc::Machine& machine = m.tm.machine;
-    const pc::Nanos startAt = pc::TickTime(3) + 12'345;
+    pc::Nanos startAt = 0;
     test::RunProgram([&] {
-        machine.AdvanceTo(startAt);
-        ASSERT_TRUE(MusicLoad(kModuleName));
+        machine.AdvanceTo(pc::TickTime(3) + 12'345);
+        ASSERT_TRUE(MusicLoad(kModuleName));  // reading the module takes the disk's time
+        startAt = machine.now();
+        ASSERT_LT(startAt, pc::TickTime(4));
         MusicStart();
         EXPECT_TRUE(pc::TimerTickHooked());
         machine.AdvanceTo(pc::TickTime(20));
@@ -203,8 +205,10 @@ TEST(Music, StartRestartsAndStopAndFreeDoNothingTwice) {
         MusicStart();  // stops, then starts from the top
         EXPECT_TRUE(pc::TimerTickHooked());
         ASSERT_GT(m.chip.writes.size(), before + 195);
-        EXPECT_EQ(m.chip.writes[before].reg, 0x01);
-        EXPECT_EQ(m.chip.writes[before].value, 0x40);
+        // The stop's 53 silencing writes, then the reset as at stop.
+        EXPECT_EQ(m.chip.writes[before].reg, 0x40);
+        EXPECT_EQ(m.chip.writes[before + 53].reg, 0x01);
+        EXPECT_EQ(m.chip.writes[before + 53].value, 0x40);
         machine.AdvanceTo(pc::TickTime(11));
         EXPECT_EQ(m.chip.writes.back().time, pc::TickTime(11));  // row 0 again
         MusicStop();

@@ -21,7 +21,6 @@ namespace {
 constexpr int kSpotChecks = 16;
 constexpr double kMusicSeconds = 95;  // the music plays until the finale fades it out
 constexpr double kQuietRms = 500;
-constexpr double kFadedSeconds = 0.5;  // the end of mode 13h, after the music's fade has ended
 
 int RunTovel(const std::string& arguments, std::string& output) {
     const std::string command = std::string(TOVEL_BINARY) + " " + arguments + " 2>&1";
@@ -110,17 +109,12 @@ TEST(IntroRecording, HoldsTheRunsFramesExactlyAndItsMusic) {
         }
         EXPECT_GT(std::sqrt(sum / pc::kOplNativeRate), kQuietRms) << "music in second " << second;
     }
-    // The last half second up to the last frame's start; the music's stop comes after it.
-    const auto fadedEnd =
-        static_cast<std::size_t>(pc::ToSeconds(frames.back().time - first) * pc::kOplNativeRate);
-    const auto fadedStart = fadedEnd - static_cast<std::size_t>(kFadedSeconds * pc::kOplNativeRate);
-    double faded = 0;
-    for (std::size_t i = fadedStart; i < fadedEnd; ++i) {
-        const double left = decoded.stereo[2 * i];
-        faded += left * left;
-    }
-    EXPECT_LT(std::sqrt(faded / static_cast<double>(fadedEnd - fadedStart)), kQuietRms)
-        << "the music stays faded to the end of the run";
+    // The recording ends with the music's stop, more than half a second after the fade's
+    // end: that stretch is silent, the stop included (it was a burst and a click).
+    int loudest = 0;
+    for (std::size_t i = decoded.stereo.size() - pc::kOplNativeRate; i < decoded.stereo.size(); ++i)
+        loudest = std::max(loudest, std::abs(int{decoded.stereo[i]}));
+    EXPECT_LE(loudest, 0.01 * 32768) << "a sample of the last half second above 1 % of full scale";
 }
 
 }  // namespace

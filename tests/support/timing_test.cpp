@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 
+#include "gfx/screen.h"
 #include "harness/test_machine.h"
 #include "support/timing.h"
 
@@ -53,6 +55,76 @@ TEST(WaitTick, ReturnsAtOnceWhenATickHasPassedAndWaitsOtherwise) {
         EXPECT_EQ(tm.machine.ticks(), c.ticksAfter) << c.fault;
         if (c.idle > 0) {
             EXPECT_EQ(tm.machine.ticks(), before) << c.fault;
+        }
+    }
+}
+
+// Where two waits meet, the first read of the second repeats the last answer of the first:
+// it must be taken as a read, not as the repeat of a loop that jumps to the next change.
+TEST(Waits, WhereTwoWaitsMeetTheSecondWaitsItsOwnTime) {
+    enum Unit { kTicks, kFrames };
+    struct Case {
+        const char* fault;
+        std::function<void()> previous;  // run first, from somewhere inside a tick
+        std::function<void()> call;
+        Unit unit;
+        std::int64_t count;  // ticks or frames begun from the call to its return
+    };
+    const auto retraces = [](int n) {
+        return [n] {
+            for (int i = 0; i < n; ++i) WaitRetrace();
+        };
+    };
+    const std::vector<Case> cases = {
+        {"the first wait of a run is no repeat", [] {}, [] { WaitTick(); }, kTicks, 0},
+        {"a second wait without a tick between returns early", [] { WaitTick(); },
+         [] { WaitTick(); }, kTicks, 1},
+        {"picture hold, then the scroll window's first row: a tick late", [] { DelayMs(4000); },
+         [] { WaitTick(); }, kTicks, 0},
+        {"scroller's last step, then the pause after it: 38 ticks", [] { WaitTick(); },
+         [] { DelayMs(2000); }, kTicks, 37},
+        {"a delay straight after a delay: one tick too many", [] { DelayMs(100); },
+         [] { DelayMs(0); }, kTicks, 1},
+        {"a loading dot's pause after the one before",
+         [] {
+             DelayMs(150);
+             pc::Write(".");
+         },
+         [] { DelayMs(199); }, kTicks, 5},
+        {"a fade's last retrace, then the hold", retraces(1), [] { DelayMs(4000); }, kTicks, 74},
+        {"a fade longer than a tick, then the static scene's first step",
+         [] {
+             WaitTick();
+             for (int i = 0; i < 70; ++i) WaitRetrace();
+         },
+         [] { WaitTick(); }, kTicks, 0},
+        {"the title's hold, then the wipe's first retrace", [] { DelayMs(4000); }, retraces(1),
+         kFrames, 1},
+        {"the wipe's second retrace of a step waits a whole frame", retraces(1), retraces(1),
+         kFrames, 1},
+        {"the pause after the scroller, then the fade to white", [] { DelayMs(2000); }, retraces(1),
+         kFrames, 1},
+        {"keyboard reads between two waits are no repeat of the clock",
+         [] {
+             WaitTick();
+             for (int i = 0; i < 8; ++i) pc::PortIn(pc::kPortKeyboardData);
+         },
+         [] { WaitTick(); }, kTicks, 1},
+    };
+    for (const Case& c : cases) {
+        test::TestMachine tm;
+        pc::SetVideoMode(pc::kModeGraphics);
+        tm.machine.AdvanceTo(pc::TickTime(3) + 1000);
+        c.previous();
+        const std::int64_t ticks = tm.machine.ticks();
+        const std::int64_t frames = pc::FramesStartedAt(tm.machine.now());
+        c.call();
+        const std::int64_t got = c.unit == kTicks ? tm.machine.ticks() - ticks
+                                                  : pc::FramesStartedAt(tm.machine.now()) - frames;
+        EXPECT_EQ(got, c.count) << c.fault;
+        if (c.unit == kFrames) {
+            EXPECT_EQ(tm.machine.now(), pc::VsyncEnd(pc::FramesStartedAt(tm.machine.now()) - 1))
+                << c.fault << ": a retrace wait returns as a retrace ends";
         }
     }
 }

@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include "platform/terminal.h"
-
 namespace pc {
 
 HeadlessHost::HeadlessHost() : HeadlessHost(Settings{}) {}
@@ -13,14 +11,11 @@ void HeadlessHost::PaceTo(Machine& /*machine*/, Nanos /*t*/) {}
 
 void HeadlessHost::ConsoleWrite(std::string_view text) {
     console_.append(text);
-    if (settings_.echoConsole) {
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        std::fflush(stdout);
-    }
+    if (settings_.echoConsole) stdout_.Write(text);
 }
 
 void HeadlessHost::ConsoleClear() {
-    if (settings_.echoConsole) ClearTerminalScreen();
+    if (settings_.echoConsole) stdout_.Clear();
 }
 
 }  // namespace pc

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/console_output.h"
 #include "platform/machine.h"
 
 namespace pc {
@@ -26,6 +27,7 @@ class HeadlessHost : public Host {
 
   private:
     Settings settings_;
+    ConsoleOutput stdout_;
     std::string console_;
 };
 

@@ -9,13 +9,13 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/console_output.h"
 #include "platform/program_end.h"
 #include "platform/sdl/event_wait.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_keyboard.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/sdl/terminal_guard.h"
-#include "platform/terminal.h"
 
 namespace pc {
 namespace {
@@ -125,12 +125,9 @@ class SdlHost : public Host {
         if (tick && !quitting_) report_.Tick();
     }
 
-    void ConsoleWrite(std::string_view text) override {
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        std::fflush(stdout);
-    }
+    void ConsoleWrite(std::string_view text) override { console_.Write(text); }
 
-    void ConsoleClear() override { ClearTerminalScreen(); }
+    void ConsoleClear() override { console_.Clear(); }
 
     void OnFrame(const FrameView& frame) override {
         if (window_) window_->Show(frame);
@@ -262,6 +259,7 @@ class SdlHost : public Host {
 
     SdlSession session_;
     TerminalGuard terminal_;
+    ConsoleOutput console_;
     WindowSettings settings_;
     EventWait waiter_;
     std::unique_ptr<Window> window_;

@@ -3,7 +3,9 @@
 #include <adplug/nemuopl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
+#include <numbers>
 
 namespace pc {
 namespace {
@@ -20,8 +22,27 @@ struct QueuedWrite {
 
 }  // namespace
 
+AcCoupling::AcCoupling(int sampleRate, double cornerHz) {
+    const double rc = 1.0 / (2.0 * std::numbers::pi * cornerHz);
+    const double dt = 1.0 / sampleRate;
+    keep_ = rc / (rc + dt);
+}
+
+void AcCoupling::Apply(std::int16_t* frames, int count) {
+    for (int i = 0; i < count; ++i) {
+        for (int c = 0; c < kChannelsPerFrame; ++c) {
+            std::int16_t& sample = frames[i * kChannelsPerFrame + c];
+            const double in = sample;
+            const double out = keep_ * (lastOut_[c] + in - lastIn_[c]);
+            lastIn_[c] = in;
+            lastOut_[c] = out;
+            sample = static_cast<std::int16_t>(std::clamp(std::lround(out), -32768L, 32767L));
+        }
+    }
+}
+
 struct ChipRenderer::Impl {
-    explicit Impl(int rate) : rate(rate), chip(rate) { chip.init(); }
+    explicit Impl(int rate) : rate(rate), chip(rate), coupling(rate) { chip.init(); }
 
     // Renders frames [rendered, frame).
     void RenderTo(std::int64_t frame, std::vector<std::int16_t>& out) {
@@ -31,12 +52,14 @@ struct ChipRenderer::Impl {
             const std::size_t at = out.size();
             out.resize(at + static_cast<std::size_t>(count) * kChannelsPerFrame);
             chip.update(out.data() + at, count);
+            coupling.Apply(out.data() + at, count);
             rendered += count;
         }
     }
 
     int rate;
     CNemuopl chip;
+    AcCoupling coupling;
     std::deque<QueuedWrite> queue;
     std::int64_t rendered = 0;
 };

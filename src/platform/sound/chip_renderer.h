@@ -1,5 +1,7 @@
-// The OPL2 sound chip's output, rendered by an emulator from the register writes the
-// machine saw, each applied at the sample that its machine time falls on.
+// The OPL2 sound chip's output as a sound card's line out gives it: rendered by an
+// emulator from the register writes the machine saw, each applied at the sample that its
+// machine time falls on, then AC-coupled. The window, the recordings and the WAV renderer
+// all hear it through this class.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +14,24 @@ namespace pc {
 
 // The chip's own sample rate (14.31818 MHz / 288).
 inline constexpr int kOplNativeRate = 49'716;
+
+// A sound card's output stage couples the chip's DAC to the line out through a capacitor:
+// a first-order high-pass that takes away the chip's standing DC offset and any constant
+// output it is left with. Its corner frequency:
+inline constexpr double kAcCouplingHz = 10.0;
+
+// That high-pass on interleaved stereo frames, with the state carried from one call to the
+// next.
+class AcCoupling {
+  public:
+    AcCoupling(int sampleRate, double cornerHz = kAcCouplingHz);
+    void Apply(std::int16_t* frames, int count);
+
+  private:
+    double keep_;  // RC / (RC + dt)
+    double lastIn_[2] = {0, 0};
+    double lastOut_[2] = {0, 0};
+};
 
 class ChipRenderer : public MachineObserver {
   public:
