@@ -1,51 +1,55 @@
 // The tovel executable: reads the host options, builds the machine on the chosen host and
 // runs the intro on it.
-#include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "intro/intro.h"
+#include "platform/console.h"
 #include "platform/data_directory.h"
 #include "platform/headless/headless_host.h"
 #include "platform/machine.h"
 #include "platform/options.h"
 #include "platform/outputs.h"
 #include "platform/program_end.h"
+#include "platform/run_signals.h"
 #include "platform/sdl/sdl_host.h"
 
 namespace {
 
-pc::Machine* running = nullptr;
-
-extern "C" void OnInterrupt(int /*signal*/) {
-    if (running) running->RequestBreak();
-}
-
-void InstallBreakHandler(pc::Machine& machine) {
-    running = &machine;
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
+// Text for standard output, outside the run: 0, or the code of a lost console.
+int Print(const std::string& text) {
+    pc::ConsoleOut(text);
+    return pc::ConsoleLost() ? pc::kExitConsoleLost : 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    pc::GuardStandardDescriptors();
+    pc::HoldRunSignals();
     const pc::ParsedOptions parsed = pc::ParseOptions(argc, argv);
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "tovel: %s\n%s", parsed.error.c_str(), pc::Usage().c_str());
         return pc::kExitUsage;
     }
     const pc::Options& options = parsed.options;
-    if (options.help) {
-        std::fputs(pc::Usage().c_str(), stdout);
-        return 0;
-    }
-    if (options.version) {
-        std::puts(pc::VersionLine().c_str());
-        return 0;
+    if (options.help) return Print(pc::Usage());
+    if (options.version) return Print(pc::VersionLine() + "\n");
+
+    pc::MachineConfig config;
+    config.dataDirectory = pc::FindDataDirectory(options.dataDirectory, argv[0]);
+    config.unpacedStepsPerFrame = options.scrollStepsPerFrame;
+
+    std::vector<std::filesystem::path> inputs;
+    for (const char* name : tovel::kDataFiles) inputs.push_back(config.dataDirectory / name);
+    std::string outputError;
+    auto outputs = pc::CreateOutputs(options, inputs, outputError);
+    if (!outputError.empty()) {
+        std::fprintf(stderr, "tovel: %s\n", outputError.c_str());
+        return pc::kExitCannotRecord;
     }
 
     std::unique_ptr<pc::Host> host;
@@ -61,20 +65,10 @@ int main(int argc, char** argv) {
         }
     }
 
-    pc::MachineConfig config;
-    config.dataDirectory = pc::FindDataDirectory(options.dataDirectory, argv[0]);
-    config.unpacedStepsPerFrame = options.scrollStepsPerFrame;
     pc::Machine machine(*host, config);
-
-    std::string outputError;
-    auto outputs = pc::CreateOutputs(options, outputError);
-    if (!outputError.empty()) {
-        std::fprintf(stderr, "tovel: %s\n", outputError.c_str());
-        return pc::kExitCannotRecord;
-    }
     for (auto& output : outputs) machine.AddObserver(output.get());
     if (options.headless) pc::ScheduleHeadlessInput(machine, options);
-    InstallBreakHandler(machine);
+    pc::StartRunSignals(machine);
 
     pc::ProgramEnd end;
     try {
@@ -88,8 +82,9 @@ int main(int argc, char** argv) {
     } catch (const pc::ProgramEnd& failed) {
         code = failed.code;
     }
-    running = nullptr;
+    pc::StopRunSignals();
     if (!end.message.empty())
         std::fprintf(stderr, "Runtime error %d: %s\n", end.code, end.message.c_str());
+    if (code == pc::kExitOk && pc::ConsoleLost()) code = pc::kExitConsoleLost;
     return code;
 }

@@ -157,7 +157,7 @@ TEST(VgmWriter, RecordOplWritesTheRunsChipWritesUpToItsEnd) {
     Options options;
     options.recordOpl = (dir.path() / "music.vgm").string();
     std::string error;
-    auto outputs = CreateOutputs(options, error);
+    auto outputs = CreateOutputs(options, {}, error);
     ASSERT_EQ(error, "");
     ASSERT_EQ(outputs.size(), 1u);
 
@@ -186,7 +186,7 @@ TEST(VgmWriter, AFileThatCannotBeWrittenIsReportedBeforeTheRun) {
     Options options;
     options.recordOpl = (dir.path() / "no such directory" / "music.vgm").string();
     std::string error;
-    EXPECT_TRUE(CreateOutputs(options, error).empty());
+    EXPECT_TRUE(CreateOutputs(options, {}, error).empty());
     EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
 }
 

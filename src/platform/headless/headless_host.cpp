@@ -1,8 +1,8 @@
 #include "platform/headless/headless_host.h"
 
-#include <unistd.h>
-#include <cstdio>
 #include <cstring>
+
+#include "platform/console.h"
 
 namespace pc {
 namespace {
@@ -36,17 +36,11 @@ void HeadlessHost::PaceTo(Machine& /*machine*/, Nanos /*t*/) {}
 
 void HeadlessHost::ConsoleWrite(std::string_view text) {
     console_.append(text);
-    if (settings_.echoConsole) {
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        std::fflush(stdout);
-    }
+    if (settings_.echoConsole) ConsoleOut(text);
 }
 
 void HeadlessHost::ConsoleClear() {
-    if (settings_.echoConsole && ::isatty(STDOUT_FILENO)) {
-        std::fputs("\x1b[2J\x1b[H", stdout);
-        std::fflush(stdout);
-    }
+    if (settings_.echoConsole) ConsoleClearTerminal();
 }
 
 void HeadlessHost::OnVideoMode(Nanos time, std::uint8_t mode) {
