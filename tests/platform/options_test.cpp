@@ -13,12 +13,10 @@ ParsedOptions Parse(std::vector<const char*> args) {
 
 TEST(Options, MalformedCommandLinesAreRefused) {
     const std::vector<std::vector<const char*>> bad = {
-        {"--bogus"},           {"--data"},
-        {"--hold-key", "3"},   {"--hold-key", "5:2"},
-        {"--hold-key", "a:b"}, {"--break-at", "-1"},
-        {"--break-at", "nan"}, {"--scale", "0"},
-        {"--scale", "4x"},     {"--record-scale", "9"},
-        {"headless"},          {"--data", ""},
+        {"--bogus"},           {"--data"},           {"--hold-key", "3"},
+        {"--hold-key", "5:2"}, {"--hold-key", "a:b"}, {"--break-at", "-1"},
+        {"--break-at", "nan"}, {"--scale", "0"},     {"--scale", "4x"},
+        {"--record-scale", "9"}, {"headless"},       {"--data", ""},
     };
     for (const auto& args : bad) EXPECT_FALSE(Parse(args).error.empty()) << args[0];
 }
