@@ -31,6 +31,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+
+constexpr auto kBetweenSignals = 100ms;
 using Output = ChildProcess::Setup::Output;
 
 constexpr auto kRunLimit = 120s;
@@ -416,7 +418,10 @@ TEST(OutputFiles, EverySignalEndsWithCompleteFilesAndNoTemporary) {
             }
         }
         ASSERT_TRUE(reached) << "the run ended before the moment";
-        for (const int signal : c.signals) tovel.Signal(signal);
+        for (const int signal : c.signals) {
+            tovel.Signal(signal);
+            std::this_thread::sleep_for(kBetweenSignals);  // two pending ones would be one
+        }
         const std::optional<int> code = tovel.Wait(kRunLimit);
         ASSERT_TRUE(code.has_value()) << "the signal did not end the run";
         EXPECT_EQ(*code, pc::kExitCtrlBreak);
