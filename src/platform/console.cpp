@@ -21,7 +21,7 @@ bool closedAtStart = false;
 void Lose(int error) {
     if (lostWith != 0) return;
     lostWith = error;
-    std::fprintf(stderr, "tovel: the console went away (standard output: %s); the run goes on\n",
+    std::fprintf(stderr, "tovel: the console went away (standard output: %s); its text is lost\n",
                  std::strerror(error));
 }
 

@@ -113,16 +113,13 @@ std::string TemporaryPattern(const std::string& name, std::size_t limit) {
     return std::string(kTemporaryLead) + name.substr(0, keep) + std::string(kTemporaryTail);
 }
 
-std::string CheckOutputTarget(const fs::path& path) {
-    Target target;
-    const std::string reason = Resolve(path, target);
-    return reason.empty() ? std::string() : CannotWrite(path, reason);
-}
-
 std::string CheckOutputTargets(const std::vector<fs::path>& outputs,
                                const std::vector<fs::path>& inputs) {
-    for (const fs::path& output : outputs)
-        if (std::string error = CheckOutputTarget(output); !error.empty()) return error;
+    for (const fs::path& output : outputs) {
+        Target target;
+        if (const std::string reason = Resolve(output, target); !reason.empty())
+            return CannotWrite(output, reason);
+    }
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         const std::optional<FileIdentity> output = Identify(outputs[i]);
         for (std::size_t j = 0; j < i; ++j)

@@ -15,13 +15,11 @@
 
 namespace pc {
 
-// Why path cannot be written, as one line "cannot write 'PATH': reason"; empty when it can.
-// An existing target must be a regular file that the user may write (as cp would); a
-// symbolic link is followed, and its target replaced.
-std::string CheckOutputTarget(const std::filesystem::path& path);
-
-// CheckOutputTarget for every output, and no two of them nor an output and one of the
-// files the run reads the same file.
+// Why the outputs cannot be written, as one line "cannot write 'PATH': reason"; empty when
+// they can. Each directory must be there and writable, each name fit the file system, an
+// existing target be a regular file that the user may write (as cp would have it; a
+// symbolic link is followed and its target replaced), and no two outputs nor an output
+// and one of inputs (the files the run reads) be the same file.
 std::string CheckOutputTargets(const std::vector<std::filesystem::path>& outputs,
                                const std::vector<std::filesystem::path>& inputs);
 

@@ -143,7 +143,7 @@ struct MediaWriter::Impl {
 
     ~Impl() {
         if (container && container->pb) avio_closep(&container->pb);
-        file.reset();  // the temporary file of a recording not finished goes
+        file.reset();  // the temporary file of a recording not finished is removed
         avformat_free_context(container);
         avcodec_free_context(&video);
         avcodec_free_context(&audio);
