@@ -1,35 +1,58 @@
 // The tovel executable: reads the host options, builds the machine on the chosen host and
 // runs the intro on it.
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/data_directory.h"
 #include "app/intro_machine.h"
 #include "app/options.h"
 #include "app/outputs.h"
-#include "app/signals.h"
 #include "intro/intro.h"
+#include "platform/console.h"
 #include "platform/headless/headless_host.h"
 #include "platform/headless/headless_input.h"
 #include "platform/machine.h"
 #include "platform/program_end.h"
+#include "platform/run_signals.h"
 #include "platform/sdl/sdl_host.h"
 
+namespace {
+
+// Text for standard output, outside the run: 0, or the code of a lost console.
+int Print(const std::string& text) {
+    pc::ConsoleOut(text);
+    return pc::ConsoleLost() ? pc::kExitConsoleLost : 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    pc::GuardStandardDescriptors();
+    pc::HoldRunSignals();
     const pc::ParsedOptions parsed = pc::ParseOptions(argc, argv);
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "tovel: %s\n%s", parsed.error.c_str(), pc::Usage().c_str());
         return pc::kExitUsage;
     }
     const pc::Options& options = parsed.options;
-    if (options.help) {
-        std::fputs(pc::Usage().c_str(), stdout);
-        return 0;
-    }
-    if (options.version) {
-        std::puts(pc::VersionLine().c_str());
-        return 0;
+    if (options.help) return Print(pc::Usage());
+    if (options.version) return Print(pc::VersionLine() + "\n");
+
+    pc::MachineConfig config;
+    config.dataDirectory =
+        pc::FindDataDirectory(options.dataDirectory, argv[0], tovel::kDataProbeFile);
+    config.keyboardReadTime = pc::KeyboardReadTime(options.scrollStepsPerFrame);
+
+    std::vector<std::filesystem::path> inputs;
+    for (const char* name : tovel::kDataFiles) inputs.push_back(config.dataDirectory / name);
+    std::string outputError;
+    auto outputs = pc::CreateOutputs(options, inputs, outputError);
+    if (!outputError.empty()) {
+        std::fprintf(stderr, "tovel: %s\n", outputError.c_str());
+        return pc::kExitCannotRecord;
     }
 
     std::unique_ptr<pc::Host> host;
@@ -47,21 +70,10 @@ int main(int argc, char** argv) {
         }
     }
 
-    pc::MachineConfig config;
-    config.dataDirectory =
-        pc::FindDataDirectory(options.dataDirectory, argv[0], tovel::kDataProbeFile);
-    config.keyboardReadTime = pc::KeyboardReadTime(options.scrollStepsPerFrame);
     pc::Machine machine(*host, config);
-
-    std::string outputError;
-    auto outputs = pc::CreateOutputs(options, outputError);
-    if (!outputError.empty()) {
-        std::fprintf(stderr, "tovel: %s\n", outputError.c_str());
-        return pc::kExitCannotRecord;
-    }
     for (auto& output : outputs) machine.AddObserver(output.get());
     if (options.headless) pc::ScheduleHeadlessInput(machine, options.holds, options.breakAt);
-    pc::InstallBreakHandler(machine);
+    pc::StartRunSignals(machine);
 
     pc::ProgramEnd end;
     try {
@@ -75,8 +87,9 @@ int main(int argc, char** argv) {
     } catch (const pc::ProgramEnd& failed) {
         code = failed.code;
     }
-    pc::StopBreakHandler();
+    pc::StopRunSignals();
     if (!end.message.empty())
         std::fprintf(stderr, "Runtime error %d: %s\n", end.code, end.message.c_str());
+    if (code == pc::kExitOk && pc::ConsoleLost()) code = pc::kExitConsoleLost;
     return code;
 }

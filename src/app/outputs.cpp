@@ -3,20 +3,22 @@
 #include <unistd.h>
 
 #include "app/intro_machine.h"
+#include "platform/outputs/output_file.h"
 #include "platform/outputs/recorder.h"
 #include "platform/outputs/vgm_writer.h"
 
 namespace pc {
 
-std::vector<std::unique_ptr<MachineObserver>> CreateOutputs(const Options& options,
-                                                            std::string& error) {
-    error.clear();
+std::vector<std::unique_ptr<MachineObserver>> CreateOutputs(
+    const Options& options, const std::vector<std::filesystem::path>& inputs, std::string& error) {
+    std::vector<std::filesystem::path> targets;
+    if (!options.record.empty()) targets.emplace_back(options.record);
+    if (!options.recordOpl.empty()) targets.emplace_back(options.recordOpl);
+    error = CheckOutputTargets(targets, inputs);
+    if (!error.empty()) return {};
+
+    // The recording first: its format is checked before any file is made.
     std::vector<std::unique_ptr<MachineObserver>> outputs;
-    if (!options.recordOpl.empty()) {
-        auto vgm = VgmWriter::Create(options.recordOpl, error);
-        if (!vgm) return {};
-        outputs.push_back(std::move(vgm));
-    }
     if (!options.record.empty()) {
         const record::RecorderSettings settings{
             .path = options.record,
@@ -27,6 +29,11 @@ std::vector<std::unique_ptr<MachineObserver>> CreateOutputs(const Options& optio
         auto recorder = record::Recorder::Create(settings, error);
         if (!recorder) return {};
         outputs.push_back(std::move(recorder));
+    }
+    if (!options.recordOpl.empty()) {
+        auto vgm = VgmWriter::Create(options.recordOpl, error);
+        if (!vgm) return {};
+        outputs.push_back(std::move(vgm));
     }
     return outputs;
 }

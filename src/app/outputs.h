@@ -1,6 +1,7 @@
 // The files a run writes besides what it shows: recordings chosen on the command line.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,8 +11,10 @@
 
 namespace pc {
 
-// The observers that write the recordings asked for; empty error on success.
-std::vector<std::unique_ptr<MachineObserver>> CreateOutputs(const Options& options,
-                                                            std::string& error);
+// The observers that write the recordings asked for; empty error on success. Every target
+// is checked first, none may be one of inputs (the files the run reads), and a refusal
+// leaves nothing on disk.
+std::vector<std::unique_ptr<MachineObserver>> CreateOutputs(
+    const Options& options, const std::vector<std::filesystem::path>& inputs, std::string& error);
 
 }  // namespace pc

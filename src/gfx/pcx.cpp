@@ -25,13 +25,13 @@ std::uint32_t ReadImageData(std::string_view fileName, std::uint8_t* scratch) {
     const auto file =
         static_cast<pc::FileHandle>(pc::CheckedFileStep(pc::FileOpen(fileName), "open", fileName));
     pc::CheckedFileStep(pc::FileSeek(file, kHeaderBytes), "seek", fileName);
-    const std::uint32_t size = pc::CheckedFileStep(pc::FileSize(file), "size of", fileName);
+    const std::uint64_t size = pc::CheckedFileStep(pc::FileSize(file), "size of", fileName);
     if (size > kMaxFileBytes)
         BadPicture(fileName, "the file has " + std::to_string(size) + " bytes, more than the " +
                                  std::to_string(kMaxFileBytes) + " a picture may have");
     // A file shorter than its header has nothing after it to deliver: a short read.
     if (size < kHeaderBytes) pc::ShortRead(fileName);
-    const std::uint32_t wanted = size - kHeaderBytes;
+    const auto wanted = static_cast<std::uint32_t>(size - kHeaderBytes);
     pc::CheckedBlockRead(file, std::span<std::uint8_t>(scratch, wanted), fileName);
     pc::CheckedFileStep(pc::FileClose(file), "close", fileName);
     return wanted;

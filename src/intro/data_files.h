@@ -1,6 +1,8 @@
 // The six data files the intro reads, by the names the data generator writes them under.
 #pragma once
 
+#include <array>
+
 namespace tovel {
 
 // The static scene's two pictures.
@@ -13,6 +15,11 @@ inline constexpr const char* kBirthdayPicture = "kzo-mupt.004";
 inline constexpr const char* kTitlePicture = "kzo-mupt.005";
 // The tune.
 inline constexpr const char* kMusicFile = "kzo-mupt.666";
+
+// Every file the intro reads: no output may be one of them.
+inline constexpr std::array<const char*, 6> kDataFiles = {kStaticFirstPicture, kStaticSecondPicture,
+                                                          kTvPicture,          kBirthdayPicture,
+                                                          kTitlePicture,       kMusicFile};
 
 // The file whose presence marks a folder as holding the data.
 inline constexpr const char* kDataProbeFile = kStaticFirstPicture;

@@ -42,7 +42,7 @@ bool MusicLoad(std::string_view fileName) {
     const pc::DosResult opened = pc::FileOpen(fileName);
     if (!opened.ok()) return false;
     const auto file = static_cast<pc::FileHandle>(opened.value);
-    const std::uint32_t size = pc::CheckedFileStep(pc::FileSize(file), "size of", fileName);
+    const std::uint64_t size = pc::CheckedFileStep(pc::FileSize(file), "size of", fileName);
     // Too long for the count, too short to hold the instrument table and order list, or
     // more than the heap can give: no module, as for a missing file.
     if (size > kLargestModule || !HscPlayer::Playable(size) || size > pc::MaxAvail()) {

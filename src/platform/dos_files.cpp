@@ -1,6 +1,9 @@
 #include "platform/dos_files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 
 namespace pc {
@@ -47,12 +50,22 @@ DosResult DosFiles::Open(std::string_view name) {
     const std::filesystem::path path = directory_ / std::filesystem::path(name);
     if (OpenCount() >= kMaxOpenFiles) return {kDosTooManyOpenFiles, 0};
 
-    // A directory opens on Linux but is no file to DOS.
+    // Only a regular file is a file to DOS: a directory, device, FIFO or socket is refused
+    // before it is opened, and opening does not wait for a FIFO's writer. The check on the
+    // opened file closes the gap between the two.
     struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return {kDosAccessDenied, 0};
-
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return {DosErrorFor(errno, path), 0};
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return {kDosAccessDenied, 0};
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return {DosErrorFor(errno, path), 0};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return {kDosAccessDenied, 0};
+    }
+    std::FILE* f = ::fdopen(fd, "rb");
+    if (!f) {
+        ::close(fd);
+        return {DosErrorFor(errno, path), 0};
+    }
 
     for (std::size_t i = 0; i < open_.size(); ++i) {
         if (!open_[i]) {
@@ -73,12 +86,9 @@ std::FILE* DosFiles::Lookup(FileHandle file) const {
 DosResult DosFiles::Size(FileHandle file) {
     std::FILE* f = Lookup(file);
     if (!f) return {kDosInvalidHandle, 0};
-    const long here = std::ftell(f);
-    if (std::fseek(f, 0, SEEK_END) != 0) return {kDosReadFault, 0};
-    const long size = std::ftell(f);
-    std::fseek(f, here, SEEK_SET);
-    if (size < 0) return {kDosReadFault, 0};
-    return {0, static_cast<std::uint32_t>(size)};
+    struct stat info {};
+    if (::fstat(::fileno(f), &info) != 0 || info.st_size < 0) return {kDosReadFault, 0};
+    return {0, static_cast<std::uint64_t>(info.st_size)};
 }
 
 DosResult DosFiles::Seek(FileHandle file, std::uint32_t offset) {
@@ -92,9 +102,8 @@ DosResult DosFiles::Read(FileHandle file, std::span<std::uint8_t> into) {
     std::FILE* f = Lookup(file);
     if (!f) return {kDosInvalidHandle, 0};
     const std::size_t got = std::fread(into.data(), 1, into.size(), f);
-    if (got < into.size() && std::ferror(f))
-        return {kDosReadFault, static_cast<std::uint32_t>(got)};
-    return {0, static_cast<std::uint32_t>(got)};
+    if (got < into.size() && std::ferror(f)) return {kDosReadFault, got};
+    return {0, got};
 }
 
 DosResult DosFiles::Close(FileHandle file) {

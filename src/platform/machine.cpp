@@ -1,6 +1,7 @@
 #include "platform/machine.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 #include "platform/program_end.h"
@@ -275,7 +276,7 @@ void Machine::RequestImmediateBreak() {
 }
 
 void Machine::CheckImmediateBreak() {
-    if (breakRequests_.load() >= 2) EndWithBreak();
+    if (ImmediateBreakRequested()) EndWithBreak();
 }
 
 void Machine::EndWithBreak() {
@@ -293,7 +294,15 @@ void Machine::PowerOff() {
         exitProcs_.pop_back();
         proc();
     }
-    for (MachineObserver* observer : observers_) observer->OnPowerOff(now_);
+    std::optional<ProgramEnd> failed;
+    for (MachineObserver* observer : observers_) {
+        try {
+            observer->OnPowerOff(now_);
+        } catch (const ProgramEnd& end) {
+            if (!failed) failed = end;  // the other outputs are still completed
+        }
+    }
+    if (failed) throw *failed;
 }
 
 }  // namespace pc

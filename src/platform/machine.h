@@ -128,15 +128,19 @@ class Machine {
     // Moves machine time forward to t, running every tick, frame and scheduled event on
     // the way in time order.
     void AdvanceTo(Nanos t);
-    // Runs action at machine time t (input of a headless run, for example).
+    // Runs action at machine time t (input of a headless run, for example); an action
+    // may schedule more.
     void Schedule(Nanos t, std::function<void(Machine&)> action);
+    std::size_t scheduledEvents() const { return events_.size(); }
 
     // Ctrl-Break, safe to call from a signal handler. The first is acted on at the next
     // text write or keystroke taken; a second one ends the program at the next call.
     void RequestBreak();
     void RequestImmediateBreak();
+    bool ImmediateBreakRequested() const { return breakRequests_.load() >= 2; }
 
-    // Runs the exit procedures once and tells the observers that the program has ended.
+    // Runs the exit procedures once and tells the observers that the program has ended;
+    // every observer hears it, and the first one that fails ends the program after all.
     void PowerOff();
 
     // Counts for tests and benchmarks: retraces waited out on the status port, and ticks

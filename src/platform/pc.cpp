@@ -119,7 +119,7 @@ std::string_view DosErrorText(std::uint16_t error) {
     }
 }
 
-std::uint32_t CheckedFileStep(DosResult result, std::string_view operation, std::string_view file) {
+std::uint64_t CheckedFileStep(DosResult result, std::string_view operation, std::string_view file) {
     if (!result.ok())
         RunError(result.error, std::string(operation) + " " + std::string(file) + ": " +
                                    std::string(DosErrorText(result.error)));

@@ -70,7 +70,7 @@ using FileHandle = int;
 
 struct DosResult {
     std::uint16_t error = 0;  // 0 on success, otherwise the DOS error code
-    std::uint32_t value = 0;  // the handle, the size or the bytes read
+    std::uint64_t value = 0;  // the handle, the size or the bytes read; sizes are never cut
     bool ok() const { return error == 0; }
 };
 
@@ -117,7 +117,7 @@ std::string_view DosErrorText(std::uint16_t error);
 
 // The run-time library's checked file step: on failure the program ends with the DOS
 // error as its code, naming the operation and the file. Returns the result's value.
-std::uint32_t CheckedFileStep(DosResult result, std::string_view operation, std::string_view file);
+std::uint64_t CheckedFileStep(DosResult result, std::string_view operation, std::string_view file);
 
 // A read that delivers fewer bytes than asked ends the program with 100, naming the file.
 void CheckedBlockRead(FileHandle handle, std::span<std::uint8_t> into, std::string_view file);

@@ -10,6 +10,7 @@ namespace pc {
 inline constexpr int kExitUsage = 64;
 inline constexpr int kExitNoDisplay = 69;
 inline constexpr int kExitCannotRecord = 73;
+inline constexpr int kExitConsoleLost = 74;  // standard output failed; the outputs are complete
 
 struct ProgramEnd {
     int code = 0;

@@ -29,6 +29,8 @@ class ChildProcess {
         std::filesystem::path directory = ".";
         std::filesystem::path output = "/dev/null";  // standard output
         std::filesystem::path errors = "/dev/null";  // standard error
+        enum class Output { File, Closed, ReaderGone };
+        Output outputKind = Output::File;  // or no standard output, or a pipe nobody reads
     };
 
     explicit ChildProcess(const Setup& setup) {
@@ -43,6 +45,20 @@ class ChildProcess {
         ::dup2(in, 0);
         ::dup2(out, 1);
         ::dup2(err, 2);
+        if (setup.outputKind == Setup::Output::Closed) {
+            ::close(1);
+        } else if (setup.outputKind == Setup::Output::ReaderGone) {
+            int fds[2];
+            if (::pipe(fds) != 0) ::_exit(127);
+            ::close(fds[0]);
+            ::dup2(fds[1], 1);
+            ::close(fds[1]);
+        }
+        // Signals as a shell would leave them, whatever the test runner does with its own.
+        ::signal(SIGPIPE, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
         for (const auto& [name, value] : setup.env) ::setenv(name.c_str(), value.c_str(), 1);
         for (const auto& name : setup.unsetEnv) ::unsetenv(name.c_str());
         std::vector<char*> argv;

@@ -1,7 +1,8 @@
 // The real tovel binary in a window under Xvfb, with SDL's disk audio driver: screenshots
 // taken with F12 during two held pictures must be the headless host's frames of the same
 // number, the sound it wrote must not be silent while the music plays, Ctrl+C in the window
-// must end the run with "^C" and 255; and without a display the program must say so.
+// must end the run with "^C" and 255, as SIGTERM, SIGHUP and a second SIGINT must, with a
+// complete recording; and without a display the program must say so.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,12 +20,15 @@
 #include "harness/test_machine.h"
 #include "intro/intro.h"
 #include "platform/sound/chip_renderer.h"
+#include "outputs/decoded_recording.h"
 
 namespace tovel::test {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+
+constexpr auto kBetweenSignals = 100ms;
 
 bool HaveProgram(const std::string& name) {
     return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
@@ -170,6 +174,17 @@ class SdlWindowTest : public ::testing::Test {
         return std::system(command.c_str()) == 0;
     }
 
+    // Waits until the window of tovel shows on display; false when it never did.
+    bool WaitForWindow(const std::string& display, ChildProcess& tovel) {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (!XdoTool(display, "search --onlyvisible --name '^tovel$'")) {
+            if (tovel.Wait(0ms).has_value() || std::chrono::steady_clock::now() >= deadline)
+                return false;
+            std::this_thread::sleep_for(10ms);
+        }
+        return true;
+    }
+
     fs::path work_;
 };
 
@@ -192,12 +207,7 @@ TEST_F(SdlWindowTest, ScreenshotsMatchTheHeadlessFramesAndCtrlCEndsTheRun) {
     ChildProcess tovel(setup);
 
     // The window shows at the switch to mode 13h: from then on wall time follows machine time.
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!XdoTool(display.name(), "search --onlyvisible --name '^tovel$'")) {
-        ASSERT_FALSE(tovel.Wait(0ms).has_value()) << ReadFile(work_ / "stderr.txt");
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the window never showed";
-        std::this_thread::sleep_for(10ms);
-    }
+    ASSERT_TRUE(WaitForWindow(display.name(), tovel)) << ReadFile(work_ / "stderr.txt");
     const auto shown = std::chrono::steady_clock::now();
     const std::string window = "$(xdotool search --onlyvisible --name '^tovel$' | head -1)";
     for (const Hold& hold : reference.holds) {
@@ -238,6 +248,49 @@ TEST_F(SdlWindowTest, ScreenshotsMatchTheHeadlessFramesAndCtrlCEndsTheRun) {
     const std::string sound = ReadFile(work_ / "sound.raw");
     for (const Hold& hold : reference.holds)
         EXPECT_GT(SoundLevel(sound, hold.from, hold.to), 50.0) << "silence under a held picture";
+}
+
+TEST_F(SdlWindowTest, SignalsEndTheRunAtOnceWithACompleteRecording) {
+    struct Case {
+        const char* fault;
+        std::vector<int> signals;
+    };
+    const std::vector<Case> cases = {
+        {"SIGTERM without the window's clean end", {SIGTERM}},
+        {"SIGHUP without the window's clean end", {SIGHUP}},
+        {"a second SIGINT that waits for the intro's next keystroke", {SIGINT, SIGINT}},
+    };
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        ChildProcess::Setup setup;
+        setup.args = {TOVEL_BINARY, "--data", DataDirectory(), "--scale",
+                      "1",          "--mute", "--record",      "run.mkv"};
+        setup.env = {{"DISPLAY", display.name()}};
+        setup.directory = work_;
+        setup.errors = work_ / "stderr.txt";
+        ChildProcess tovel(setup);
+        ASSERT_TRUE(WaitForWindow(display.name(), tovel)) << ReadFile(work_ / "stderr.txt");
+        std::this_thread::sleep_for(500ms);  // a few pictures recorded
+        const auto sent = std::chrono::steady_clock::now();
+        for (const int signal : c.signals) {
+            tovel.Signal(signal);
+            std::this_thread::sleep_for(kBetweenSignals);  // two pending ones would be one
+        }
+        const std::optional<int> code = tovel.Wait(30s);
+        ASSERT_TRUE(code.has_value()) << "the signal did not end the run";
+        EXPECT_EQ(*code, pc::kExitCtrlBreak) << ReadFile(work_ / "stderr.txt");
+        EXPECT_LT(std::chrono::steady_clock::now() - sent, 5s) << "not at once";
+        const DecodedRecording decoded = DecodeRecording(work_ / "run.mkv");
+        EXPECT_TRUE(decoded.ok && !decoded.frameSeconds.empty()) << "a complete recording";
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(work_))
+            left.push_back(entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"run.mkv", "stderr.txt"})) << "no temporary";
+        fs::remove(work_ / "run.mkv");
+    }
 }
 
 TEST_F(SdlWindowTest, WithoutADisplayItSaysSoAndSuggestsARecording) {

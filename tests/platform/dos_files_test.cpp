@@ -1,6 +1,12 @@
 // DOS file services: read-only opens by name in the data directory, with DOS error codes.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -35,6 +41,40 @@ TEST_F(DosFilesTest, OpenFailuresGiveTheirDosCodes) {
     };
     DosFiles files(dir_);
     for (const Case& c : cases) EXPECT_EQ(files.Open(c.name).error, c.error) << c.name;
+}
+
+TEST_F(DosFilesTest, OnlyARegularFileOpensAndNothingWaitsForAWriter) {
+    ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0644), 0);
+    const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = (dir_ / "socket").string();
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    std::filesystem::create_symlink("/dev/zero", dir_ / "device");
+    struct Case {
+        const char* fault;
+        const char* name;
+    };
+    const std::vector<Case> cases = {
+        {"an open that blocks until a FIFO gets a writer", "fifo"},
+        {"a socket taken for a file", "socket"},
+        {"a device read as an endless file", "device"},
+    };
+    DosFiles files(dir_);
+    for (const Case& c : cases) EXPECT_EQ(files.Open(c.name).error, kDosAccessDenied) << c.fault;
+    EXPECT_EQ(files.OpenCount(), 0);
+    ::close(server);
+}
+
+TEST_F(DosFilesTest, SizeBeyondFourGigabytesIsNotCut) {
+    constexpr std::uint64_t kSize = (std::uint64_t{1} << 32) + 6'754;
+    std::filesystem::resize_file(dir_ / "ten.bin", kSize);  // sparse: no space taken
+    DosFiles files(dir_);
+    const DosResult opened = files.Open("ten.bin");
+    ASSERT_TRUE(opened.ok());
+    EXPECT_EQ(files.Size(static_cast<FileHandle>(opened.value)).value, kSize);
 }
 
 TEST_F(DosFilesTest, ReadOnlyFileOpensBecauseNothingIsWritten) {

@@ -78,6 +78,16 @@ TEST(Machine, HeldKeyRepeatsAfterTheTypematicDelay) {
     EXPECT_EQ(tm.machine.keyboard().ReadDataPort(), kScanSpace | kScanReleaseBit);
 }
 
+TEST(Machine, DayLongHoldKeepsOnlyItsNextRepeatPending) {
+    tovel::test::TestMachine tm;
+    constexpr double kDaySeconds = 24 * 60 * 60;
+    ScheduleKeyHold(tm.machine, {FromSeconds(1), FromSeconds(kDaySeconds)});
+    EXPECT_LE(tm.machine.scheduledEvents(), 3u) << "press, first repeat, release";
+    tm.machine.AdvanceTo(FromSeconds(60));
+    EXPECT_LE(tm.machine.scheduledEvents(), 2u) << "the next repeat and the release";
+    EXPECT_EQ(tm.machine.keyboard().Waiting(), Keyboard::kQueueSize) << "still repeating";
+}
+
 TEST(Machine, RandomIsTheSameOnEveryRunAndZeroStillAdvances) {
     RandomGenerator a, b;
     for (int i = 0; i < 100; ++i) ASSERT_EQ(a.Next(200), b.Next(200));

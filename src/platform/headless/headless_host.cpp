@@ -1,7 +1,5 @@
 #include "platform/headless/headless_host.h"
 
-#include <cstdio>
-
 namespace pc {
 
 HeadlessHost::HeadlessHost() : HeadlessHost(Settings{}) {}

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/console_output.h"
+#include "platform/console.h"
 #include "platform/machine.h"
 
 namespace pc {

@@ -1,14 +1,9 @@
 #include "platform/outputs/media_writer.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -23,6 +18,7 @@ extern "C" {
 
 #include "platform/machine_time.h"
 #include "platform/outputs/frame_image.h"
+#include "platform/outputs/output_file.h"
 
 namespace pc::record {
 namespace {
@@ -92,9 +88,8 @@ int EncoderThreads() {
 struct MediaWriter::Impl {
     MediaSettings settings;
     const ContainerFormat* format = nullptr;
-    std::filesystem::path temporary;
+    std::unique_ptr<OutputFile> file;  // null once finished
     std::string error;
-    bool finished = false;
 
     AVFormatContext* container = nullptr;
     AVCodecContext* video = nullptr;
@@ -116,10 +111,7 @@ struct MediaWriter::Impl {
 
     ~Impl() {
         if (container && container->pb) avio_closep(&container->pb);
-        if (!finished && !temporary.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-        }
+        file.reset();  // the temporary file of a recording not finished is removed
         avformat_free_context(container);
         avcodec_free_context(&video);
         avcodec_free_context(&audio);
@@ -159,6 +151,7 @@ struct MediaWriter::Impl {
             video->color_range = AVCOL_RANGE_MPEG;
         }
         video->thread_count = EncoderThreads();
+        video->flags |= AV_CODEC_FLAG_BITEXACT;  // no library versions in the stream
         if (format->intraOnly) {
             video->gop_size = 1;  // every picture a key frame
             video->level = 3;     // FFV1 version 3: slices, coded in parallel, with checksums
@@ -212,6 +205,7 @@ struct MediaWriter::Impl {
         av_channel_layout_copy(&audio->ch_layout, &stereo);
         audio->time_base = {1, audio->sample_rate};
         audio->bit_rate = format->audioBitRate;
+        audio->flags |= AV_CODEC_FLAG_BITEXACT;
         if (container->oformat->flags & AVFMT_GLOBALHEADER)
             audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         if (const int r = avcodec_open2(audio, &codec, nullptr); r < 0)
@@ -240,23 +234,15 @@ struct MediaWriter::Impl {
         return true;
     }
 
-    // A hidden name next to the final one, so that the last step is a rename.
+    // FFmpeg writes the temporary file by name; "file:" keeps a name that looks like a
+    // URL (http:, pipe:) a file name.
     bool CreateFile() {
-        if (std::filesystem::is_directory(settings.path)) return Fail("it is a directory");
-        std::filesystem::path directory = settings.path.parent_path();
-        if (directory.empty()) directory = ".";
-        std::string name =
-            (directory / ("." + settings.path.filename().string() + ".XXXXXX")).string();
-        const int fd = ::mkstemp(name.data());
-        if (fd < 0) return Fail(std::strerror(errno));
-        temporary = name;
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
-        ::close(fd);
+        file = OutputFile::Create(settings.path, error);
+        if (!file) return false;
+        const std::string url = "file:" + file->temporary().string();
         av_free(container->url);
-        container->url = av_strdup(name.c_str());  // where the fast start reads the file back
-        if (const int r = avio_open(&container->pb, name.c_str(), AVIO_FLAG_WRITE); r < 0)
+        container->url = av_strdup(url.c_str());  // where the fast start reads the file back
+        if (const int r = avio_open(&container->pb, url.c_str(), AVIO_FLAG_WRITE); r < 0)
             return Fail("cannot open it", r);
         return true;
     }
@@ -266,6 +252,8 @@ struct MediaWriter::Impl {
                 avformat_alloc_output_context2(&container, nullptr, format->muxer, nullptr);
             r < 0)
             return Fail(std::string("no ") + format->muxer + " muxer in this FFmpeg", r);
+        // The same run gives the same bytes: fixed Matroska UIDs, no library versions.
+        container->flags |= AVFMT_FLAG_BITEXACT;
         const AVCodec* videoCodec = avcodec_find_encoder_by_name(format->videoEncoder);
         const AVCodec* audioCodec = avcodec_find_encoder_by_name(format->audioEncoder);
         for (const auto& [codec, name] : {std::pair{videoCodec, format->videoEncoder},
@@ -354,11 +342,10 @@ struct MediaWriter::Impl {
             return Fail("cannot complete the file", r);
         if (const int r = avio_closep(&container->pb); r < 0)
             return Fail("cannot complete the file", r);
-        std::error_code failed;
-        std::filesystem::rename(temporary, settings.path, failed);
-        if (failed) return Fail(failed.message());
-        finished = true;
-        return true;
+        const auto done = std::move(file);
+        if (done->Commit()) return true;
+        error = done->error();
+        return false;
     }
 };
 

@@ -1,6 +1,6 @@
 // A video file with one picture stream and one sound stream, its container and codecs
-// chosen by the file's extension. It is written under a temporary name in the same
-// directory and appears under its own name only once it is complete.
+// chosen by the file's extension. It is written as an OutputFile: under a temporary name
+// in the same directory, appearing under its own name only once it is complete.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +26,7 @@ class MediaWriter {
     // Checks the format and its encoders and creates the file; nullptr and a one-line
     // reason when any of that fails.
     static std::unique_ptr<MediaWriter> Open(const MediaSettings& settings, std::string& error);
-    ~MediaWriter();  // a file that was not finished is removed
+    ~MediaWriter();  // the temporary file of a recording not finished is removed
     MediaWriter(const MediaWriter&) = delete;
     MediaWriter& operator=(const MediaWriter&) = delete;
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <system_error>
+
+#include "platform/program_end.h"
 
 namespace pc {
 namespace {
@@ -38,24 +38,13 @@ std::int64_t VgmSampleAt(Nanos t) {
 
 std::unique_ptr<VgmWriter> VgmWriter::Create(const std::filesystem::path& path,
                                              std::string& error) {
-    // Create the file now, so that a bad path is reported before the run.
-    std::ofstream probe(path, std::ios::binary | std::ios::trunc);
-    if (!probe) {
-        error = "cannot write " + path.string() + ": " + std::generic_category().message(errno);
-        return nullptr;
-    }
-    return std::unique_ptr<VgmWriter>(new VgmWriter(path));
+    // The temporary file is made now, so that a bad path is reported before the run.
+    auto file = OutputFile::Create(path, error);
+    if (!file) return nullptr;
+    return std::unique_ptr<VgmWriter>(new VgmWriter(std::move(file)));
 }
 
-VgmWriter::VgmWriter(std::filesystem::path path) : path_(std::move(path)) {}
-
-VgmWriter::~VgmWriter() {
-    // The machine never ran to an end (the run did not start): leave no file behind.
-    if (!finished_) {
-        std::error_code ignored;
-        std::filesystem::remove(path_, ignored);
-    }
-}
+VgmWriter::VgmWriter(std::unique_ptr<OutputFile> file) : file_(std::move(file)) {}
 
 void VgmWriter::WaitUntil(std::int64_t sample) {
     std::int64_t wait = sample - samples_;
@@ -85,7 +74,9 @@ void VgmWriter::OnChipWrite(Nanos time, std::uint8_t reg, std::uint8_t value) {
 
 void VgmWriter::OnPowerOff(Nanos time) {
     std::string error;
-    if (!Finish(time, error)) std::fprintf(stderr, "tovel: %s\n", error.c_str());
+    if (Finish(time, error)) return;
+    std::fprintf(stderr, "tovel: %s\n", error.c_str());
+    throw ProgramEnd{kExitCannotRecord, {}};
 }
 
 bool VgmWriter::Finish(Nanos end, std::string& error) {
@@ -106,19 +97,10 @@ bool VgmWriter::Finish(Nanos end, std::string& error) {
     Put32(header, kOffsetDataStart, static_cast<std::uint32_t>(kHeaderBytes - kOffsetDataStart));
     Put32(header, kOffsetYm3812Clock, kYm3812Clock);
 
-    std::ofstream file(path_, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(header.data()),
-               static_cast<std::streamsize>(header.size()));
-    file.write(reinterpret_cast<const char*>(commands_.data()),
-               static_cast<std::streamsize>(commands_.size()));
-    file.close();
-    if (!file) {
-        error = "cannot write " + path_.string();
-        std::error_code ignored;
-        std::filesystem::remove(path_, ignored);
-        return false;
-    }
-    return true;
+    const auto file = std::move(file_);
+    if (file->Write(header) && file->Write(commands_) && file->Commit()) return true;
+    error = file->error();
+    return false;
 }
 
 }  // namespace pc

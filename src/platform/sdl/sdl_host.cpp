@@ -2,14 +2,11 @@
 
 #include <SDL.h>
 
-#include <unistd.h>
-#include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/console_output.h"
+#include "platform/console.h"
 #include "platform/program_end.h"
 #include "platform/sdl/event_wait.h"
 #include "platform/sdl/sdl_audio.h"
@@ -26,21 +23,6 @@ constexpr Nanos kPollWhileBehind = 2'000'000;
 bool IsFrameStart(Nanos t) {
     const std::int64_t started = FramesStartedAt(t);
     return started > 0 && VsyncStart(started - 1) == t;
-}
-
-// SIGTERM and SIGHUP end the run at once, on the same path as a closed window.
-std::atomic<bool> terminateRequested{false};
-
-extern "C" void OnTerminate(int /*signal*/) {
-    terminateRequested.store(true);
-}
-
-void InstallTerminateHandlers() {
-    struct sigaction action {};
-    action.sa_handler = OnTerminate;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGHUP, &action, nullptr);
 }
 
 // SDL from start to end; the last member of the host to go.
@@ -97,9 +79,7 @@ class SdlHost : public Host {
         : settings_{options.scale, options.fullscreen, options.software},
           waiter_(window->sdlWindow()),
           window_(std::move(window)),
-          audio_(std::move(audio)) {
-        InstallTerminateHandlers();
-    }
+          audio_(std::move(audio)) {}
 
     void PaceTo(Machine& machine, Nanos t) override {
         if (!started_) Start(machine);
@@ -117,9 +97,9 @@ class SdlHost : public Host {
             PollEvents(machine);  // running behind: input is still taken
             lastPoll_ = RealNow();
         }
-        while (wait > 0 && !quitting_) {
-            // A signal ends the wait early too.
-            if (waiter_.Wait(wait) || terminateRequested.load()) PollEvents(machine);
+        // A signal that ends the run at once ends the wait too.
+        while (wait > 0 && !quitting_ && !machine.ImmediateBreakRequested()) {
+            if (waiter_.Wait(wait)) PollEvents(machine);
             wait = t - RealNow();
         }
         if (tick && !quitting_) report_.Tick();
@@ -171,7 +151,6 @@ class SdlHost : public Host {
     void PollEvents(Machine& machine) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) HandleEvent(machine, event);
-        if (terminateRequested.load()) Quit(machine);
     }
 
     void Quit(Machine& machine) {

@@ -1,23 +1,18 @@
 // Standard output as the text screen: what a mode set does to a terminal and to a pipe.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <functional>
 #include <string>
 
-#include "platform/console_output.h"
+#include "platform/console.h"
 
 namespace pc {
 namespace {
 
 std::string Written(bool terminal, const std::function<void(ConsoleOutput&)>& run) {
-    std::FILE* file = std::tmpfile();
-    ConsoleOutput console(file, terminal);
-    run(console);
-    std::rewind(file);
     std::string text;
-    for (int c; (c = std::fgetc(file)) != EOF;) text += static_cast<char>(c);
-    std::fclose(file);
+    ConsoleOutput console([&text](std::string_view written) { text += written; }, terminal);
+    run(console);
     return text;
 }
 

@@ -1,0 +1,63 @@
+// The files a run writes. Every target is checked before the run; each is written under a
+// hidden temporary name in its own directory and renamed over the target only once
+// complete. Nothing the program did not create is ever removed or emptied: a failure
+// removes the temporary file alone and leaves an earlier file as it was.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace pc {
+
+// Why the outputs cannot be written, as one line "cannot write 'PATH': reason"; empty when
+// they can. Each directory must be there and writable, each name fit the file system, an
+// existing target be a regular file that the user may write (as cp would have it; a
+// symbolic link is followed and its target replaced), and no two outputs nor an output
+// and one of inputs (the files the run reads) be the same file.
+std::string CheckOutputTargets(const std::vector<std::filesystem::path>& outputs,
+                               const std::vector<std::filesystem::path>& inputs);
+
+// The hidden name beside a target called name: ".NAME.XXXXXX" for mkstemp, with NAME cut
+// (at a character boundary) so that the whole fits in limit bytes; empty when nothing fits.
+std::string TemporaryPattern(const std::string& name, std::size_t limit);
+
+class OutputFile {
+  public:
+    // Checks path and creates its temporary file; nullptr and one line in error if either fails.
+    static std::unique_ptr<OutputFile> Create(const std::filesystem::path& path,
+                                              std::string& error);
+    ~OutputFile();  // a temporary file not committed is removed
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // The temporary file, for a writer that opens it by name.
+    const std::filesystem::path& temporary() const { return temporary_; }
+
+    bool Write(std::span<const std::uint8_t> bytes);
+    // Closes the temporary file and renames it over the target.
+    bool Commit();
+
+    // Why the last call failed: "cannot write 'PATH': reason".
+    const std::string& error() const { return error_; }
+
+  private:
+    OutputFile(std::filesystem::path given, std::filesystem::path target,
+               std::filesystem::path temporary, int fd);
+    bool Fail(const std::string& reason);
+    void Discard();
+
+    std::filesystem::path given_;   // as the user named it, for messages
+    std::filesystem::path target_;  // the file replaced or created
+    std::filesystem::path temporary_;
+    int fd_ = -1;
+    bool committed_ = false;
+    std::string error_;
+};
+
+}  // namespace pc

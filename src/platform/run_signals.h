@@ -1,0 +1,21 @@
+// The signals of a run, the same on every host. The first SIGINT is the PC's Ctrl-Break; a
+// second one, SIGTERM and SIGHUP end the run at once on the same path, so that every
+// output is completed. SIGPIPE is ignored: a closed standard output is a write error.
+#pragma once
+
+namespace pc {
+
+class Machine;
+
+// First thing in main: until the run starts the signals wait, so that none ends the
+// program while its outputs are being made.
+void HoldRunSignals();
+// The run starts on machine: the signals held meanwhile are acted on now.
+void StartRunSignals(Machine& machine);
+// The machine is going; later signals change nothing.
+void StopRunSignals();
+
+// A signal asked for the immediate end.
+bool RunEndRequested();
+
+}  // namespace pc

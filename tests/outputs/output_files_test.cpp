@@ -1,0 +1,518 @@
+// The files a run of the tovel executable writes, refuses and leaves alone: each case runs
+// the real binary in a directory of its own and then checks every entry of that directory.
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/child_process.h"
+#include "harness/pcx_fixture.h"
+#include "harness/test_machine.h"
+#include "music/vgm_reader.h"
+#include "app/options.h"
+#include "outputs/decoded_recording.h"
+
+namespace tovel::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr auto kBetweenSignals = 100ms;
+using Output = ChildProcess::Setup::Output;
+
+constexpr auto kRunLimit = 120s;
+// The scroller sped up: a whole run in about 36 s of machine time.
+const std::vector<std::string> kQuickRun = {"--headless", "--data", "data", "--hold-key", "27:200"};
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The data files with plain black pictures, which record small and fast, and our tune.
+void WriteData(const fs::path& directory) {
+    fs::create_directories(directory);
+    const PixelImage black(pc::kScreenBytes, 0);
+    for (int i = 1; i <= 5; ++i)
+        WritePcx(directory / ("kzo-mupt.00" + std::to_string(i)), black, Palette8{});
+    fs::copy_file(fs::path(DataDirectory()) / "kzo-mupt.666", directory / "kzo-mupt.666");
+}
+
+struct RunResult {
+    std::optional<int> code;  // nullopt: still running at the limit
+    std::string errors;
+};
+
+RunResult RunTovel(const fs::path& directory, const std::vector<std::string>& arguments,
+                   Output output = Output::File, const fs::path& outputFile = "/dev/null") {
+    ChildProcess::Setup setup;
+    setup.args = {TOVEL_BINARY};
+    setup.args.insert(setup.args.end(), arguments.begin(), arguments.end());
+    setup.directory = directory;
+    setup.output = outputFile;
+    setup.outputKind = output;
+    const fs::path errors = directory.parent_path() / (directory.filename().string() + ".err");
+    setup.errors = errors;
+    ChildProcess tovel(setup);
+    RunResult run;
+    run.code = tovel.Wait(kRunLimit);
+    run.errors = ReadFile(errors);
+    fs::remove(errors);
+    return run;
+}
+
+// What one entry must be after the run.
+struct Expect {
+    enum Kind {
+        kBytes,      // exactly these bytes
+        kRecording,  // a complete recording, its sound as long as its pictures
+        kVgm,        // a complete VGM file with the run's music
+        kSilentVgm,  // a complete VGM file without a chip write
+        kLink,       // a symbolic link to bytes
+        kFifo,
+        kPresent,  // there, whatever it holds
+    };
+    Expect(std::string name, Kind kind, std::string bytes = {},
+           fs::perms perms = fs::perms::unknown)
+        : name(std::move(name)), kind(kind), bytes(std::move(bytes)), perms(perms) {}
+
+    std::string name;  // relative to the case's directory
+    Kind kind;
+    std::string bytes;
+    fs::perms perms;  // checked unless unknown
+};
+
+std::string CheckRecording(const fs::path& path) {
+    const DecodedRecording decoded = DecodeRecording(path);
+    if (!decoded.ok) return "FFmpeg cannot read it";
+    if (decoded.frameSeconds.empty()) return "no frames";
+    const double pictures = decoded.frameSeconds.size() / av_q2d(decoded.frameRate);
+    const double sound = static_cast<double>(decoded.stereo.size() / 2) / decoded.sampleRate;
+    if (std::abs(pictures - sound) > 0.05)
+        return "sound of " + std::to_string(sound) + " s for " + std::to_string(pictures) +
+               " s of pictures";
+    return {};
+}
+
+std::string CheckVgm(const fs::path& path, bool silent) {
+    const Vgm vgm = ReadVgm(path);
+    if (!vgm.error.empty()) return vgm.error;
+    if (silent != vgm.writes.empty()) return silent ? "chip writes" : "no chip writes";
+    return {};
+}
+
+std::string Check(const fs::path& directory, const Expect& expect) {
+    const fs::path path = directory / expect.name;
+    const fs::file_status status = fs::symlink_status(path);
+    if (!fs::exists(status)) return "missing";
+    if (expect.perms != fs::perms::unknown &&
+        (status.permissions() & fs::perms::mask) != expect.perms)
+        return "permissions changed";
+    switch (expect.kind) {
+        case Expect::kBytes:
+            return ReadFile(path) == expect.bytes ? "" : "other bytes";
+        case Expect::kRecording:
+            return CheckRecording(path);
+        case Expect::kVgm:
+        case Expect::kSilentVgm:
+            return CheckVgm(path, expect.kind == Expect::kSilentVgm);
+        case Expect::kLink:
+            return fs::is_symlink(status) && fs::read_symlink(path) == expect.bytes ? ""
+                                                                                    : "no link";
+        case Expect::kFifo:
+            return fs::is_fifo(status) ? "" : "not a FIFO";
+        case Expect::kPresent:
+            return {};
+    }
+    return {};
+}
+
+// Every entry below directory; symbolic links are not followed.
+std::set<std::string> Entries(const fs::path& directory, const fs::path& prefix = {}) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory)) {
+        const fs::path name = prefix / entry.path().filename();
+        names.insert(name.string());
+        if (fs::is_directory(entry.symlink_status())) names.merge(Entries(entry.path(), name));
+    }
+    return names;
+}
+
+struct Case {
+    const char* fault;  // what the case catches
+    std::function<void(const fs::path&)> setup;
+    std::vector<std::string> arguments;  // after kQuickRun
+    Output output;
+    int code;
+    const char* says;  // on standard error
+    std::vector<Expect> after;
+};
+
+TEST(OutputFiles, EveryRunWritesReplacesOrRefusesAsItSays) {
+    const bool root = ::geteuid() == 0;
+    const std::string name255 = std::string(251, 'n') + ".mkv";
+    const std::string picture = [] {
+        TempDirectory dir;
+        WriteData(dir.path());
+        return ReadFile(dir.path() / "kzo-mupt.005");
+    }();
+    const auto sparse = [](const char* name, std::uint64_t beyond4GiB) {
+        return [=](const fs::path& dir) {
+            fs::resize_file(dir / "data" / name, (std::uint64_t{1} << 32) + beyond4GiB);
+        };
+    };
+    const auto none = [](const fs::path&) {};
+    const auto readOnly = [](const char* name) {
+        return [=](const fs::path& dir) {
+            WriteFile(dir / name, "old");
+            fs::permissions(dir / name, fs::perms::owner_read | fs::perms::group_read);
+        };
+    };
+    const fs::perms kReadOnly = fs::perms::owner_read | fs::perms::group_read;
+    const std::vector<Case> cases = {
+        {"a refused run removes an earlier VGM",
+         [](const fs::path& dir) { WriteFile(dir / "a.vgm", "keep"); },
+         {"--record-opl", "a.vgm", "--record", "nodir/x.mkv"},
+         Output::File,
+         pc::kExitCannotRecord,
+         "cannot write 'nodir/x.mkv': No such file or directory",
+         {{"a.vgm", Expect::kBytes, "keep"}}},
+        {"a device at the target is removed",
+         [](const fs::path& dir) { fs::create_symlink("/dev/null", dir / "null"); },
+         {"--record-opl", "null"},
+         Output::File,
+         pc::kExitCannotRecord,
+         "cannot write 'null': it is not a regular file",
+         {{"null", Expect::kLink, "/dev/null"}}},
+        {"a data file is emptied before it is read",
+         none,
+         {"--record-opl", "data/kzo-mupt.005"},
+         Output::File,
+         pc::kExitCannotRecord,
+         "it is the data file",
+         {{"data/kzo-mupt.005", Expect::kBytes, picture}}},
+        {"the VGM stays empty or partial when the run fails",
+         [](const fs::path& dir) { fs::remove(dir / "data" / "kzo-mupt.004"); },
+         {"--record-opl", "early.vgm"},
+         Output::File,
+         pc::kDosFileNotFound,
+         "Runtime error 2: open kzo-mupt.004",
+         {{"early.vgm", Expect::kVgm}}},
+        {"a symbolic link replaced instead of the file it points to",
+         [](const fs::path& dir) {
+             WriteFile(dir / "real.vgm", "old");
+             fs::create_symlink("real.vgm", dir / "link.vgm");
+         },
+         {"--record-opl", "link.vgm"},
+         Output::File,
+         pc::kExitOk,
+         "",
+         {{"link.vgm", Expect::kLink, "real.vgm"}, {"real.vgm", Expect::kVgm}}},
+        {"a symbolic link loop aborts the program",
+         [](const fs::path& dir) {
+             fs::create_symlink("b", dir / "a");
+             fs::create_symlink("a", dir / "b");
+         },
+         {"--record", "a/x.mkv"},
+         Output::File,
+         pc::kExitCannotRecord,
+         "cannot write 'a/x.mkv': Too many levels of symbolic links",
+         {{"a", Expect::kLink, "b"}, {"b", Expect::kLink, "a"}}},
+        {"a name too long for the file system aborts the program",
+         none,
+         {"--record", std::string(300, 'n') + ".mkv"},
+         Output::File,
+         pc::kExitCannotRecord,
+         "File name too long",
+         {}},
+        {"a legal name of 255 bytes is refused for its temporary name",
+         none,
+         {"--record", name255},
+         Output::File,
+         pc::kExitOk,
+         "tovel: recorded",
+         {{name255, Expect::kRecording}}},
+        {"one path for both outputs loses the VGM",
+         none,
+         {"--record", "same.mkv", "--record-opl", "./same.mkv"},
+         Output::File,
+         pc::kExitCannotRecord,
+         "cannot write './same.mkv': it is the same file as 'same.mkv'",
+         {}},
+        {"earlier files are not replaced by the run's own",
+         [](const fs::path& dir) {
+             WriteFile(dir / "old.mkv", "old");
+             WriteFile(dir / "old.vgm", "old");
+         },
+         {"--record", "old.mkv", "--record-opl", "old.vgm"},
+         Output::File,
+         pc::kExitOk,
+         "",
+         {{"old.mkv", Expect::kRecording}, {"old.vgm", Expect::kVgm}}},
+        // One rule for both outputs, as cp has it: a file the user may not write is refused
+        // (root may write any file, and keeps its permissions).
+        {"a read-only recording target under another rule than the VGM's",
+         readOnly("ro.mkv"),
+         {"--record", "ro.mkv"},
+         Output::File,
+         root ? pc::kExitOk : pc::kExitCannotRecord,
+         root ? "" : "cannot write 'ro.mkv': it is read-only",
+         {root ? Expect{"ro.mkv", Expect::kRecording, {}, kReadOnly}
+               : Expect{"ro.mkv", Expect::kBytes, "old", kReadOnly}}},
+        {"a read-only VGM target under another rule than the recording's",
+         readOnly("ro.vgm"),
+         {"--record-opl", "ro.vgm"},
+         Output::File,
+         root ? pc::kExitOk : pc::kExitCannotRecord,
+         root ? "" : "cannot write 'ro.vgm': it is read-only",
+         {root ? Expect{"ro.vgm", Expect::kVgm, {}, kReadOnly}
+               : Expect{"ro.vgm", Expect::kBytes, "old", kReadOnly}}},
+        {"a FIFO for a data file blocks the run forever",
+         [](const fs::path& dir) {
+             fs::remove(dir / "data" / "kzo-mupt.005");
+             ::mkfifo((dir / "data" / "kzo-mupt.005").c_str(), 0644);
+         },
+         {},
+         Output::File,
+         pc::kDosAccessDenied,
+         "Runtime error 5: open kzo-mupt.005: access denied",
+         {{"data/kzo-mupt.005", Expect::kFifo}}},
+        {"a picture's size is taken modulo 2^32",
+         sparse("kzo-mupt.005", 6'754),
+         {},
+         Output::File,
+         pc::kRunErrorReadPastEnd,
+         "Runtime error 100: load kzo-mupt.005: the file has 4294974050 bytes",
+         {{"data/kzo-mupt.005", Expect::kPresent}}},
+        {"a module's size is taken modulo 2^32",
+         sparse("kzo-mupt.666", 20'019),
+         {"--record-opl", "silent.vgm"},
+         Output::File,
+         pc::kExitOk,
+         "",
+         {{"data/kzo-mupt.666", Expect::kPresent}, {"silent.vgm", Expect::kSilentVgm}}},
+        {"a pipe without a reader kills the run and loses the recording",
+         none,
+         {"--record", "piped.mkv", "--record-opl", "piped.vgm"},
+         Output::ReaderGone,
+         pc::kExitConsoleLost,
+         "tovel: the console went away (standard output: Broken pipe)",
+         {{"piped.mkv", Expect::kRecording}, {"piped.vgm", Expect::kVgm}}},
+        {"a closed standard output goes unnoticed (or takes an output's descriptor)",
+         none,
+         {"--record-opl", "closed.vgm"},
+         Output::Closed,
+         pc::kExitConsoleLost,
+         "(standard output: Bad file descriptor)",
+         {{"closed.vgm", Expect::kVgm}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        TempDirectory dir;
+        WriteData(dir.path() / "data");
+        c.setup(dir.path());
+        std::set<std::string> expected = Entries(dir.path());
+        std::vector<std::string> arguments = kQuickRun;
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const RunResult run = RunTovel(dir.path(), arguments, c.output);
+        ASSERT_TRUE(run.code.has_value()) << "the run did not end";
+        EXPECT_EQ(*run.code, c.code) << run.errors;
+        EXPECT_NE(run.errors.find(c.says), std::string::npos) << run.errors;
+        if (c.code == pc::kExitCannotRecord) {
+            EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+        }
+
+        for (const Expect& e : c.after) {
+            expected.insert(e.name);
+            EXPECT_EQ(Check(dir.path(), e), "") << e.name;
+        }
+        EXPECT_EQ(Entries(dir.path()), expected) << "nothing else, no temporary file";
+    }
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+TEST(OutputFiles, SameOptionsGiveByteIdenticalFiles) {
+    struct Case {
+        const char* fault;
+        std::vector<std::string> outputs;
+    };
+    std::vector<Case> cases = {
+        {"Matroska's random UIDs", {"--record", "run.mkv"}},
+        {"a VGM that depends on more than the run", {"--record-opl", "run.vgm"}},
+    };
+    if (avcodec_find_encoder_by_name("libx264"))
+        cases.push_back({"an MP4 that depends on more than the run", {"--record", "run.mp4"}});
+    for (const Case& c : cases) {
+        std::string first;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            TempDirectory dir;
+            WriteData(dir.path() / "data");
+            std::vector<std::string> arguments = kQuickRun;
+            arguments.insert(arguments.end(), c.outputs.begin(), c.outputs.end());
+            const RunResult run = RunTovel(dir.path(), arguments);
+            ASSERT_EQ(run.code, 0) << c.fault << "\n" << run.errors;
+            const std::string bytes = ReadFile(dir.path() / c.outputs[1]);
+            ASSERT_FALSE(bytes.empty()) << c.fault;
+            if (attempt == 0)
+                first = bytes;
+            else
+                EXPECT_TRUE(bytes == first) << c.fault;
+        }
+    }
+}
+
+// The hidden temporary file of target, while the run writes it.
+std::optional<fs::path> TemporaryOf(const fs::path& directory, const std::string& target) {
+    for (const auto& entry : fs::directory_iterator(directory))
+        if (entry.path().filename().string().starts_with("." + target + ".")) return entry.path();
+    return std::nullopt;
+}
+
+TEST(OutputFiles, EverySignalEndsWithCompleteFilesAndNoTemporary) {
+    struct Case {
+        const char* fault;
+        std::vector<int> signals;
+        std::uintmax_t recordedBytes;  // sent once the recording has this much; 0: at once
+    };
+    constexpr std::uintmax_t kEarly = 1 << 20;
+    constexpr std::uintmax_t kLate = 20 << 20;
+    const std::vector<Case> cases = {
+        {"SIGTERM before the run kills it and leaves the temporary files", {SIGTERM}, 0},
+        {"SIGTERM kills a headless run", {SIGTERM}, kEarly},
+        {"SIGHUP kills a headless run", {SIGHUP}, kLate},
+        {"a second SIGINT kills a headless run", {SIGINT, SIGINT}, kEarly},
+        {"one SIGINT, the intro's Ctrl-Break, leaves an incomplete recording", {SIGINT}, kEarly},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        TempDirectory dir;
+        WriteData(dir.path() / "data");
+        ChildProcess::Setup setup;
+        setup.args = {TOVEL_BINARY};
+        setup.args.insert(setup.args.end(), kQuickRun.begin(), kQuickRun.end());
+        for (const char* arg : {"--record", "run.mkv", "--record-opl", "run.vgm"})
+            setup.args.push_back(arg);
+        setup.directory = dir.path();
+        const std::set<std::string> before = Entries(dir.path());
+        ChildProcess tovel(setup);
+
+        // The VGM's temporary file is made once the recording's is there, before the run.
+        const std::string watched = c.recordedBytes ? "run.mkv" : "run.vgm";
+        bool reached = false;
+        while (!reached && tovel.running()) {
+            const auto temporary = TemporaryOf(dir.path(), watched);
+            std::error_code ec;
+            reached = temporary && fs::file_size(*temporary, ec) >= c.recordedBytes && !ec;
+            if (!reached) {
+                tovel.Wait(0ms);
+                std::this_thread::sleep_for(1ms);
+            }
+        }
+        ASSERT_TRUE(reached) << "the run ended before the moment";
+        for (const int signal : c.signals) {
+            tovel.Signal(signal);
+            std::this_thread::sleep_for(kBetweenSignals);  // two pending ones would be one
+        }
+        const std::optional<int> code = tovel.Wait(kRunLimit);
+        ASSERT_TRUE(code.has_value()) << "the signal did not end the run";
+        EXPECT_EQ(*code, pc::kExitCtrlBreak);
+
+        EXPECT_EQ(ReadVgm(dir.path() / "run.vgm").error, "");
+        std::set<std::string> expected = before;
+        expected.insert("run.vgm");
+        // Before the first picture there is no recording; after it, a complete one.
+        if (c.recordedBytes || fs::exists(dir.path() / "run.mkv")) {
+            expected.insert("run.mkv");
+            EXPECT_EQ(CheckRecording(dir.path() / "run.mkv"), "");
+        }
+        EXPECT_EQ(Entries(dir.path()), expected) << "no temporary file";
+    }
+}
+
+// A file system of its own, a megabyte large, for the time of the test.
+class SmallFileSystem {
+  public:
+    explicit SmallFileSystem(const fs::path& at) : at_(at) {
+        fs::create_directories(at);
+        mounted_ = ::mount("tovel-test", at.c_str(), "tmpfs", 0, "size=1m") == 0;
+        if (!mounted_) why_ = std::strerror(errno);
+    }
+    ~SmallFileSystem() {
+        if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+    }
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+    bool mounted() const { return mounted_; }
+    const std::string& why() const { return why_; }
+
+  private:
+    fs::path at_;
+    bool mounted_ = false;
+    std::string why_;
+};
+
+// Fills what is left of the file system at directory.
+void FillUp(const fs::path& directory) {
+    std::ofstream filler(directory / "filler", std::ios::binary);
+    const std::string block(4096, 'f');
+    while (filler.write(block.data(), block.size())) filler.flush();
+}
+
+TEST(OutputFiles, FullDiskEndsWithItsReasonAndKeepsTheEarlierFile) {
+    TempDirectory dir;
+    WriteData(dir.path() / "data");
+    const fs::path disk = dir.path() / "disk";
+    const SmallFileSystem small(disk);
+    if (!small.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here: " << small.why();
+
+    struct Case {
+        const char* fault;
+        std::string target;
+        bool full;  // the disk is full before the run starts
+    };
+    const std::vector<Case> cases = {
+        {"a recording that fills the disk", "full.mkv", false},
+        {"a VGM whose last write fails exits 0 and loses the old file", "full.vgm", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        WriteFile(disk / c.target, "old");
+        if (c.full) FillUp(disk);
+        std::vector<std::string> arguments = kQuickRun;
+        arguments.push_back(c.target.ends_with(".vgm") ? "--record-opl" : "--record");
+        arguments.push_back((disk / c.target).string());
+        const RunResult run = RunTovel(dir.path(), arguments);
+        ASSERT_TRUE(run.code.has_value());
+        EXPECT_EQ(*run.code, pc::kExitCannotRecord) << run.errors;
+        EXPECT_NE(run.errors.find("No space left on device"), std::string::npos) << run.errors;
+        EXPECT_EQ(ReadFile(disk / c.target), "old");
+        fs::remove(disk / "filler");
+        std::set<std::string> left;
+        for (const auto& entry : fs::directory_iterator(disk))
+            left.insert(entry.path().filename().string());
+        EXPECT_EQ(left, std::set<std::string>{c.target}) << "no temporary file";
+        fs::remove(disk / c.target);
+    }
+}
+
+}  // namespace
+}  // namespace tovel::test
