@@ -114,4 +114,45 @@ Picture DrawTitle() {
     return p;
 }
 
+Picture DrawTitleIcon() {
+    constexpr int kSize = kIconArtSize, kIconHorizon = 96;
+    Picture p;
+    SetColors(p);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const double t = y < kIconHorizon
+                                 ? QuarterPower(static_cast<double>(y) / kIconHorizon, 9)
+                                 : 1.0 - (y - kIconHorizon) / 40.0;
+            p.Set(x, y, DitherRamp(kSkyFirst, kSkyCount, t, x, y));
+            if (y < kIconHorizon - 20 && Hash(x, y, 5) < 0.01) p.Set(x, y, kStarFirst + 2);
+        }
+    // The floor's rails run to the middle of the horizon.
+    for (int rail = -6; rail <= 6; ++rail)
+        for (int y = kIconHorizon; y < kSize; ++y) {
+            const double near = static_cast<double>(y - kIconHorizon) / (kSize - kIconHorizon);
+            const int x = static_cast<int>(std::lround(kSize / 2.0 + rail * 3.0 * (1 + near * 6)));
+            p.Set(x, y, DitherRamp(kGridFirst, kGridCount, near, x, y));
+        }
+    for (int x = 0; x < kSize; ++x) p.Set(x, kIconHorizon, kGridFirst + kGridCount - 1);
+    for (int y = 40; y <= 44; ++y)
+        for (int x = 0; x < kSize; ++x)
+            p.Set(x, y, DitherRamp(kCopperBlue, kCopperCount, 1.0 - std::abs(y - 42) / 3.0, x, y));
+
+    // The anniversary's "1" in the logo's chrome, the group's name in its gold below.
+    const Mask one = LogoText("1", 3, 2);
+    const Bounds b = BoundsOf(one);
+    const int x = (kSize - (b.left + b.right + 1)) / 2, y = 6 - b.top;
+    DrawLogo(
+        p, one, x, y,
+        {.grow = 2, .outlineRadius = 2, .outline = kOutline, .shadowOffset = 3, .shadow = kShadow},
+        ChromeFill(y + b.top - 2, y + b.bottom + 2, kChromeSky, kChromeSkyCount, kChromeGround,
+                   kChromeGroundCount));
+    const Mask name = BlockText("TOVEL", 2);
+    const int nx = (kSize - name.width()) / 2, ny = kSize - name.height() - 8;
+    Paint(p, name.Grown(1), kGoldRim, nx + 1, ny + 1);
+    Paint(p, name.Grown(1), kGoldRim, nx, ny);
+    Paint(p, name, VerticalRamp(kGoldFirst, kGoldCount, ny, ny + name.height() - 1), nx, ny);
+    return p;
+}
+
 }  // namespace tovel::art
