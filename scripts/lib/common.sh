@@ -12,6 +12,9 @@ TOVEL_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 TOVEL_TEST_PACKAGES=(xvfb xauth xdotool ffmpeg clang libclang-rt-14-dev)
+# Making the Debian package (scripts/package) and checking it (scripts/test-package).
+TOVEL_PACKAGE_PACKAGES=(dpkg-dev)
+TOVEL_PACKAGE_TEST_PACKAGES=(lintian desktop-file-utils man-db)
 
 install_missing() {
   local missing=()
@@ -29,5 +32,5 @@ install_missing() {
 
 configure_and_build() {
   cmake -S "$TOVEL_ROOT" -B "$TOVEL_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-  cmake --build "$TOVEL_BUILD" -j "$(nproc)"
+  cmake --build "$TOVEL_BUILD" -j "${TOVEL_JOBS:-$(nproc)}"
 }
