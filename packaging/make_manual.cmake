@@ -7,13 +7,16 @@ if(failed)
   message(FATAL_ERROR "${PROGRAM} --help failed: ${failed}")
 endif()
 
-# Every help line "  --option ARG   what it does" becomes a tagged paragraph; the usage
+# Every help line "  --option ARG  what it does" becomes a tagged paragraph; the usage
 # line and "(no options)" are the synopsis and description of the page.
 string(REPLACE "\n" ";" lines "${usage}")
 set(TOVEL_OPTIONS "")
 foreach(line IN LISTS lines)
-  if(NOT line MATCHES "^  (-[^ ].*[^ ])   +([^ ].*)$")
+  if(NOT line MATCHES "^  -")
     continue()
+  endif()
+  if(NOT line MATCHES "^  (-[^ ].*[^ ])  +([^ ].*)$")
+    message(FATAL_ERROR "an option line of ${PROGRAM} --help without its text: '${line}'")
   endif()
   set(term "${CMAKE_MATCH_1}")
   set(text "${CMAKE_MATCH_2}")
