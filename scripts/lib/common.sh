@@ -1,4 +1,5 @@
-# Shared by scripts/run and scripts/test: install what is missing, configure and build.
+# Shared by scripts/run, scripts/test and the package scripts: install what is missing,
+# configure and build.
 set -euo pipefail
 
 TOVEL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -15,6 +16,9 @@ TOVEL_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool ffmpeg clang libclang-rt-14-dev clang-format
 )
+# Making the Debian package (scripts/package) and checking it (scripts/test-package).
+TOVEL_PACKAGE_PACKAGES=(dpkg-dev)
+TOVEL_PACKAGE_TEST_PACKAGES=(lintian desktop-file-utils man-db)
 
 install_missing() {
   local missing=()
@@ -32,5 +36,5 @@ install_missing() {
 
 configure_and_build() {
   cmake -S "$TOVEL_ROOT" -B "$TOVEL_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-  cmake --build "$TOVEL_BUILD" -j "$(nproc)"
+  cmake --build "$TOVEL_BUILD" -j "${TOVEL_JOBS:-$(nproc)}"
 }

@@ -43,11 +43,11 @@ std::string Usage() {
            "  --fullscreen           start in fullscreen\n"
            "  --scale N              window size as a multiple of 320x240 (1..16)\n"
            "  --mute                 no sound\n"
-           "  --help, --version\n";
+           "  --help, --version      print this help, or the version, and exit\n";
 }
 
 std::string VersionLine() {
-    return "tovel 1.0.0";
+    return std::string("tovel ") + TOVEL_VERSION;
 }
 
 ParsedOptions ParseOptions(int argc, const char* const* argv) {

@@ -85,6 +85,13 @@ void DrawCopperBar(Picture& p, int centre, int halfHeight, int first) {
     }
 }
 
+// Gold lettering with a dark rim and its shadow.
+void PaintGold(Picture& p, const Mask& letters, int x, int y) {
+    Paint(p, letters.Grown(1), kGoldRim, x + 1, y + 1);
+    Paint(p, letters.Grown(1), kGoldRim, x, y);
+    Paint(p, letters, VerticalRamp(kGoldFirst, kGoldCount, y, y + letters.height() - 1), x, y);
+}
+
 }  // namespace
 
 Picture DrawTitle() {
@@ -108,9 +115,44 @@ Picture DrawTitle() {
 
     const Mask line = BlockText("ONE YEAR ANNIVERSARY", 2);
     const int lx = (kWidth - line.width()) / 2, ly = 128;
-    Paint(p, line.Grown(1), kGoldRim, lx + 1, ly + 1);
-    Paint(p, line.Grown(1), kGoldRim, lx, ly);
-    Paint(p, line, VerticalRamp(kGoldFirst, kGoldCount, ly, ly + line.height() - 1), lx, ly);
+    PaintGold(p, line, lx, ly);
+    return p;
+}
+
+Picture DrawTitleIcon() {
+    constexpr int kSize = kIconArtSize, kIconHorizon = 96, kGlowBelow = 40, kStarsAbove = 20;
+    constexpr int kCopperCentre = 42, kOneTop = 6, kNameMargin = 8;
+    Picture p;
+    SetColors(p);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const double t = y < kIconHorizon
+                                 ? QuarterPower(static_cast<double>(y) / kIconHorizon, 9)
+                                 : 1.0 - static_cast<double>(y - kIconHorizon) / kGlowBelow;
+            p.Set(x, y, DitherRamp(kSkyFirst, kSkyCount, t, x, y));
+            if (y < kIconHorizon - kStarsAbove && Hash(x, y, 5) < 0.01) p.Set(x, y, kStarFirst + 2);
+        }
+    // The floor's rails run to the middle of the horizon.
+    for (int rail = -6; rail <= 6; ++rail)
+        for (int y = kIconHorizon; y < kSize; ++y) {
+            const double near = static_cast<double>(y - kIconHorizon) / (kSize - kIconHorizon);
+            const int x = static_cast<int>(std::lround(kSize / 2.0 + rail * 3.0 * (1 + near * 6)));
+            p.Set(x, y, DitherRamp(kGridFirst, kGridCount, near, x, y));
+        }
+    for (int x = 0; x < kSize; ++x) p.Set(x, kIconHorizon, kGridFirst + kGridCount - 1);
+    DrawCopperBar(p, kCopperCentre, 2, kCopperBlue);
+
+    // The anniversary's "1" in the logo's chrome, the group's name in its gold below.
+    const Mask one = LogoText("1", 3, 2);
+    const Bounds b = BoundsOf(one);
+    const int x = (kSize - (b.left + b.right + 1)) / 2, y = kOneTop - b.top;
+    DrawLogo(
+        p, one, x, y,
+        {.grow = 2, .outlineRadius = 2, .outline = kOutline, .shadowOffset = 3, .shadow = kShadow},
+        ChromeFill(y + b.top - 2, y + b.bottom + 2, kChromeSky, kChromeSkyCount, kChromeGround,
+                   kChromeGroundCount));
+    const Mask name = BlockText("TOVEL", 2);
+    PaintGold(p, name, (kSize - name.width()) / 2, kSize - name.height() - kNameMargin);
     return p;
 }
 

@@ -31,6 +31,10 @@ Picture DrawTvSet();       // kzo-mupt.003
 Picture DrawBirthday();    // kzo-mupt.004
 Picture DrawTitle();       // kzo-mupt.005
 
+// The program's icon in the title's colours, in the picture's top-left square.
+inline constexpr int kIconArtSize = 128;
+Picture DrawTitleIcon();
+
 struct PictureFile {
     std::string_view name;
     Picture (*draw)();

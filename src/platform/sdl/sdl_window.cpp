@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/sdl/png_writer.h"
+#include "platform/sdl/window_icon.h"
 
 namespace pc {
 namespace {
@@ -76,7 +77,10 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
     window->window_ =
         SDL_CreateWindow("tovel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                          kAspectWidth * settings.scale, kAspectHeight * settings.scale, flags);
-    if (window->window_) window->renderer_ = CreateRenderer(window->window_);
+    if (window->window_) {
+        SetWindowIcon(window->window_);
+        window->renderer_ = CreateRenderer(window->window_);
+    }
     if (window->renderer_)
         window->texture_ =
             SDL_CreateTexture(window->renderer_, SDL_PIXELFORMAT_RGB888,
