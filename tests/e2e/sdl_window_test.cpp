@@ -19,8 +19,8 @@
 #include "e2e/child_process.h"
 #include "harness/test_machine.h"
 #include "intro/intro.h"
-#include "platform/sound/chip_renderer.h"
 #include "outputs/decoded_recording.h"
+#include "platform/sound/chip_renderer.h"
 
 namespace tovel::test {
 namespace {

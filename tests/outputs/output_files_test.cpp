@@ -19,11 +19,11 @@
 #include <thread>
 #include <vector>
 
+#include "app/options.h"
 #include "e2e/child_process.h"
 #include "harness/pcx_fixture.h"
 #include "harness/test_machine.h"
 #include "music/vgm_reader.h"
-#include "app/options.h"
 #include "outputs/decoded_recording.h"
 
 namespace tovel::test {

@@ -254,6 +254,10 @@ struct MediaWriter::Impl {
             return Fail(std::string("no ") + format->muxer + " muxer in this FFmpeg", r);
         // The same run gives the same bytes: fixed Matroska UIDs, no library versions.
         container->flags |= AVFMT_FLAG_BITEXACT;
+        // The sound comes from a thread of its own and may lag the pictures by any time; the
+        // muxer must wait for it rather than flush on a time limit, or the order of packets
+        // (and so the file's bytes) would follow the machine's load.
+        container->max_interleave_delta = 0;
         const AVCodec* videoCodec = avcodec_find_encoder_by_name(format->videoEncoder);
         const AVCodec* audioCodec = avcodec_find_encoder_by_name(format->audioEncoder);
         for (const auto& [codec, name] : {std::pair{videoCodec, format->videoEncoder},
