@@ -48,6 +48,10 @@ constexpr ContainerFormat kFormats[] = {
 // The VGA pixel is 1.2 times as tall as it is wide: 320 x 200 shows as 4:3.
 constexpr AVRational kPixelAspect{5, 6};
 constexpr int kDefaultAudioFrameSize = 4096;
+// The sound goes through the resampler in blocks of this many frames: its vector and scalar
+// paths round differently, so blocks whose lengths followed the sound thread's timing
+// would make the file depend on the machine's load.
+constexpr std::size_t kResampleBlockFrames = 4096;
 constexpr int kMaxEncoderThreads = 8;
 constexpr int kFfv1Slices = 12;  // fixed, so that the file does not depend on the machine
 constexpr const char* kH264Quality = "16";  // constant rate factor: visually lossless
@@ -105,7 +109,8 @@ struct MediaWriter::Impl {
     SwsContext* converter = nullptr;      // the pictures into the codec's format, where it differs
     SwrContext* resampler = nullptr;
     AVAudioFifo* fifo = nullptr;
-    std::vector<std::uint8_t*> converted;  // one buffer per plane of the codec's format
+    std::vector<std::int16_t> pendingSound;  // stereo, less than one resampling block
+    std::vector<std::uint8_t*> converted;    // one buffer per plane of the codec's format
     int convertedCapacity = 0;
     std::int64_t audioPts = 0;
 
@@ -338,8 +343,27 @@ struct MediaWriter::Impl {
         return true;
     }
 
+    // Queues whole resampling blocks of what has come; the rest waits for more, or for
+    // the end (all).
+    bool QueueBlocks(std::span<const std::int16_t> stereo, bool all) {
+        pendingSound.insert(pendingSound.end(), stereo.begin(), stereo.end());
+        const std::size_t block = 2 * kResampleBlockFrames;
+        std::size_t done = 0;
+        for (; pendingSound.size() - done >= block; done += block)
+            if (!QueueSound(pendingSound.data() + done, static_cast<int>(kResampleBlockFrames)))
+                return false;
+        if (all && done < pendingSound.size()) {
+            if (!QueueSound(pendingSound.data() + done,
+                            static_cast<int>((pendingSound.size() - done) / 2)))
+                return false;
+            done = pendingSound.size();
+        }
+        pendingSound.erase(pendingSound.begin(), pendingSound.begin() + static_cast<long>(done));
+        return true;
+    }
+
     bool Finish() {
-        if (!QueueSound(nullptr, 0) || !EncodeQueuedSound(true) ||
+        if (!QueueBlocks({}, true) || !QueueSound(nullptr, 0) || !EncodeQueuedSound(true) ||
             !Encode(audio, audioStream, nullptr) || !Encode(video, videoStream, nullptr))
             return false;
         if (const int r = av_write_trailer(container); r < 0)
@@ -412,8 +436,7 @@ bool MediaWriter::RepeatVideo(std::int64_t index) {
 bool MediaWriter::WriteAudio(std::span<const std::int16_t> stereo) {
     Impl& m = *impl_;
     if (stereo.empty()) return true;
-    return m.QueueSound(stereo.data(), static_cast<int>(stereo.size() / 2)) &&
-           m.EncodeQueuedSound(false);
+    return m.QueueBlocks(stereo, false) && m.EncodeQueuedSound(false);
 }
 
 bool MediaWriter::Finish() {
