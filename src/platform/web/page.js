@@ -15,6 +15,9 @@
   const kScanBreak = 0x46;  // Ctrl+Break's code
   // How long the audio context may take to start running before the page goes without.
   const kAudioStartMs = 1500;
+  // The machine's time 0 is heard this long after the start, so that the machine is ahead
+  // of the sound from its first sample on.
+  const kStartDelaySeconds = 0.1;
 
   const kCp437High =
     'ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌' +
@@ -231,10 +234,10 @@
     prompt.hidden = true;
     audio = await openSound();
     if (audio) {
-      audioStart = audio.currentTime;
+      audioStart = audio.currentTime + kStartDelaySeconds;
       soundNode.port.postMessage({base: Math.round(audioStart * kChipRate)});
     }
-    wallStart = performance.now();
+    wallStart = performance.now() + kStartDelaySeconds * 1000;
     state.phase = 'running';
     endButton.hidden = false;
     requestAnimationFrame(animate);
