@@ -2,9 +2,10 @@
 //   - the bytes a static server sends (gzip) for the page, its scripts, WebAssembly and data;
 //   - page time until the text screen with the start prompt shows (target under 1 s), and
 //     from the start to the intro's first line;
-//   - CPU time over the first SECONDS of the intro: the page's main thread (the intro, its
-//     chip and drawing) and the sound worklet's audio thread, against the native window
-//     (build/tovel --scale 1 under Xvfb, sound to SDL's disk driver) over the same time.
+//   - CPU time over the first SECONDS of the intro: the intro's own (its WebAssembly and the
+//     page's script, as DevTools counts script time, and the sound worklet's thread), against
+//     the native window (build/tovel --scale 1 under Xvfb, sound to SDL's disk driver, whole
+//     process) over the same time; what the browser spends besides is shown too.
 //
 //   node bench/web_run.mjs [SECONDS]      (default 30; needs build-web/site and build/tovel)
 import {spawn, spawnSync, execFileSync} from 'node:child_process';
@@ -33,13 +34,13 @@ function sizes() {
               `(target under ${kSizeTarget / 1024} KB)`);
 }
 
-// CPU seconds of a process and its threads, by thread name.
+// CPU seconds of a process's threads, by thread name; its main thread is "main".
 function threadTimes(pid) {
   const times = {};
   for (const tid of readdirSync(`/proc/${pid}/task`)) {
     try {
       const stat = readFileSync(`/proc/${pid}/task/${tid}/stat`, 'utf8');
-      const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
+      const name = tid === String(pid) ? 'main' : stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
       const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
       const cpu = (Number(fields[11]) + Number(fields[12])) / kClockTicksPerSecond;
       times[name] = (times[name] ?? 0) + cpu;
@@ -50,14 +51,23 @@ function threadTimes(pid) {
   return times;
 }
 
+// The renderer processes among the browser's descendants (they start from its zygote).
 function rendererPids(browserPid) {
-  const out = execFileSync('ps', ['-o', 'pid=,args=', '--ppid', String(browserPid)], {encoding: 'utf8'});
-  const pids = [];
-  for (const line of out.trim().split('\n')) {
-    const [pid, ...args] = line.trim().split(/\s+/);
-    if (args.includes('--type=renderer')) pids.push(Number(pid));
+  const out = execFileSync('ps', ['-e', '-o', 'pid=,ppid=,args='], {encoding: 'utf8'});
+  const processes = out.trim().split('\n').map((line) => {
+    const [pid, ppid, ...args] = line.trim().split(/\s+/);
+    return {pid: Number(pid), ppid: Number(ppid), renderer: args.includes('--type=renderer')};
+  });
+  const family = new Set([browserPid]);
+  for (let grown = true; grown;) {
+    grown = false;
+    for (const p of processes)
+      if (family.has(p.ppid) && !family.has(p.pid)) {
+        family.add(p.pid);
+        grown = true;
+      }
   }
-  return pids;
+  return processes.filter((p) => p.renderer && family.has(p.pid)).map((p) => p.pid);
 }
 
 async function page() {
@@ -70,13 +80,21 @@ async function page() {
     const readyMs = await tab.evaluate(() => tovel.state.readyMs);
     console.log(`start: the text screen with the prompt at ${readyMs.toFixed(0)} ms of page time ` +
                 '(target under 1000 ms)');
+    const cdp = await tab.createCDPSession();
+    await cdp.send('Performance.enable');
+    const metrics = async () => Object.fromEntries(
+        (await cdp.send('Performance.getMetrics')).metrics.map(({name, value}) => [name, value]));
     const pids = rendererPids(chromium.browser.process().pid);
     const before = pids.map(threadTimes);
+    const metricsBefore = await metrics();
     const clickMs = await tab.evaluate(() => performance.now());
     await tab.click('#stage');
     await waitForState(tab, (ns) => window.tovel.state.frameTime >= ns, (seconds + 30) * 1000,
                        seconds * 1e9);
     const after = pids.map(threadTimes);
+    const metricsAfter = await metrics();
+    const script = metricsAfter.ScriptDuration - metricsBefore.ScriptDuration;
+    const tasks = metricsAfter.TaskDuration - metricsBefore.TaskDuration;
     const state = await tab.evaluate(() => tovel.state);
     console.log(`  from the start to the first line: ${(state.firstTextMs - clickMs).toFixed(0)} ms ` +
                 '(the audio context starts, then 100 ms of lead)');
@@ -85,14 +103,17 @@ async function page() {
       for (const [name, cpu] of Object.entries(threads))
         used[name] = (used[name] ?? 0) + cpu - (before[i][name] ?? 0);
     });
-    const main = used.CrRendererMain ?? 0;
+    if (process.env.TOVEL_BENCH_THREADS) console.log(used);
+    const main = used.main ?? 0;
     const audio = Object.entries(used).filter(([name]) => /Audio|Worklet/i.test(name))
         .reduce((sum, [, cpu]) => sum + cpu, 0);
     const total = Object.values(used).reduce((sum, cpu) => sum + cpu, 0);
-    console.log(`page, first ${seconds} s: main thread ${main.toFixed(2)} s, audio threads ` +
-                `${audio.toFixed(2)} s, renderer process ${total.toFixed(2)} s; sound ` +
+    console.log(`page, first ${seconds} s: the intro's script (WebAssembly and page.js) ` +
+                `${script.toFixed(2)} s, sound worklet's thread ${audio.toFixed(2)} s`);
+    console.log(`  the browser besides: main thread's tasks ${tasks.toFixed(2)} s (CPU ` +
+                `${main.toFixed(2)} s), renderer process ${total.toFixed(2)} s; sound ` +
                 `${state.sound?.missing ?? '-'} frames missing, ${state.sound?.late ?? '-'} late`);
-    return main + audio;
+    return script + audio;
   } finally {
     await chromium.close();
     server.close();

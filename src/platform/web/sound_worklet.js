@@ -33,31 +33,39 @@ class TovelSound extends AudioWorkletProcessor {
     const [left, right] = outputs[0];
     if (this.base === null) return true;
     const stats = this.stats;
+    const pieces = this.pieces;
     let frame = currentFrame - this.base;
-    for (let i = 0; i < left.length; ++i, ++frame) {
-      while (this.pieces.length) {
-        const piece = this.pieces[0];
-        const end = piece.firstFrame + piece.samples.length / 2;
-        if (end > frame) break;
-        if (!piece.started) stats.late += piece.samples.length / 2;
-        this.pieces.shift();
+    for (let i = 0; i < left.length;) {
+      while (pieces.length && pieces[0].firstFrame + pieces[0].samples.length / 2 <= frame) {
+        const over = pieces.shift();
+        if (!over.started) stats.late += over.samples.length / 2;
       }
-      const piece = this.pieces[0];
-      if (piece && piece.firstFrame <= frame) {
-        piece.started = true;
-        const at = (frame - piece.firstFrame) * 2;
-        const l = piece.samples[at];
-        const r = piece.samples[at + 1];
+      const piece = pieces[0];
+      if (!piece || piece.firstFrame > frame) {
+        // Nothing for these frames (yet): silence until the next piece starts.
+        const until = piece ? Math.min(left.length, i + piece.firstFrame - frame) : left.length;
+        for (; i < until; ++i, ++frame) {
+          left[i] = 0;
+          right[i] = 0;
+          if (frame >= 0) stats.missing++;
+        }
+        continue;
+      }
+      piece.started = true;
+      const samples = piece.samples;
+      const count = Math.min(left.length - i, piece.firstFrame + samples.length / 2 - frame);
+      this.startBlock(frame);
+      let peak = stats.windowPeak;
+      for (let at = (frame - piece.firstFrame) * 2, end = i + count; i < end; ++i, ++frame, at += 2) {
+        const l = samples[at];
+        const r = samples[at + 1];
         left[i] = l / 32768;
-        if (right) right[i] = r / 32768;
-        stats.played++;
-        stats.windowPeak = Math.max(stats.windowPeak, Math.abs(l), Math.abs(r));
+        right[i] = r / 32768;
+        peak = Math.max(peak, l, -l, r, -r);
         this.hashFrame(frame, l, r);
-      } else {
-        left[i] = 0;
-        if (right) right[i] = 0;
-        if (frame >= 0) stats.missing++;
       }
+      stats.windowPeak = peak;
+      stats.played += count;
     }
     if (frame >= stats.windowEnd) {
       stats.peak = Math.max(stats.peak, stats.windowPeak);
@@ -69,16 +77,19 @@ class TovelSound extends AudioWorkletProcessor {
     return true;
   }
 
+  startBlock(frame) {
+    const index = Math.floor(frame / kBlockFrames);
+    if (index === this.block.index) return;
+    this.block = {index, hash: kFnvBasis, played: 0};
+  }
+
   hashFrame(frame, left, right) {
     const block = this.block;
-    const index = Math.floor(frame / kBlockFrames);
-    if (index !== block.index) {
-      block.index = index;
-      block.hash = kFnvBasis;
-      block.played = 0;
-    }
     block.hash = hashSample(hashSample(block.hash, left), right);
-    if (++block.played === kBlockFrames) this.blocks.push([index, block.hash >>> 0]);
+    ++block.played;
+    if ((frame + 1) % kBlockFrames !== 0) return;
+    if (block.played === kBlockFrames) this.blocks.push([block.index, block.hash >>> 0]);
+    this.block = {index: block.index + 1, hash: kFnvBasis, played: 0};
   }
 }
 

@@ -14,11 +14,14 @@ namespace {
 // How far the machine runs ahead of the sound being heard: the samples it renders must
 // reach the audio thread before they are due, through the browser's timers and pauses.
 constexpr Nanos kRunAhead = 80'000'000;
+// A wait sleeps this much longer than it must, so that the machine then runs a while
+// without the cost of another sleep.
+constexpr Nanos kWakeSlack = 10'000'000;
 // While the machine catches up without waiting, the browser still gets a turn this often.
 constexpr double kYieldWhileBehindMs = 20.0;
-// Sound goes to the page in pieces of at least this many frames (about 5 ms), and before
+// Sound goes to the page in pieces of at least this many frames (about 20 ms), and before
 // every sleep.
-constexpr std::size_t kSoundPieceFrames = 256;
+constexpr std::size_t kSoundPieceFrames = 1024;
 constexpr int kChannels = 2;
 constexpr int kRgbaBytes = 4;
 constexpr Nanos kNanosPerMilli = 1'000'000;
@@ -49,12 +52,11 @@ void WebHost::PaceTo(Machine& machine, Nanos t) {
     // waited for: nothing runs before it, so nothing is shown or heard early (as in the
     // window).
     if (!tick && IsFrameStart(t) &&
-        (machine.videoMode() != kModeGraphics ||
-         Shows(machine.Screen(), machine.dac().table())))
+        (machine.videoMode() != kModeGraphics || Shows(machine.Screen(), machine.dac().table())))
         return;
     bool slept = false;
     for (Nanos wait = t - ClockNow(); wait > 0; wait = t - ClockNow()) {
-        Sleep(wait);
+        Sleep(wait + kWakeSlack);
         slept = true;
     }
     // Behind time: input and drawing still get their turn.
