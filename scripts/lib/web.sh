@@ -2,7 +2,7 @@
 # and its build. Needs common.sh first.
 
 TOVEL_WEB_BUILD=${TOVEL_WEB_BUILD:-$TOVEL_ROOT/build-web}
-TOVEL_WEB_PACKAGES=(emscripten python3 dpkg-dev)
+TOVEL_WEB_PACKAGES=(emscripten python3)
 
 # The only files of Debian's adplug source package that the page uses: the chip emulator.
 TOVEL_ADPLUG_FILES=(src/nukedopl.c src/nukedopl.h src/nemuopl.cpp src/nemuopl.h src/opl.h)
@@ -15,15 +15,22 @@ as_root() {
 # Debian's.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
-# A deb-src entry for every enabled deb entry that has none, so that apt-get source works.
+# A deb-src entry for every enabled deb entry, where there are none, so that apt-get
+# source works.
 ensure_deb_src() {
   apt-get source --print-uris adplug >/dev/null 2>&1 && return 0
+  if grep -Eqs '^(Types:.*deb-src|deb-src[[:space:]])' /etc/apt/sources.list \
+      /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; then
+    as_root apt-get update -qq  # the entries are there, their lists not yet
+    return 0
+  fi
   local list=/etc/apt/sources.list.d/tovel-deb-src.sources
   echo "Adding deb-src entries for the suites in use ($list)"
   local stanzas
+  # Debian's own archives only: other repositories may publish no sources.
   stanzas=$(awk '
     function flush() {
-      if (types ~ /(^| )deb( |$)/ && types !~ /deb-src/) {
+      if (types ~ /(^| )deb( |$)/ && types !~ /deb-src/ && body ~ /URIs:[^\n]*\/debian/) {
         print "Types: deb-src"; printf "%s", body; print ""
       }
       types = ""; body = ""
@@ -35,9 +42,11 @@ ensure_deb_src() {
     END { flush() }' /etc/apt/sources.list.d/*.sources 2>/dev/null || true)
   local lines
   lines=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
-    sed -n -E 's/^deb[ \t]+/deb-src /p' || true)
-  [ -n "$stanzas" ] && printf '%s\n' "$stanzas" | as_root tee "$list" >/dev/null
-  [ -n "$lines" ] && printf '%s\n' "$lines" | as_root tee /etc/apt/sources.list.d/tovel-deb-src.list >/dev/null
+    sed -n -E '/\/debian/s/^deb[ \t]+/deb-src /p' || true)
+  if [ -n "$stanzas" ]; then printf '%s\n' "$stanzas" | as_root tee "$list" >/dev/null; fi
+  if [ -n "$lines" ]; then
+    printf '%s\n' "$lines" | as_root tee "${list%.sources}.list" >/dev/null
+  fi
   as_root apt-get update -qq
 }
 

@@ -64,11 +64,7 @@ void WebHost::PaceTo(Machine& machine, Nanos t) {
 }
 
 void WebHost::Sleep(Nanos duration) {
-    if (!samples_.empty()) {
-        page::Sound(chip_.framesRendered() - static_cast<std::int64_t>(samples_.size() / kChannels),
-                    samples_);
-        samples_.clear();
-    }
+    FlushSound();
     emscripten_sleep(static_cast<unsigned>((duration + kNanosPerMilli - 1) / kNanosPerMilli));
     lastYieldMs_ = WallMillis();
 }
@@ -76,9 +72,13 @@ void WebHost::Sleep(Nanos duration) {
 void WebHost::SendSound(Nanos until) {
     // Writes at exactly `until` may still come: they fall on frames not yet rendered.
     chip_.RenderUntil(until, samples_);
-    if (samples_.size() < kSoundPieceFrames * kChannels) return;
-    page::Sound(chip_.framesRendered() - static_cast<std::int64_t>(samples_.size() / kChannels),
-                samples_);
+    if (samples_.size() >= kSoundPieceFrames * kChannels) FlushSound();
+}
+
+void WebHost::FlushSound() {
+    if (samples_.empty()) return;
+    const auto frames = static_cast<std::int64_t>(samples_.size() / kChannels);
+    page::Sound(chip_.framesRendered() - frames, samples_);
     samples_.clear();
 }
 
@@ -123,7 +123,7 @@ void WebHost::OnVideoMode(Nanos time, std::uint8_t mode) {
 
 void WebHost::OnPowerOff(Nanos time) {
     chip_.RenderUntil(time, samples_);
-    Sleep(0);  // the last sound goes out
+    FlushSound();
 }
 
 }  // namespace pc

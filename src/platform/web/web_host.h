@@ -27,7 +27,8 @@ class WebHost : public Host {
   private:
     bool Shows(std::span<const std::uint8_t> pixels, const Dac::Table& dac) const;
     Nanos ClockNow() const;
-    void SendSound(Nanos until);
+    void SendSound(Nanos until);  // renders up to until, sent in pieces
+    void FlushSound();
     void Sleep(Nanos duration);
 
     double lastYieldMs_;  // wall clock of the browser's last turn
