@@ -5,7 +5,7 @@
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
-import {mkdtempSync, readFileSync, rmSync} from 'node:fs';
+import {existsSync, mkdtempSync, readFileSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import path from 'node:path';
 import {root, startServer, launchBrowser, waitForState} from './browser.mjs';
@@ -153,10 +153,31 @@ test('Escape on the loading screen is Ctrl-Break: "^C" at the next dot, exit 255
   await page.close();
 });
 
-test('the end button in graphics mode ends at once on the Ctrl-Break path', async () => {
+// The PNG's width, height and pixels per unit across and down (pHYs).
+function pngGeometry(png) {
+  const geometry = {width: png.readUInt32BE(16), height: png.readUInt32BE(20)};
+  for (let at = 8; at < png.length; at += 12 + png.readUInt32BE(at)) {
+    if (png.toString('latin1', at + 4, at + 8) !== 'pHYs') continue;
+    geometry.across = png.readUInt32BE(at + 8);
+    geometry.down = png.readUInt32BE(at + 12);
+  }
+  return geometry;
+}
+
+test('F12 saves the canvas as a 4:3 PNG; the end button ends at once on the Ctrl-Break path',
+     async () => {
   const {page, errors} = await openPage();
+  const downloads = mkdtempSync(path.join(tmpdir(), 'tovel-downloads-'));
+  const cdp = await page.createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
   await page.click('#stage');
   await waitForState(page, () => window.tovel.state.frame > 70, 10000);
+  await page.keyboard.press('F12');
+  const screenshot = path.join(downloads, 'tovel-0001.png');
+  for (let i = 0; i < 100 && !existsSync(screenshot); ++i) await sleep(50);
+  assert.deepEqual(pngGeometry(readFileSync(screenshot)),
+                   {width: 320, height: 200, across: 6, down: 5});
+  rmSync(downloads, {recursive: true, force: true});
   await page.click('#end');
   await waitForState(page, () => window.tovel.state.phase === 'ended', 5000);
   const end = await page.evaluate(() => ({
