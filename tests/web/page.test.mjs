@@ -17,7 +17,8 @@ const kChipRate = 49716;
 const kSoundBlockFrames = 4096;
 const kNanosPerSecond = 1e9;
 // Frames are taken up to this machine time (inside the scroller); then a key is held.
-const kHoldKeyAt = 32 * kNanosPerSecond;
+// TOVEL_WEB_FULL_RUN=1 holds none and compares the whole run (105 s instead of 45).
+const kHoldKeyAt = process.env.TOVEL_WEB_FULL_RUN ? Infinity : 32 * kNanosPerSecond;
 const kSnapshotEveryMs = 700;
 // The held key takes the scroller to its end in a few seconds; the rest is the finale.
 const kEndAfterHoldMs = 30000;
@@ -47,7 +48,8 @@ async function openPage() {
 // The frame on show with its number, in one task of the page, so that both belong together.
 function takeSnapshot() {
   const {state} = window.tovel;
-  const shot = {frame: state.frame, frameTime: state.frameTime, mode: state.mode};
+  const shot = {frame: state.frame, frameTime: state.frameTime, mode: state.mode,
+                phase: state.phase};
   if (state.mode !== 0x13 || state.frame < 0) return shot;
   const canvas = document.getElementById('screen');
   const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
@@ -89,12 +91,12 @@ test('the whole intro: frames, sound and text screens as the native program, a h
   let loading = null;
   for (;;) {
     const shot = await page.evaluate(takeSnapshot);
-    if (shot.frameTime >= kHoldKeyAt) break;
+    if (shot.frameTime >= kHoldKeyAt || shot.phase === 'ended') break;
     if (shot.pixels && shot.frame !== snapshots.at(-1)?.frame) snapshots.push(shot);
     if (shot.mode === kModeGraphics && !loading) loading = await page.evaluate(() => tovel.text());
     await sleep(kSnapshotEveryMs);
   }
-  const heardAtHold = await page.evaluate(() => tovel.state.frameTime);
+  const comparedUntil = await page.evaluate(() => tovel.state.frameTime);
   await page.keyboard.down('Space');
   await waitForState(page, () => window.tovel.state.phase === 'ended', kEndAfterHoldMs);
   await page.keyboard.up('Space');
@@ -111,7 +113,7 @@ test('the whole intro: frames, sound and text screens as the native program, a h
 
   // Sound: every whole block the worklet played before the key equals the native one, and
   // nearly all of them were played (a clock not paced by the stream leaves gaps).
-  const blocksBeforeHold = Math.floor(heardAtHold / kNanosPerSecond * kChipRate / kSoundBlockFrames);
+  const blocksBeforeHold = Math.floor(comparedUntil / kNanosPerSecond * kChipRate / kSoundBlockFrames);
   let played = 0;
   for (let block = 0; block < blocksBeforeHold; ++block) {
     const hash = end.soundBlocks[block];

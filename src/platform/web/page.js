@@ -8,6 +8,7 @@
   const kColumns = 80;
   const kRows = 25;
   const kModeGraphics = 0x13;
+  const kModeText = 0x03;
   const kNanosPerMs = 1e6;
   const kNanosPerSecond = 1e9;
   // Scan codes of set 1 that the page itself uses.
@@ -104,7 +105,7 @@
   // --- state, for the page and its tests -------------------------------------------------
   const state = {
     phase: 'loading',  // loading, ready, running, ended
-    mode: 0x03,
+    mode: kModeText,
     frame: -1,         // the VGA frame on show
     frameTime: 0,      // its machine time in nanoseconds
     exitCode: null,
@@ -159,7 +160,7 @@
     ending = null;
     state.phase = 'ended';
     state.exitCode = code;
-    showMode(0x03);  // the window closes: what remains is the text screen
+    showMode(kModeText);  // the window closes: what remains is the text screen
     if (message) text.write(new TextEncoder().encode(message + '\n'));
     endButton.hidden = true;
     prompt.hidden = false;
