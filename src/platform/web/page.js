@@ -269,6 +269,9 @@
     else toggleFullscreen();
   }
 
+  // Keys held down, released when the page loses the focus (their key-up goes elsewhere).
+  const held = new Set();
+
   function keyDown(event) {
     if (isPageKey(event)) {
       event.preventDefault();
@@ -287,8 +290,10 @@
       module._tovel_break(scan === undefined ? kScanBreak : scan);  // a repeat is one more
     } else if (shift !== undefined) {
       module._tovel_key_shift(shift);
+      held.add(shift);
     } else if (scan !== undefined) {
       module._tovel_key_press(scan, character(event));
+      held.add(scan);
     } else {
       return;
     }
@@ -298,7 +303,14 @@
   function keyUp(event) {
     if (state.phase !== 'running' || isPageKey(event)) return;
     const scan = kShiftScanCodes[event.code] ?? kScanCodes[event.code];
-    if (scan !== undefined) module._tovel_key_release(scan);
+    if (scan === undefined) return;
+    module._tovel_key_release(scan);
+    held.delete(scan);
+  }
+
+  function releaseAll() {
+    if (state.phase === 'running') for (const scan of held) module._tovel_key_release(scan);
+    held.clear();
   }
 
   // A touch starts the intro; while it runs, a held touch is a held key.
@@ -362,6 +374,7 @@
 
   window.addEventListener('keydown', keyDown);
   window.addEventListener('keyup', keyUp);
+  window.addEventListener('blur', releaseAll);
   element('stage').addEventListener('pointerdown', pointerDown);
   window.addEventListener('pointerup', pointerUp);
   window.addEventListener('pointercancel', pointerUp);
