@@ -61,8 +61,8 @@ fetch_chip_emulator() {
   work=$(mktemp -d)
   chmod 755 "$work"  # apt's download user writes there
   (cd "$work" && apt-get source --download-only -qq adplug)
-  local tarball
-  tarball=$(ls "$work"/adplug_*.orig.tar.* | head -1)
+  local tarballs=("$work"/adplug_*.orig.tar.*)
+  local tarball=${tarballs[0]}
   local top
   tar -tf "$tarball" >"$work/members"
   top=$(sed -n '1s,/.*,,p' "$work/members")

@@ -62,9 +62,15 @@ int main() {
         end = e;
     }
     running = nullptr;
-    machine.PowerOff();
-    pc::page::Ended(end.code, end.message.empty() ? std::string()
-                                                  : "Runtime error " + std::to_string(end.code) +
-                                                        ": " + end.message);
-    return end.code;
+    int code = end.code;
+    try {
+        machine.PowerOff();
+    } catch (const pc::ProgramEnd& failed) {
+        code = failed.code;
+    }
+    const std::string message =
+        end.message.empty() ? std::string()
+                            : "Runtime error " + std::to_string(end.code) + ": " + end.message;
+    pc::page::Ended(code, message);
+    return code;
 }
