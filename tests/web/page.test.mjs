@@ -191,3 +191,19 @@ test('F12 saves the canvas as a 4:3 PNG; the end button ends at once on the Ctrl
   assert.deepEqual(errors, []);
   await page.close();
 });
+
+test('without sound the wall clock keeps time and the intro plays on', async () => {
+  const page = await chromium.browser.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.evaluateOnNewDocument(() => { delete window.AudioContext; });
+  await page.goto(server.url);
+  await waitForState(page, () => window.tovel.state.phase === 'ready', 10000);
+  await page.click('#stage');
+  await waitForState(page, () => window.tovel.state.frame > 70, 10000);
+  const state = await page.evaluate(() => tovel.state);
+  assert.match(state.soundError, /AudioContext/);
+  assert.equal(state.sound, null);
+  assert.deepEqual(errors, []);
+  await page.close();
+});

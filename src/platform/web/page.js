@@ -204,8 +204,9 @@
   // --- sound -----------------------------------------------------------------------------
   // Made in the gesture that starts the intro, as browsers require for sound.
   async function openSound() {
-    const context = new AudioContext({sampleRate: kChipRate, latencyHint: 'interactive'});
+    let context = null;
     try {
+      context = new AudioContext({sampleRate: kChipRate, latencyHint: 'interactive'});
       await context.audioWorklet.addModule('sound_worklet.js');
       soundNode = new AudioWorkletNode(context, 'tovel-sound',
                                        {numberOfInputs: 0, outputChannelCount: [2]});
@@ -223,8 +224,9 @@
       return context;
     } catch (error) {
       state.soundError = String(error);
+      console.warn(`tovel: no sound (${error}); the wall clock keeps time`);
       soundNode = null;
-      context.close();
+      context?.close();
       return null;
     }
   }
