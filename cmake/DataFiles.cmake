@@ -1,7 +1,10 @@
 # The names of the intro's data files, read from intro/data_files.h, the one place that
 # names them: TOVEL_DATA_FILE_NAMES (all six, in the header's order), TOVEL_MUSIC_FILE_NAME
 # (the tune's) and TOVEL_PICTURE_FILE_NAMES (the others).
-set(data_files_header ${CMAKE_SOURCE_DIR}/src/intro/data_files.h)
+if(NOT DEFINED TOVEL_SOURCE_ROOT)
+  set(TOVEL_SOURCE_ROOT ${CMAKE_SOURCE_DIR})
+endif()
+set(data_files_header ${TOVEL_SOURCE_ROOT}/src/intro/data_files.h)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${data_files_header})
 file(STRINGS ${data_files_header} declarations
   REGEX "^inline constexpr const char\\* k[A-Za-z]+ = \"[^\"]+\";")

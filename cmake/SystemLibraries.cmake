@@ -2,12 +2,18 @@
 # include root of their own: their folders and, of the platform, pc.h alone. A scene that
 # includes a machine header does not compile. The root is a folder of links in the build
 # tree, so every header still has one home in src/.
+
+# The project's root, where src/ is: the top folder's, or the one the page's build
+# (src/platform/web) names.
+if(NOT DEFINED TOVEL_SOURCE_ROOT)
+  set(TOVEL_SOURCE_ROOT ${CMAKE_SOURCE_DIR})
+endif()
 set(TOVEL_SYSTEM_INCLUDE ${CMAKE_BINARY_DIR}/system_include)
 file(MAKE_DIRECTORY ${TOVEL_SYSTEM_INCLUDE}/platform)
 
 # Makes src/<header> visible to the system libraries as <header>.
 function(tovel_expose_to_system header)
-  file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/${header} ${TOVEL_SYSTEM_INCLUDE}/${header} SYMBOLIC)
+  file(CREATE_LINK ${TOVEL_SOURCE_ROOT}/src/${header} ${TOVEL_SYSTEM_INCLUDE}/${header} SYMBOLIC)
 endfunction()
 
 # A system library from the *.cpp of the current folder, src/<name>; it links the machine

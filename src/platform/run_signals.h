@@ -1,6 +1,7 @@
-// The signals of a run, the same on every host. The first SIGINT is the PC's Ctrl-Break; a
-// second one, SIGTERM and SIGHUP end the run at once on the same path, so that every
-// output is completed. SIGPIPE is ignored: a closed standard output is a write error.
+// The signals of a native run, headless and in the window alike. The first SIGINT is the
+// PC's Ctrl-Break; a second one, SIGTERM and SIGHUP end the run at once on the same path,
+// so that every output is completed. SIGPIPE is ignored: a closed standard output is a
+// write error. (A page gets no signals; its keys and buttons do the same.)
 #pragma once
 
 namespace pc {

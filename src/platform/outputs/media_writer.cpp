@@ -48,10 +48,11 @@ constexpr ContainerFormat kFormats[] = {
 // The VGA pixel is 1.2 times as tall as it is wide: 320 x 200 shows as 4:3.
 constexpr AVRational kPixelAspect{5, 6};
 constexpr int kDefaultAudioFrameSize = 4096;
-// The sound goes through the resampler in blocks of this many frames: its vector and scalar
-// paths round differently, so blocks whose lengths followed the sound thread's timing
-// would make the file depend on the machine's load.
-constexpr std::size_t kResampleBlockFrames = 4096;
+// The sound reaches the converter in pieces of this many stereo frames whatever pieces the
+// sound thread delivers, whose sizes follow the machine's load: the resampler's rounding
+// depends on where its input is cut, and the file's bytes must not.
+constexpr int kConvertFrames = 4096;
+constexpr int kChannels = 2;
 constexpr int kMaxEncoderThreads = 8;
 constexpr int kFfv1Slices = 12;  // fixed, so that the file does not depend on the machine
 constexpr const char* kH264Quality = "16";  // constant rate factor: visually lossless
@@ -109,9 +110,9 @@ struct MediaWriter::Impl {
     SwsContext* converter = nullptr;      // the pictures into the codec's format, where it differs
     SwrContext* resampler = nullptr;
     AVAudioFifo* fifo = nullptr;
-    std::vector<std::int16_t> pendingSound;  // stereo, less than one resampling block
-    std::vector<std::uint8_t*> converted;    // one buffer per plane of the codec's format
+    std::vector<std::uint8_t*> converted;  // one buffer per plane of the codec's format
     int convertedCapacity = 0;
+    std::vector<std::int16_t> unconverted;  // stereo short of a whole piece
     std::int64_t audioPts = 0;
 
     ~Impl() {
@@ -343,27 +344,27 @@ struct MediaWriter::Impl {
         return true;
     }
 
-    // Queues whole resampling blocks of what has come; the rest waits for more, or for
-    // the end (all).
-    bool QueueBlocks(std::span<const std::int16_t> stereo, bool all) {
-        pendingSound.insert(pendingSound.end(), stereo.begin(), stereo.end());
-        const std::size_t block = 2 * kResampleBlockFrames;
-        std::size_t done = 0;
-        for (; pendingSound.size() - done >= block; done += block)
-            if (!QueueSound(pendingSound.data() + done, static_cast<int>(kResampleBlockFrames)))
+    // Adds stereo to what waits for conversion and converts every whole piece; at the end
+    // (stereo empty, end true) also the rest.
+    bool QueueSoundInPieces(std::span<const std::int16_t> stereo, bool end) {
+        unconverted.insert(unconverted.end(), stereo.begin(), stereo.end());
+        const std::size_t piece = static_cast<std::size_t>(kConvertFrames) * kChannels;
+        std::size_t at = 0;
+        for (; unconverted.size() - at >= piece; at += piece)
+            if (!QueueSound(unconverted.data() + at, kConvertFrames)) return false;
+        if (end && unconverted.size() > at) {
+            if (!QueueSound(unconverted.data() + at,
+                            static_cast<int>((unconverted.size() - at) / kChannels)))
                 return false;
-        if (all && done < pendingSound.size()) {
-            if (!QueueSound(pendingSound.data() + done,
-                            static_cast<int>((pendingSound.size() - done) / 2)))
-                return false;
-            done = pendingSound.size();
+            at = unconverted.size();
         }
-        pendingSound.erase(pendingSound.begin(), pendingSound.begin() + static_cast<long>(done));
+        unconverted.erase(unconverted.begin(),
+                          unconverted.begin() + static_cast<std::ptrdiff_t>(at));
         return true;
     }
 
     bool Finish() {
-        if (!QueueBlocks({}, true) || !QueueSound(nullptr, 0) || !EncodeQueuedSound(true) ||
+        if (!QueueSoundInPieces({}, true) || !QueueSound(nullptr, 0) || !EncodeQueuedSound(true) ||
             !Encode(audio, audioStream, nullptr) || !Encode(video, videoStream, nullptr))
             return false;
         if (const int r = av_write_trailer(container); r < 0)
@@ -436,7 +437,7 @@ bool MediaWriter::RepeatVideo(std::int64_t index) {
 bool MediaWriter::WriteAudio(std::span<const std::int16_t> stereo) {
     Impl& m = *impl_;
     if (stereo.empty()) return true;
-    return m.QueueBlocks(stereo, false) && m.EncodeQueuedSound(false);
+    return m.QueueSoundInPieces(stereo, false) && m.EncodeQueuedSound(false);
 }
 
 bool MediaWriter::Finish() {

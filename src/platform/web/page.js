@@ -1,0 +1,405 @@
+// The page around the intro's module: the 80x25 text screen, the mode 13h canvas, the
+// sound (an AudioWorklet at the chip's rate, whose stream is the machine's clock), keys,
+// touch, fullscreen and screenshots. What the machine sends is shown when the sound being
+// heard reaches its machine time. window.tovel is the state that tests read.
+'use strict';
+(() => {
+  const kChipRate = 49716;  // the sound chip's own rate, as the native program renders it
+  const kColumns = 80;
+  const kRows = 25;
+  const kModeGraphics = 0x13;
+  const kModeText = 0x03;
+  const kNanosPerMs = 1e6;
+  const kNanosPerSecond = 1e9;
+  // Scan codes of set 1 that the page itself uses.
+  const kScanSpace = 0x39;
+  const kScanBreak = 0x46;  // Ctrl+Break's code
+  // How long the audio context may take to start running before the page goes without.
+  const kAudioStartMs = 1500;
+  // The machine's time 0 is heard this long after the start, so that the machine is ahead
+  // of the sound from its first sample on.
+  const kStartDelaySeconds = 0.1;
+
+  const kCp437High =
+    'ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌' +
+    '█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00a0';
+
+  // KeyboardEvent.code to the PC's scan codes (set 1); extended keys leave their last byte.
+  const kScanCodes = {
+    Escape: 0x01, Digit1: 0x02, Digit2: 0x03, Digit3: 0x04, Digit4: 0x05, Digit5: 0x06,
+    Digit6: 0x07, Digit7: 0x08, Digit8: 0x09, Digit9: 0x0a, Digit0: 0x0b, Minus: 0x0c,
+    Equal: 0x0d, Backspace: 0x0e, Tab: 0x0f, KeyQ: 0x10, KeyW: 0x11, KeyE: 0x12, KeyR: 0x13,
+    KeyT: 0x14, KeyY: 0x15, KeyU: 0x16, KeyI: 0x17, KeyO: 0x18, KeyP: 0x19,
+    BracketLeft: 0x1a, BracketRight: 0x1b, Enter: 0x1c, KeyA: 0x1e, KeyS: 0x1f, KeyD: 0x20,
+    KeyF: 0x21, KeyG: 0x22, KeyH: 0x23, KeyJ: 0x24, KeyK: 0x25, KeyL: 0x26, Semicolon: 0x27,
+    Quote: 0x28, Backquote: 0x29, Backslash: 0x2b, KeyZ: 0x2c, KeyX: 0x2d, KeyC: 0x2e,
+    KeyV: 0x2f, KeyB: 0x30, KeyN: 0x31, KeyM: 0x32, Comma: 0x33, Period: 0x34, Slash: 0x35,
+    NumpadMultiply: 0x37, Space: 0x39, F1: 0x3b, F2: 0x3c, F3: 0x3d, F4: 0x3e, F5: 0x3f,
+    F6: 0x40, F7: 0x41, F8: 0x42, F9: 0x43, F10: 0x44, Numpad7: 0x47, Numpad8: 0x48,
+    Numpad9: 0x49, NumpadSubtract: 0x4a, Numpad4: 0x4b, Numpad5: 0x4c, Numpad6: 0x4d,
+    NumpadAdd: 0x4e, Numpad1: 0x4f, Numpad2: 0x50, Numpad3: 0x51, Numpad0: 0x52,
+    NumpadDecimal: 0x53, IntlBackslash: 0x56, F11: 0x57, F12: 0x58, NumpadEnter: 0x1c,
+    NumpadDivide: 0x35, PrintScreen: 0x37, Pause: 0x46, Home: 0x47, ArrowUp: 0x48,
+    PageUp: 0x49, ArrowLeft: 0x4b, ArrowRight: 0x4d, End: 0x4f, ArrowDown: 0x50,
+    PageDown: 0x51, Insert: 0x52, Delete: 0x53, ContextMenu: 0x5d,
+  };
+  // Keys the BIOS only notes in its shift state: no keystroke.
+  const kShiftScanCodes = {
+    ControlLeft: 0x1d, ControlRight: 0x1d, ShiftLeft: 0x2a, ShiftRight: 0x36, AltLeft: 0x38,
+    AltRight: 0x38, CapsLock: 0x3a, NumLock: 0x45, ScrollLock: 0x46, MetaLeft: 0x5b,
+    MetaRight: 0x5c,
+  };
+  const kNamedCharacters = {Enter: 0x0d, NumpadEnter: 0x0d, Backspace: 0x08, Tab: 0x09, Escape: 0x1b};
+
+  const element = (id) => document.getElementById(id);
+  const canvas = element('screen');
+  const textElement = element('text');
+  const prompt = element('prompt');
+  const endButton = element('end');
+
+  // --- the 80x25 text screen ---------------------------------------------------------
+  class TextScreen {
+    constructor(target) {
+      this.target = target;
+      this.clear();
+    }
+    clear() {
+      this.cells = Array.from({length: kRows}, () => new Array(kColumns).fill(' '));
+      this.row = 0;
+      this.column = 0;
+      this.render();
+    }
+    newLine() {
+      this.column = 0;
+      if (++this.row < kRows) return;
+      this.cells.shift();
+      this.cells.push(new Array(kColumns).fill(' '));
+      this.row = kRows - 1;
+    }
+    write(bytes) {
+      for (const byte of bytes) {
+        if (byte === 0x0a) {
+          this.newLine();
+        } else if (byte === 0x0d) {
+          this.column = 0;
+        } else {
+          this.cells[this.row][this.column] =
+              byte < 0x80 ? String.fromCharCode(byte < 0x20 ? 0x20 : byte) : kCp437High[byte - 0x80];
+          if (++this.column === kColumns) this.newLine();
+        }
+      }
+      this.render();
+    }
+    lines() {
+      return this.cells.map((row) => row.join(''));
+    }
+    render() {
+      this.target.textContent = this.lines().join('\n');
+    }
+  }
+
+  const text = new TextScreen(textElement);
+  const picture = canvas.getContext('2d', {alpha: false});
+  const image = picture.createImageData(canvas.width, canvas.height);
+
+  // --- state, for the page and its tests -------------------------------------------------
+  const state = {
+    phase: 'loading',  // loading, ready, running, ended
+    mode: kModeText,
+    frame: -1,         // the VGA frame on show
+    frameTime: 0,      // its machine time in nanoseconds
+    exitCode: null,
+    sound: null,       // the worklet's latest report
+    soundBlocks: {},   // block index: hash of each whole block of 4096 frames played
+    soundError: null,
+    readyMs: null,     // page time when the prompt appeared
+    firstTextMs: null, // page time when the intro's first text was shown
+    screenshots: 0,
+  };
+
+  let module = null;
+  let audio = null;
+  let soundNode = null;
+  let audioStart = 0;
+  let wallStart = 0;
+  const pending = [];  // what the machine sent, in machine-time order
+  let pendingImage = null;
+  let ending = null;
+
+  function heardNanos() {
+    if (state.phase !== 'running' && state.phase !== 'ended') return 0;
+    if (audio) return (audio.currentTime - audioStart) * kNanosPerSecond;
+    return (performance.now() - wallStart) * kNanosPerMs;
+  }
+
+  function showMode(mode) {
+    state.mode = mode;
+    canvas.hidden = mode !== kModeGraphics;
+    textElement.hidden = mode === kModeGraphics;
+  }
+
+  // Everything due by the sound being heard; of several frames only the last is drawn.
+  function presentDue() {
+    const heard = heardNanos();
+    while (pending.length && pending[0].time <= heard) pending.shift().apply();
+    if (pendingImage) {
+      image.data.set(pendingImage);
+      picture.putImageData(image, 0, 0);
+      pendingImage = null;
+    }
+    if (ending && !pending.length) finish();
+  }
+
+  function animate() {
+    presentDue();
+    if (state.phase !== 'ended') requestAnimationFrame(animate);
+  }
+
+  function finish() {
+    const {code, message} = ending;
+    ending = null;
+    state.phase = 'ended';
+    state.exitCode = code;
+    showMode(kModeText);  // the window closes: what remains is the text screen
+    if (message) text.write(new TextEncoder().encode(message + '\n'));
+    endButton.hidden = true;
+    prompt.hidden = false;
+    prompt.style.animation = 'none';
+    prompt.textContent = `the end (exit code ${code})`;
+    if (audio) setTimeout(() => audio.close(), 1000);
+  }
+
+  // What the module calls (page.cpp).
+  const page = {
+    heardNanos,
+    consoleWrite(time, bytes) {
+      pending.push({time, apply: () => {
+        if (state.firstTextMs === null) state.firstTextMs = performance.now();
+        text.write(bytes);
+      }});
+    },
+    consoleClear(time) {
+      pending.push({time, apply: () => text.clear()});
+    },
+    videoMode(time, mode) {
+      pending.push({time, apply: () => showMode(mode)});
+    },
+    frame(time, number, rgba) {
+      pending.push({time, apply: () => {
+        state.frame = number;
+        state.frameTime = time;
+        if (rgba) pendingImage = rgba;
+      }});
+      presentDue();  // a page without animation frames (hidden) keeps no backlog
+    },
+    sound(firstFrame, samples) {
+      if (soundNode) soundNode.port.postMessage({firstFrame, samples}, [samples.buffer]);
+    },
+    ended(code, message) {
+      ending = {code, message};
+      presentDue();
+    },
+  };
+
+  // --- sound -----------------------------------------------------------------------------
+  // Made in the gesture that starts the intro, as browsers require for sound.
+  async function openSound() {
+    let context = null;
+    try {
+      context = new AudioContext({sampleRate: kChipRate, latencyHint: 'interactive'});
+      await context.audioWorklet.addModule('sound_worklet.js');
+      soundNode = new AudioWorkletNode(context, 'tovel-sound',
+                                       {numberOfInputs: 0, outputChannelCount: [2]});
+      soundNode.port.onmessage = (event) => {
+        const {blocks, ...report} = event.data;
+        state.sound = report;
+        for (const [index, hash] of blocks) state.soundBlocks[index] = hash;
+      };
+      soundNode.connect(context.destination);
+      await context.resume();
+      const deadline = performance.now() + kAudioStartMs;
+      while (context.currentTime === 0 && performance.now() < deadline)
+        await new Promise((resolve) => setTimeout(resolve, 10));
+      if (context.currentTime === 0) throw new Error('the audio context does not run');
+      return context;
+    } catch (error) {
+      state.soundError = String(error);
+      console.warn(`tovel: no sound (${error}); the wall clock keeps time`);
+      soundNode = null;
+      context?.close();
+      return null;
+    }
+  }
+
+  async function start() {
+    if (state.phase !== 'ready') return;
+    state.phase = 'starting';
+    prompt.hidden = true;
+    audio = await openSound();
+    if (audio) {
+      audioStart = audio.currentTime + kStartDelaySeconds;
+      soundNode.port.postMessage({base: Math.round(audioStart * kChipRate)});
+    }
+    wallStart = performance.now() + kStartDelaySeconds * 1000;
+    state.phase = 'running';
+    endButton.hidden = false;
+    requestAnimationFrame(animate);
+    module.callMain([]);
+  }
+
+  // --- keys and touch --------------------------------------------------------------------
+  function character(event) {
+    if (event.altKey) return 0;
+    const key = event.key;
+    if (event.ctrlKey) {
+      if (/^[a-z]$/i.test(key)) return key.toLowerCase().charCodeAt(0) - 0x60;
+      return key === 'Enter' ? 0x0a : 0;
+    }
+    if (event.code in kNamedCharacters) return kNamedCharacters[event.code];
+    return key.length === 1 && key.charCodeAt(0) < 0x80 ? key.charCodeAt(0) : 0;
+  }
+
+  const isBreak = (event) =>
+    event.code === 'Escape' || (event.ctrlKey && (event.code === 'KeyC' || event.code === 'Pause'));
+  const isPageKey = (event) =>
+    event.code === 'F11' || event.code === 'F12' ||
+    (event.altKey && (event.code === 'Enter' || event.code === 'NumpadEnter'));
+
+  function pageKey(event) {
+    if (event.repeat) return;
+    if (event.code === 'F12') saveScreenshot();
+    else toggleFullscreen();
+  }
+
+  // Keys held down, released when the page loses the focus (their key-up goes elsewhere).
+  const held = new Set();
+
+  function keyDown(event) {
+    if (isPageKey(event)) {
+      event.preventDefault();
+      pageKey(event);
+      return;
+    }
+    if (state.phase === 'ready') {
+      event.preventDefault();
+      start();
+      return;
+    }
+    if (state.phase !== 'running') return;
+    const shift = kShiftScanCodes[event.code];
+    const scan = kScanCodes[event.code];
+    if (isBreak(event)) {
+      module._tovel_break(scan === undefined ? kScanBreak : scan);  // a repeat is one more
+    } else if (shift !== undefined) {
+      module._tovel_key_shift(shift);
+      held.add(shift);
+    } else if (scan !== undefined) {
+      module._tovel_key_press(scan, character(event));
+      held.add(scan);
+    } else {
+      return;
+    }
+    if (!event.metaKey && !(event.ctrlKey && !isBreak(event))) event.preventDefault();
+  }
+
+  function keyUp(event) {
+    if (state.phase !== 'running' || isPageKey(event)) return;
+    const scan = kShiftScanCodes[event.code] ?? kScanCodes[event.code];
+    if (scan === undefined) return;
+    module._tovel_key_release(scan);
+    held.delete(scan);
+  }
+
+  function releaseAll() {
+    if (state.phase === 'running') for (const scan of held) module._tovel_key_release(scan);
+    held.clear();
+  }
+
+  // A touch starts the intro; while it runs, a held touch is a held key.
+  let touchHeld = false;
+  function pointerDown(event) {
+    if (state.phase === 'ready') {
+      start();
+    } else if (state.phase === 'running' && event.pointerType === 'touch' && !touchHeld) {
+      touchHeld = true;
+      module._tovel_key_press(kScanSpace, 0x20);
+    }
+  }
+  function pointerUp() {
+    if (!touchHeld) return;
+    touchHeld = false;
+    if (state.phase === 'running') module._tovel_key_release(kScanSpace);
+  }
+
+  // --- fullscreen and screenshots --------------------------------------------------------
+  function toggleFullscreen() {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else document.documentElement.requestFullscreen?.().catch(() => {});
+  }
+
+  function crc32(bytes) {
+    let crc = ~0;
+    for (const byte of bytes) {
+      crc ^= byte;
+      for (let bit = 0; bit < 8; ++bit) crc = (crc >>> 1) ^ (0xedb88320 & -(crc & 1));
+    }
+    return ~crc >>> 0;
+  }
+
+  // A pHYs chunk of 6 pixels per unit across and 5 down, as in the window's screenshots:
+  // viewers then draw each pixel 1.2 times as tall, at 4:3.
+  async function withPixelAspect(blob) {
+    const png = new Uint8Array(await blob.arrayBuffer());
+    const kAfterHeader = 33;  // the signature and the IHDR chunk
+    const chunk = new Uint8Array(21);
+    const view = new DataView(chunk.buffer);
+    view.setUint32(0, 9);
+    chunk.set([0x70, 0x48, 0x59, 0x73], 4);  // "pHYs"
+    view.setUint32(8, 6);
+    view.setUint32(12, 5);
+    view.setUint32(17, crc32(chunk.subarray(4, 17)));
+    return new Blob([png.subarray(0, kAfterHeader), chunk, png.subarray(kAfterHeader)],
+                    {type: 'image/png'});
+  }
+
+  function saveScreenshot() {
+    if (state.mode !== kModeGraphics || state.frame < 0) return;
+    const name = `tovel-${String(++state.screenshots).padStart(4, '0')}.png`;
+    canvas.toBlob(async (blob) => {
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(await withPixelAspect(blob));
+      link.download = name;
+      link.click();
+      setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+    }, 'image/png');
+  }
+
+  window.addEventListener('keydown', keyDown);
+  window.addEventListener('keyup', keyUp);
+  window.addEventListener('blur', releaseAll);
+  element('stage').addEventListener('pointerdown', pointerDown);
+  window.addEventListener('pointerup', pointerUp);
+  window.addEventListener('pointercancel', pointerUp);
+  element('fullscreen').addEventListener('click', toggleFullscreen);
+  // Ends at once on the Ctrl-Break path, as a second Ctrl-Break does.
+  endButton.addEventListener('click', () => {
+    if (state.phase !== 'running') return;
+    module._tovel_break(kScanBreak);
+    module._tovel_break(kScanBreak);
+  });
+
+  window.tovel = {
+    state,
+    text: () => text.lines(),
+    start,
+  };
+
+  createTovel({page}).then((instance) => {
+    module = instance;
+    state.phase = 'ready';
+    state.readyMs = performance.now();
+    prompt.textContent = 'click or press a key to start';
+  }, (error) => {
+    prompt.textContent = `cannot start: ${error}`;
+  });
+})();

@@ -1,0 +1,65 @@
+// The system's Chromium, headless, and a static server for the built page on a free port
+// of 127.0.0.1: what the page's tests and its benchmark drive.
+import {spawn, execFileSync} from 'node:child_process';
+import {mkdtempSync, rmSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import path from 'node:path';
+import {fileURLToPath} from 'node:url';
+import puppeteer from 'puppeteer-core';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const root = path.resolve(here, '../..');
+export const siteDir = process.env.TOVEL_WEB_SITE ?? path.join(root, 'build-web/site');
+
+// TOVEL_CHROMIUM, else the first Chromium on the PATH.
+export function findChromium() {
+  if (process.env.TOVEL_CHROMIUM) return process.env.TOVEL_CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+    try {
+      return execFileSync('which', [name], {encoding: 'utf8'}).trim();
+    } catch {
+      // not this one
+    }
+  }
+  throw new Error('no Chromium found: install Debian\'s chromium or set TOVEL_CHROMIUM');
+}
+
+// Python's http.server, as scripts/web serves the page, on a port the system picks.
+export async function startServer(directory = siteDir) {
+  const server = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1',
+    '--directory', directory, '0'], {stdio: ['ignore', 'pipe', 'pipe']});
+  const port = await new Promise((resolve, reject) => {
+    let seen = '';
+    const timer = setTimeout(() => reject(new Error(`no server: ${seen}`)), 10000);
+    server.stdout.on('data', (chunk) => {
+      seen += chunk;
+      const match = /port (\d+)/.exec(seen);
+      if (match) {
+        clearTimeout(timer);
+        resolve(Number(match[1]));
+      }
+    });
+    server.on('exit', (code) => reject(new Error(`server exited with ${code}: ${seen}`)));
+  });
+  server.stderr.resume();  // the request log
+  return {url: `http://127.0.0.1:${port}/`, close: () => server.kill()};
+}
+
+export async function launchBrowser() {
+  const profile = mkdtempSync(path.join(tmpdir(), 'tovel-chromium-'));
+  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync',
+    `--user-data-dir=${profile}`];
+  if (process.getuid?.() === 0) args.push('--no-sandbox');  // Chromium refuses root otherwise
+  const browser = await puppeteer.launch({executablePath: findChromium(), args,
+    headless: true, userDataDir: profile});
+  return {browser, close: async () => {
+    await browser.close();
+    rmSync(profile, {recursive: true, force: true});
+  }};
+}
+
+// Waits for a condition on window.tovel.state, polled in the page.
+export function waitForState(page, predicate, timeout, ...args) {
+  return page.waitForFunction(predicate, {timeout, polling: 50}, ...args);
+}

@@ -1,0 +1,209 @@
+// The page in the system's Chromium, headless, on its own clock (its audio stream), against
+// the native program's headless run: canvas frames taken at known machine times (the
+// page's frame counter) must equal the native frames of the same numbers to the byte, the
+// sound worklet's samples the native chip's, the text screens the native console.
+import {test, before, after} from 'node:test';
+import assert from 'node:assert/strict';
+import {execFileSync} from 'node:child_process';
+import {existsSync, mkdtempSync, readFileSync, rmSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import path from 'node:path';
+import {root, startServer, launchBrowser, waitForState} from './browser.mjs';
+
+const nativeBuild = process.env.TOVEL_BUILD ?? path.join(root, 'build');
+const kModeGraphics = 0x13;
+const kFrameBytes = 320 * 200 * 4;
+const kChipRate = 49716;
+const kSoundBlockFrames = 4096;
+const kNanosPerSecond = 1e9;
+// Frames are taken up to this machine time (inside the scroller); then a key is held.
+// TOVEL_WEB_FULL_RUN=1 holds none and compares the whole run (105 s instead of 45).
+const kHoldKeyAt = process.env.TOVEL_WEB_FULL_RUN ? Infinity : 32 * kNanosPerSecond;
+const kSnapshotEveryMs = 700;
+// The held key takes the scroller to its end in a few seconds; the rest is the finale.
+const kEndAfterHoldMs = 30000;
+const kLoadingDots = 20;
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+let server;
+let chromium;
+before(async () => {
+  server = await startServer();
+  chromium = await launchBrowser();
+});
+after(async () => {
+  await chromium?.close();
+  server?.close();
+});
+
+async function openPage() {
+  const page = await chromium.browser.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.goto(server.url);
+  await waitForState(page, () => window.tovel.state.phase === 'ready', 10000);
+  return {page, errors};
+}
+
+// The frame on show with its number, in one task of the page, so that both belong together.
+function takeSnapshot() {
+  const {state} = window.tovel;
+  const shot = {frame: state.frame, frameTime: state.frameTime, mode: state.mode,
+                phase: state.phase};
+  if (state.mode !== 0x13 || state.frame < 0) return shot;
+  const canvas = document.getElementById('screen');
+  const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+  let binary = '';
+  for (let i = 0; i < pixels.length; i += 0x8000)
+    binary += String.fromCharCode.apply(null, pixels.subarray(i, i + 0x8000));
+  return {...shot, pixels: btoa(binary)};
+}
+
+function nativeRun(frameNumbers) {
+  const work = mkdtempSync(path.join(tmpdir(), 'tovel-reference-'));
+  try {
+    const frames = path.join(work, 'frames.rgba');
+    const sound = path.join(work, 'sound.txt');
+    const console = execFileSync(path.join(nativeBuild, 'tests/web_reference'),
+        [frames, sound, ...frameNumbers.map(String)], {encoding: 'latin1'});
+    const blocks = new Map(readFileSync(sound, 'utf8').trim().split('\n')
+        .map((line) => line.split(' ').map(Number)));
+    return {console, frames: readFileSync(frames), blocks};
+  } finally {
+    rmSync(work, {recursive: true, force: true});
+  }
+}
+
+function firstDifference(a, b) {
+  for (let i = 0; i < a.length; ++i) if (a[i] !== b[i]) return i;
+  return -1;
+}
+
+const padded = (line) => line.padEnd(80, ' ');
+
+test('the whole intro: frames, sound and text screens as the native program, a held key, ' +
+     'exit 0', {timeout: 180000}, async (t) => {
+  const {page, errors} = await openPage();
+  assert.match(await page.$eval('#prompt', (e) => e.textContent), /click or press a key to start/);
+  await page.click('#stage');
+
+  const snapshots = [];
+  let loading = null;
+  for (;;) {
+    const shot = await page.evaluate(takeSnapshot);
+    if (shot.frameTime >= kHoldKeyAt || shot.phase === 'ended') break;
+    if (shot.pixels && shot.frame !== snapshots.at(-1)?.frame) snapshots.push(shot);
+    if (shot.mode === kModeGraphics && !loading) loading = await page.evaluate(() => tovel.text());
+    await sleep(kSnapshotEveryMs);
+  }
+  const comparedUntil = await page.evaluate(() => tovel.state.frameTime);
+  await page.keyboard.down('Space');
+  await waitForState(page, () => window.tovel.state.phase === 'ended', kEndAfterHoldMs);
+  await page.keyboard.up('Space');
+  const end = await page.evaluate(() => ({...tovel.state, text: tovel.text()}));
+
+  const native = nativeRun(snapshots.map((shot) => shot.frame));
+  assert.ok(snapshots.length >= 30, `${snapshots.length} frames taken`);
+  snapshots.forEach((shot, i) => {
+    const ours = Buffer.from(shot.pixels, 'base64');
+    const theirs = native.frames.subarray(i * kFrameBytes, (i + 1) * kFrameBytes);
+    const at = firstDifference(ours, theirs);
+    assert.equal(at, -1, `frame ${shot.frame}: first difference at pixel ${at >> 2}`);
+  });
+
+  // Sound: every whole block the worklet played before the key equals the native one, and
+  // nearly all of them were played (a clock not paced by the stream leaves gaps).
+  const blocksBeforeHold = Math.floor(comparedUntil / kNanosPerSecond * kChipRate / kSoundBlockFrames);
+  let played = 0;
+  for (let block = 0; block < blocksBeforeHold; ++block) {
+    const hash = end.soundBlocks[block];
+    if (hash === undefined) continue;
+    ++played;
+    assert.equal(hash, native.blocks.get(block), `sound block ${block}`);
+  }
+  assert.ok(played >= blocksBeforeHold * 0.95, `${played} of ${blocksBeforeHold} blocks played`);
+  t.diagnostic(`${snapshots.length} frames up to ${snapshots.at(-1).frame} equal, ` +
+               `${played} of ${blocksBeforeHold} sound blocks played and equal`);
+  assert.ok(end.sound.peak > 1000, `the music is heard (peak ${end.sound.peak})`);
+
+  // Text screens: the loading line and the closing text at the console's positions.
+  const [banner] = native.console.split('\n');
+  assert.deepEqual(loading.slice(0, 3),
+                   [padded(banner), padded('Loading' + '.'.repeat(kLoadingDots)), padded('')]);
+  const closing = native.console.slice(native.console.indexOf('.'.repeat(kLoadingDots)) +
+                                       kLoadingDots).split('\n');
+  assert.equal(closing.length, 21);  // 20 rows and the cursor on row 21
+  assert.deepEqual(end.text, [...closing, '', '', '', ''].map(padded));
+  assert.equal(end.exitCode, 0);
+  assert.equal(end.mode, 0x03);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('Escape on the loading screen is Ctrl-Break: "^C" at the next dot, exit 255',
+     async () => {
+  const {page, errors} = await openPage();
+  await page.keyboard.press('Enter');  // a key starts it, as a click does
+  await waitForState(page, () => /^Loading\.\.\./.test(window.tovel.text()[1]), 5000);
+  await page.keyboard.press('Escape');
+  await waitForState(page, () => window.tovel.state.phase === 'ended', 5000);
+  const end = await page.evaluate(() => ({...tovel.state, text: tovel.text()}));
+  assert.equal(end.exitCode, 255);
+  assert.match(end.text[1], /^Loading\.{3,19}\^C +$/);
+  assert.equal(end.frame, -1, 'no picture was shown');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+// The PNG's width, height and pixels per unit across and down (pHYs).
+function pngGeometry(png) {
+  const geometry = {width: png.readUInt32BE(16), height: png.readUInt32BE(20)};
+  for (let at = 8; at < png.length; at += 12 + png.readUInt32BE(at)) {
+    if (png.toString('latin1', at + 4, at + 8) !== 'pHYs') continue;
+    geometry.across = png.readUInt32BE(at + 8);
+    geometry.down = png.readUInt32BE(at + 12);
+  }
+  return geometry;
+}
+
+test('F12 saves the canvas as a 4:3 PNG; the end button ends at once on the Ctrl-Break path',
+     async () => {
+  const {page, errors} = await openPage();
+  const downloads = mkdtempSync(path.join(tmpdir(), 'tovel-downloads-'));
+  const cdp = await page.createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+  await page.click('#stage');
+  await waitForState(page, () => window.tovel.state.frame > 70, 10000);
+  await page.keyboard.press('F12');
+  const screenshot = path.join(downloads, 'tovel-0001.png');
+  for (let i = 0; i < 100 && !existsSync(screenshot); ++i) await sleep(50);
+  assert.deepEqual(pngGeometry(readFileSync(screenshot)),
+                   {width: 320, height: 200, across: 6, down: 5});
+  rmSync(downloads, {recursive: true, force: true});
+  await page.click('#end');
+  await waitForState(page, () => window.tovel.state.phase === 'ended', 5000);
+  const end = await page.evaluate(() => ({
+    ...tovel.state, text: tovel.text(), canvasHidden: document.getElementById('screen').hidden,
+  }));
+  assert.equal(end.exitCode, 255);
+  assert.ok(end.canvasHidden, 'the text screen is back');
+  assert.match(end.text[1], /\^C/);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('without sound the wall clock keeps time and the intro plays on', async () => {
+  const page = await chromium.browser.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.evaluateOnNewDocument(() => { delete window.AudioContext; });
+  await page.goto(server.url);
+  await waitForState(page, () => window.tovel.state.phase === 'ready', 10000);
+  await page.click('#stage');
+  await waitForState(page, () => window.tovel.state.frame > 70, 10000);
+  const state = await page.evaluate(() => tovel.state);
+  assert.match(state.soundError, /AudioContext/);
+  assert.equal(state.sound, null);
+  assert.deepEqual(errors, []);
+  await page.close();
+});

@@ -1,0 +1,90 @@
+// What the native program shows and plays, for the page's end-to-end test: one headless
+// run of the whole intro, with
+//   - the RGBA pixels of the VGA frames asked for, in the order asked, to FRAMES_FILE;
+//   - the chip's sound as one line per block of 4096 frames ("index hash", 32-bit FNV-1a
+//     of the block's interleaved samples), as the page's sound worklet reports them;
+//   - the text screens (what was written to the console) to stdout.
+//
+//   web_reference FRAMES_FILE SOUND_FILE [FRAME_NUMBER...]
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "harness/test_machine.h"
+#include "intro/intro.h"
+#include "platform/sound/chip_renderer.h"
+#include "platform/vga.h"
+
+namespace {
+
+constexpr std::size_t kBlockFrames = 4096;
+constexpr int kChannels = 2;
+constexpr int kRgbaBytes = 4;
+constexpr int kRgbChannels = 3;
+constexpr std::uint8_t kOpaque = 0xFF;
+
+std::uint32_t Fnv1a32(const std::int16_t* samples, std::size_t count) {
+    std::uint32_t hash = 2166136261u;
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto value = static_cast<std::uint16_t>(samples[i]);
+        hash = (hash ^ (value & 0xFFu)) * 16777619u;
+        hash = (hash ^ (value >> 8)) * 16777619u;
+    }
+    return hash;
+}
+
+// A kept frame as the page's canvas holds it; a frame never shown (text mode, or past the
+// end) is all zero.
+std::vector<std::uint8_t> Rgba(const tovel::test::FrameKeeper& keeper, std::int64_t number) {
+    std::vector<std::uint8_t> rgba(pc::kScreenBytes * kRgbaBytes);
+    const auto found = keeper.frames.find(number);
+    if (found == keeper.frames.end()) return rgba;
+    const tovel::test::FrameKeeper::Frame& frame = found->second;
+    for (int i = 0; i < pc::kScreenBytes; ++i) {
+        for (int c = 0; c < kRgbChannels; ++c)
+            rgba[i * kRgbaBytes + c] =
+                pc::Expand6To8(frame.dac[frame.pixels[i] * kRgbChannels + c]);
+        rgba[i * kRgbaBytes + kRgbChannels] = kOpaque;
+    }
+    return rgba;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fputs("usage: web_reference FRAMES_FILE SOUND_FILE [FRAME_NUMBER...]\n", stderr);
+        return 64;
+    }
+    std::vector<std::int64_t> wanted;
+    for (int i = 3; i < argc; ++i) wanted.push_back(std::stoll(argv[i]));
+
+    // The test machine has the intro's settings, as the program and the page have them.
+    tovel::test::TestMachine tm(pc::MachineConfig{.dataDirectory = tovel::test::DataDirectory()});
+    tovel::test::FrameKeeper frames(wanted);
+    pc::ChipRenderer chip;
+    if (!wanted.empty()) tm.machine.AddObserver(&frames);  // none named would keep them all
+    tm.machine.AddObserver(&chip);
+    const pc::ProgramEnd end = tovel::test::RunProgram(tovel::RunIntro);
+
+    std::ofstream frameFile(argv[1], std::ios::binary);
+    for (const std::int64_t number : wanted) {
+        const std::vector<std::uint8_t> rgba = Rgba(frames, number);
+        frameFile.write(reinterpret_cast<const char*>(rgba.data()),
+                        static_cast<std::streamsize>(rgba.size()));
+    }
+    std::vector<std::int16_t> samples;
+    chip.RenderUntil(tm.machine.now(), samples);
+    std::ofstream soundFile(argv[2]);
+    const std::size_t perBlock = kBlockFrames * kChannels;
+    for (std::size_t at = 0; at + perBlock <= samples.size(); at += perBlock)
+        soundFile << at / perBlock << ' ' << Fnv1a32(samples.data() + at, perBlock) << '\n';
+    std::fputs(tm.host.console().c_str(), stdout);
+    if (!frameFile || !soundFile) {
+        std::fputs("web_reference: cannot write the references\n", stderr);
+        return 73;
+    }
+    return end.code;
+}
