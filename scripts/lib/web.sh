@@ -76,7 +76,7 @@ fetch_chip_emulator() {
 build_web() {
   fetch_chip_emulator
   local native=$TOVEL_WEB_BUILD/native
-  cmake -S "$TOVEL_ROOT" -B "$native" -DCMAKE_BUILD_TYPE=Release \
+  cmake -S "$TOVEL_ROOT" -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTOVEL_BUILD_TESTS=OFF -DTOVEL_BUILD_BENCHMARKS=OFF -DTOVEL_PACKAGING=OFF >/dev/null
   cmake --build "$native" --target data_files -j "${TOVEL_JOBS:-$(nproc)}"
   emcmake cmake -S "$TOVEL_ROOT/src/platform/web" -B "$TOVEL_WEB_BUILD/wasm" \
