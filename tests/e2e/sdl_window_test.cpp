@@ -174,6 +174,17 @@ class SdlWindowTest : public ::testing::Test {
         return std::system(command.c_str()) == 0;
     }
 
+    // Waits until a client can connect to display: Xvfb names its display a little before
+    // a busy machine lets it take connections. False when it never did.
+    bool WaitForDisplay(const std::string& display) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!XdoTool(display, "getdisplaygeometry")) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(10ms);
+        }
+        return true;
+    }
+
     // Waits until the window of tovel shows on display; false when it never did.
     bool WaitForWindow(const std::string& display, ChildProcess& tovel) {
         const auto deadline = std::chrono::steady_clock::now() + 20s;
@@ -196,6 +207,7 @@ TEST_F(SdlWindowTest, ScreenshotsMatchTheHeadlessFramesAndCtrlCEndsTheRun) {
 
     VirtualDisplay display;
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    ASSERT_TRUE(WaitForDisplay(display.name())) << "Xvfb takes no connection";
     ChildProcess::Setup setup;
     setup.args = {TOVEL_BINARY, "--data", DataDirectory(), "--scale", "1"};
     setup.env = {{"DISPLAY", display.name()},
@@ -262,6 +274,7 @@ TEST_F(SdlWindowTest, SignalsEndTheRunAtOnceWithACompleteRecording) {
     };
     VirtualDisplay display;
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    ASSERT_TRUE(WaitForDisplay(display.name())) << "Xvfb takes no connection";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
         ChildProcess::Setup setup;
