@@ -209,23 +209,23 @@ std::string EmptyRows(int rows) {
 
 TEST(ModuleCompiler, RefusesFaultySource) {
     struct Case {
-        art::SongSource song;
         const char* fault;
+        art::SongSource song;
         std::string said;  // what the message must name
     };
     art::SongSource noPattern = OneChannelSong("C-4");
     noPattern.order.push_back("missing");
     const std::vector<Case> cases = {
-        {OneChannelSong("@nobody"), "an unknown instrument", "no instrument '@nobody'"},
-        {OneChannelSong(EmptyRows(65)), "a track longer than the pattern", "more than 64 rows"},
-        {OneChannelSong("C-4 .:2F .:2F .:2F .:2F .:2F .:2F .:2F"),
-         "a slide that wraps the low byte", "row 7: slide wraps"},
-        {OneChannelSong(".:12"), "a slide with no note to bend", "slide without a note"},
-        {OneChannelSong("H-4"), "a note name that does not exist", "bad note 'H-4'"},
-        {OneChannelSong("C-8"), "a block beyond 7", "bad note 'C-8'"},
-        {OneChannelSong("C-4:C"), "an effect of one digit", "two digits"},
-        {noPattern, "an order entry naming no pattern", "no pattern 'missing'"},
-        {OneChannelSong("C-4", 3), "a loop position past the order list", "loop position"},
+        {"an unknown instrument", OneChannelSong("@nobody"), "no instrument '@nobody'"},
+        {"a track longer than the pattern", OneChannelSong(EmptyRows(65)), "more than 64 rows"},
+        {"a slide that wraps the low byte",
+         OneChannelSong("C-4 .:2F .:2F .:2F .:2F .:2F .:2F .:2F"), "row 7: slide wraps"},
+        {"a slide with no note to bend", OneChannelSong(".:12"), "slide without a note"},
+        {"a note name that does not exist", OneChannelSong("H-4"), "bad note 'H-4'"},
+        {"a block beyond 7", OneChannelSong("C-8"), "bad note 'C-8'"},
+        {"an effect of one digit", OneChannelSong("C-4:C"), "two digits"},
+        {"an order entry naming no pattern", noPattern, "no pattern 'missing'"},
+        {"a loop position past the order list", OneChannelSong("C-4", 3), "loop position"},
     };
     for (const Case& c : cases) {
         try {
