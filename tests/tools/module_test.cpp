@@ -135,19 +135,19 @@ art::SongSource OneChannelSong(std::string track, int loopPosition = 0) {
 
 TEST(ModuleCompiler, WritesCellsAsThePlayerReadsThem) {
     struct Case {
+        const char* fault;
         std::string token;
         std::uint8_t note, effect;
-        const char* fault;
     };
     const std::vector<Case> cases = {
-        {".", 0x00, 0x00, "an empty row is not all zeros"},
-        {"C-0", 0x01, 0x00, "notes do not start at 1"},
-        {"C-1", 0x0D, 0x00, "the block is not the octave"},
-        {"B-7", 0x60, 0x00, "the highest note is not 96"},
-        {"A#4:C4", 4 * 12 + 10 + 1, 0xC4, "sharps or effects misplaced"},
-        {"^", art::kNoteKeyOff, 0x00, "key off is not 7Fh"},
-        {".:01", 0x00, 0x01, "an effect on an empty row is lost"},
-        {"@second", art::kNoteInstrument, 0x01, "instrument changes name the wrong record"},
+        {"an empty row is not all zeros", ".", 0x00, 0x00},
+        {"notes do not start at 1", "C-0", 0x01, 0x00},
+        {"the block is not the octave", "C-1", 0x0D, 0x00},
+        {"the highest note is not 96", "B-7", 0x60, 0x00},
+        {"sharps or effects misplaced", "A#4:C4", 4 * 12 + 10 + 1, 0xC4},
+        {"key off is not 7Fh", "^", art::kNoteKeyOff, 0x00},
+        {"an effect on an empty row is lost", ".:01", 0x00, 0x01},
+        {"instrument changes name the wrong record", "@second", art::kNoteInstrument, 0x01},
     };
     for (const Case& c : cases) {
         const Bytes module = art::CompileModule(OneChannelSong("C-4 " + c.token));
