@@ -87,7 +87,7 @@ std::int64_t PlayerAndEmulator(const std::vector<std::uint8_t>& module) {
         renderer.RenderUntil(now, out);
         benchmark::DoNotOptimize(out.data());
     });
-    return renderer.framesRendered();
+    return renderer.pairsRendered();
 }
 
 std::int64_t FrameAt(pc::Nanos t) {

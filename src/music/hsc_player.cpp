@@ -59,9 +59,6 @@ constexpr std::uint8_t kAdditiveBit = 0x01;
 constexpr std::uint8_t kNoNote = 0x00;
 constexpr std::uint8_t kHighestNote = 0x60;
 constexpr std::uint8_t kInstrumentMask = 0x7F;
-constexpr int kSemitones = 12;
-constexpr std::array<std::uint16_t, kSemitones> kFrequencyNumbers = {363, 385, 408, 432, 458, 485,
-                                                                     514, 544, 577, 611, 647, 686};
 constexpr int kBlockShift = 10;
 constexpr std::uint16_t kKeyOn = 0x2000;
 constexpr std::uint16_t kLowByte = 0x00FF;

@@ -34,6 +34,11 @@ class HscPlayer {
     static constexpr std::uint8_t kPatternBreak = 0x01;
     static constexpr std::uint8_t kFirstJump = 0x80;
     static constexpr int kFadeSteps = 63;
+    // The frequency numbers (A0h and B0h's low bits) of the twelve semitones of a block,
+    // as the player strikes a note; the data generator keeps slides inside their low byte.
+    static constexpr int kSemitones = 12;
+    static constexpr std::array<std::uint16_t, kSemitones> kFrequencyNumbers = {
+        363, 385, 408, 432, 458, 485, 514, 544, 577, 611, 647, 686};
 
     // A module needs at least its instrument table and order list.
     static bool Playable(std::size_t moduleBytes) { return moduleBytes >= kPatternsOffset; }

@@ -113,7 +113,6 @@ void Machine::NotePoll(Poll poll, std::uint8_t answer) {
 TimeOfDay Machine::ReadClock() {
     if (InPollingLoop(Poll::Clock, static_cast<std::uint8_t>(HundredthsSinceMidnight() % 100))) {
         AdvanceTo(TickTime(ticks_ + 1));  // the hundredths change at every tick
-        ++clockWaits_;
     }
     const std::int64_t sinceMidnight = HundredthsSinceMidnight();
     TimeOfDay time;

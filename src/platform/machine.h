@@ -143,10 +143,9 @@ class Machine {
     // every observer hears it, and the first one that fails ends the program after all.
     void PowerOff();
 
-    // Counts for tests and benchmarks: retraces waited out on the status port, and ticks
-    // waited for on the clock.
+    // Counts for tests and benchmarks: retraces waited out on the status port, and reads
+    // of the keyboard port.
     std::int64_t retraceWaits() const { return retraceWaits_; }
-    std::int64_t clockWaits() const { return clockWaits_; }
     std::int64_t keyboardPortReads() const { return keyboardReads_; }
 
   private:
@@ -186,7 +185,6 @@ class Machine {
     std::uint8_t lastAnswer_ = 0;
     int repeats_ = 0;  // reads in a row, up to the last, that gave lastAnswer_
     std::int64_t retraceWaits_ = 0;
-    std::int64_t clockWaits_ = 0;
     std::int64_t keyboardReads_ = 0;
 
     std::function<void()> timerHook_;

@@ -50,7 +50,5 @@ inline Nanos FromSeconds(double s) {
 
 inline constexpr double kFrameRateHz =
     static_cast<double>(kDotClockHz) / static_cast<double>(kDotsPerFrame);
-inline constexpr double kTickRateHz =
-    static_cast<double>(kTimerHz) / static_cast<double>(kTimerClocksPerTick);
 
 }  // namespace pc

@@ -60,11 +60,13 @@ std::uint8_t At(const Bytes& screen, int x, int y) {
 
 TEST(Transitions, ScreenEqualsThePictureAfterwards) {
     struct Case {
-        const char* name;
+        const char* fault;
         Transition transition;
     };
-    const std::vector<Case> cases = {{"InterlaceReveal", InterlaceReveal},
-                                     {"BlockWipe", BlockWipe}};
+    const std::vector<Case> cases = {
+        {"the reveal leaves a line of the picture uncopied or touches the colour table",
+         InterlaceReveal},
+        {"the wipe leaves a block of the picture uncopied or touches the colour table", BlockWipe}};
     for (const Case& c : cases) {
         test::TestMachine tm;
         SetGraphicsMode();
@@ -76,9 +78,8 @@ TEST(Transitions, ScreenEqualsThePictureAfterwards) {
                        [](std::uint8_t v) { return static_cast<std::uint8_t>(v + 1); });
         c.transition(
             std::span<const std::uint8_t, pc::kScreenBytes>(picture.data(), pc::kScreenBytes));
-        EXPECT_TRUE(std::equal(picture.begin(), picture.end(), screen.begin())) << c.name;
-        EXPECT_EQ(tm.machine.dac().table(), pc::Dac::Table{})
-            << c.name << " touched the colour table";
+        EXPECT_TRUE(std::equal(picture.begin(), picture.end(), screen.begin())) << c.fault;
+        EXPECT_EQ(tm.machine.dac().table(), pc::Dac::Table{}) << c.fault;
     }
 }
 

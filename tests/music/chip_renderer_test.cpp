@@ -102,7 +102,7 @@ TEST(ChipRenderer, WritesLandOnTheSampleTheirTimeFallsOnHoweverTheRenderIsCut) {
         std::vector<std::int16_t> out;
         for (Nanos t : c.renderTo) renderer.RenderUntil(t, out);
         const std::int64_t frames = static_cast<std::int64_t>(end) * c.rate / kNanosPerSecond;
-        EXPECT_EQ(renderer.framesRendered(), frames) << c.fault;
+        EXPECT_EQ(renderer.pairsRendered(), frames) << c.fault;
         ASSERT_EQ(out.size(), static_cast<std::size_t>(frames) * 2) << c.fault << ": stereo frames";
         EXPECT_FALSE(Silent(out)) << c.fault;
         EXPECT_EQ(out, Reference(c.rate, writes, frames)) << c.fault;
@@ -117,7 +117,7 @@ TEST(ChipRenderer, RendersTheRatesFramesPerSecondAndNothingTwice) {
         renderer.RenderUntil(kNanosPerSecond, out);
         renderer.RenderUntil(kNanosPerSecond, out);
         renderer.RenderUntil(kNanosPerSecond / 2, out);
-        EXPECT_EQ(renderer.framesRendered(), rate);
+        EXPECT_EQ(renderer.pairsRendered(), rate);
         EXPECT_EQ(out.size(), static_cast<std::size_t>(rate) * 2);
         EXPECT_TRUE(Silent(out)) << "no write, no sound";
     }
@@ -157,8 +157,8 @@ TEST(ChipRenderer, TheIntrosSoundEndsQuietAfterTheFadeAndCarriesNoDc) {
     ASSERT_GT(stopAt, fadeEnd + FromSeconds(0.5)) << "the song plays on inaudibly to the stop";
 
     std::vector<std::int16_t> out;
-    while (renderer.framesRendered() * kNanosPerSecond / kOplNativeRate < end)
-        renderer.RenderUntil((renderer.framesRendered() + 1024) * kNanosPerSecond / kOplNativeRate,
+    while (renderer.pairsRendered() * kNanosPerSecond / kOplNativeRate < end)
+        renderer.RenderUntil((renderer.pairsRendered() + 1024) * kNanosPerSecond / kOplNativeRate,
                              out);
     const std::size_t frames = out.size() / 2;
     const auto frameAt = [](Nanos t) {

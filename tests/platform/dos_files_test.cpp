@@ -30,17 +30,21 @@ class DosFilesTest : public ::testing::Test {
 
 TEST_F(DosFilesTest, OpenFailuresGiveTheirDosCodes) {
     struct Case {
+        const char* fault;
         const char* name;
         std::uint16_t error;
     };
     const std::vector<Case> cases = {
-        {"missing.bin", kDosFileNotFound},
-        {"nowhere/ten.bin", kDosPathNotFound},
-        {"ten.bin/inside", kDosPathNotFound},
-        {"folder", kDosAccessDenied},
+        {"a missing file reported as another error than file not found", "missing.bin",
+         kDosFileNotFound},
+        {"a missing folder on the way reported as a missing file", "nowhere/ten.bin",
+         kDosPathNotFound},
+        {"a file on the way taken for a folder", "ten.bin/inside", kDosPathNotFound},
+        {"a folder opened as a file", "folder", kDosAccessDenied},
     };
     DosFiles files(dir_);
-    for (const Case& c : cases) EXPECT_EQ(files.Open(c.name).error, c.error) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(files.Open(c.name).error, c.error) << c.fault << " (" << c.name << ")";
 }
 
 TEST_F(DosFilesTest, OnlyARegularFileOpensAndNothingWaitsForAWriter) {

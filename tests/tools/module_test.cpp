@@ -135,19 +135,19 @@ art::SongSource OneChannelSong(std::string track, int loopPosition = 0) {
 
 TEST(ModuleCompiler, WritesCellsAsThePlayerReadsThem) {
     struct Case {
+        const char* fault;
         std::string token;
         std::uint8_t note, effect;
-        const char* fault;
     };
     const std::vector<Case> cases = {
-        {".", 0x00, 0x00, "an empty row is not all zeros"},
-        {"C-0", 0x01, 0x00, "notes do not start at 1"},
-        {"C-1", 0x0D, 0x00, "the block is not the octave"},
-        {"B-7", 0x60, 0x00, "the highest note is not 96"},
-        {"A#4:C4", 4 * 12 + 10 + 1, 0xC4, "sharps or effects misplaced"},
-        {"^", art::kNoteKeyOff, 0x00, "key off is not 7Fh"},
-        {".:01", 0x00, 0x01, "an effect on an empty row is lost"},
-        {"@second", art::kNoteInstrument, 0x01, "instrument changes name the wrong record"},
+        {"an empty row is not all zeros", ".", 0x00, 0x00},
+        {"notes do not start at 1", "C-0", 0x01, 0x00},
+        {"the block is not the octave", "C-1", 0x0D, 0x00},
+        {"the highest note is not 96", "B-7", 0x60, 0x00},
+        {"sharps or effects misplaced", "A#4:C4", 4 * 12 + 10 + 1, 0xC4},
+        {"key off is not 7Fh", "^", art::kNoteKeyOff, 0x00},
+        {"an effect on an empty row is lost", ".:01", 0x00, 0x01},
+        {"instrument changes name the wrong record", "@second", art::kNoteInstrument, 0x01},
     };
     for (const Case& c : cases) {
         const Bytes module = art::CompileModule(OneChannelSong("C-4 " + c.token));
@@ -209,23 +209,23 @@ std::string EmptyRows(int rows) {
 
 TEST(ModuleCompiler, RefusesFaultySource) {
     struct Case {
-        art::SongSource song;
         const char* fault;
+        art::SongSource song;
         std::string said;  // what the message must name
     };
     art::SongSource noPattern = OneChannelSong("C-4");
     noPattern.order.push_back("missing");
     const std::vector<Case> cases = {
-        {OneChannelSong("@nobody"), "an unknown instrument", "no instrument '@nobody'"},
-        {OneChannelSong(EmptyRows(65)), "a track longer than the pattern", "more than 64 rows"},
-        {OneChannelSong("C-4 .:2F .:2F .:2F .:2F .:2F .:2F .:2F"),
-         "a slide that wraps the low byte", "row 7: slide wraps"},
-        {OneChannelSong(".:12"), "a slide with no note to bend", "slide without a note"},
-        {OneChannelSong("H-4"), "a note name that does not exist", "bad note 'H-4'"},
-        {OneChannelSong("C-8"), "a block beyond 7", "bad note 'C-8'"},
-        {OneChannelSong("C-4:C"), "an effect of one digit", "two digits"},
-        {noPattern, "an order entry naming no pattern", "no pattern 'missing'"},
-        {OneChannelSong("C-4", 3), "a loop position past the order list", "loop position"},
+        {"an unknown instrument", OneChannelSong("@nobody"), "no instrument '@nobody'"},
+        {"a track longer than the pattern", OneChannelSong(EmptyRows(65)), "more than 64 rows"},
+        {"a slide that wraps the low byte",
+         OneChannelSong("C-4 .:2F .:2F .:2F .:2F .:2F .:2F .:2F"), "row 7: slide wraps"},
+        {"a slide with no note to bend", OneChannelSong(".:12"), "slide without a note"},
+        {"a note name that does not exist", OneChannelSong("H-4"), "bad note 'H-4'"},
+        {"a block beyond 7", OneChannelSong("C-8"), "bad note 'C-8'"},
+        {"an effect of one digit", OneChannelSong("C-4:C"), "two digits"},
+        {"an order entry naming no pattern", noPattern, "no pattern 'missing'"},
+        {"a loop position past the order list", OneChannelSong("C-4", 3), "loop position"},
     };
     for (const Case& c : cases) {
         try {

@@ -7,10 +7,6 @@
 namespace tovel::art {
 namespace {
 
-// The frequency numbers of the twelve semitones, as the player strikes them.
-constexpr std::array<int, 12> kFrequencyNumbers = {363, 385, 408, 432, 458, 485,
-                                                   514, 544, 577, 611, 647, 686};
-constexpr int kSemitones = 12;
 constexpr int kHighestBlock = 7;
 constexpr std::uint8_t kSlideUp = 0x10, kSlideDown = 0x20;
 
@@ -71,7 +67,7 @@ int ParseNote(std::string_view token, const std::string& where) {
     const int block = token[2] - '0';
     if (at == std::string_view::npos || at % 2 != 0 || block < 0 || block > kHighestBlock)
         throw std::runtime_error(where + ": bad note '" + std::string(token) + "'");
-    return block * kSemitones + static_cast<int>(at / 2) + 1;
+    return block * HscPlayer::kSemitones + static_cast<int>(at / 2) + 1;
 }
 
 Cell ParseCell(std::string_view token, const std::map<std::string_view, int>& instruments,
@@ -95,7 +91,7 @@ Cell ParseCell(std::string_view token, const std::map<std::string_view, int>& in
     } else if (note != ".") {
         const int n = ParseNote(note, where);
         cell.note = static_cast<std::uint8_t>(n);
-        pitch = {true, kFrequencyNumbers[(n - 1) % kSemitones] & 0xFF};
+        pitch = {true, HscPlayer::kFrequencyNumbers[(n - 1) % HscPlayer::kSemitones] & 0xFF};
     }
     const int kind = cell.effect & 0xF0, step = (cell.effect & 0x0F) + 1;
     if (kind == kSlideUp || kind == kSlideDown) {

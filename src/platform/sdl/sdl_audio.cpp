@@ -8,8 +8,8 @@ namespace pc {
 namespace {
 
 constexpr int kChannels = 2;
-// 512 frames at the chip's rate: 10.3 ms per callback, so the device holds about 20 ms.
-constexpr Uint16 kCallbackFrames = 512;
+// 512 sample pairs at the chip's rate: 10.3 ms per callback, so the device holds about 20 ms.
+constexpr Uint16 kCallbackPairs = 512;
 // How far the machine runs ahead of the rendered sound: writes must be in before their
 // samples are rendered, and the machine's thread wakes up to a millisecond late.
 constexpr Nanos kRenderLead = 3'000'000;
@@ -19,13 +19,13 @@ Nanos CountsToNanos(Uint64 counts) {
                                 static_cast<std::int64_t>(SDL_GetPerformanceFrequency()));
 }
 
-Nanos FramesToNanos(std::int64_t frames) {
-    return CountTimeRoundedDown(frames, kOplNativeRate);
+Nanos PairsToNanos(std::int64_t pairs) {
+    return CountTimeRoundedDown(pairs, kOplNativeRate);
 }
 
-// The first machine time whose sample is frame n.
-Nanos FrameStart(std::int64_t frames) {
-    return CountStart(frames, kOplNativeRate);
+// The first machine time whose sample is pair n.
+Nanos PairStart(std::int64_t pairs) {
+    return CountStart(pairs, kOplNativeRate);
 }
 
 }  // namespace
@@ -50,7 +50,7 @@ std::unique_ptr<AudioOutput> AudioOutput::Open(std::string& error) {
     want.freq = kOplNativeRate;  // SDL resamples to the device's own rate
     want.format = AUDIO_S16SYS;
     want.channels = kChannels;
-    want.samples = kCallbackFrames;
+    want.samples = kCallbackPairs;
     want.callback = &AudioOutput::Callback;
     want.userdata = audio.get();
     SDL_AudioSpec have{};
@@ -61,7 +61,7 @@ std::unique_ptr<AudioOutput> AudioOutput::Open(std::string& error) {
     }
     const std::string_view driver = SDL_GetCurrentAudioDriver();
     audio->drivesClock_ = driver != "disk" && driver != "dummy";
-    audio->bufferTime_ = FramesToNanos(have.samples);
+    audio->bufferTime_ = PairsToNanos(have.samples);
     return audio;
 }
 
@@ -89,7 +89,7 @@ Nanos AudioOutput::Now() {
     // further than one callback's worth: the next callback sets the position anew.
     const Nanos sinceCallback =
         std::min(CountsToNanos(SDL_GetPerformanceCounter() - handedAt_), bufferTime_);
-    lastNow_ = std::max(lastNow_, FramesToNanos(framesHanded_) + sinceCallback + kRenderLead);
+    lastNow_ = std::max(lastNow_, PairsToNanos(pairsHanded_) + sinceCallback + kRenderLead);
     return lastNow_;
 }
 
@@ -99,18 +99,18 @@ void AudioOutput::Callback(void* self, Uint8* stream, int length) {
         length / static_cast<int>(sizeof(std::int16_t) * kChannels));
 }
 
-void AudioOutput::Fill(std::int16_t* out, int frames) {
-    const std::size_t wanted = static_cast<std::size_t>(frames) * kChannels;
+void AudioOutput::Fill(std::int16_t* out, int pairs) {
+    const std::size_t wanted = static_cast<std::size_t>(pairs) * kChannels;
     {
         std::lock_guard lock(chipMutex_);
         samples_.clear();  // keeps its capacity: no allocation here after the first call
-        renderer_->RenderUntil(FrameStart(renderer_->framesRendered() + frames), samples_);
+        renderer_->RenderUntil(PairStart(renderer_->pairsRendered() + pairs), samples_);
         const std::size_t taken = std::min(wanted, samples_.size());
         std::memcpy(out, samples_.data(), taken * sizeof(std::int16_t));
         std::fill(out + taken, out + wanted, std::int16_t{0});
     }
     std::lock_guard lock(clockMutex_);
-    framesHanded_ += frames;
+    pairsHanded_ += pairs;
     handedAt_ = SDL_GetPerformanceCounter();
 }
 

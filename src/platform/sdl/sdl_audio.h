@@ -47,7 +47,7 @@ class AudioOutput {
   private:
     AudioOutput() = default;
     static void Callback(void* self, Uint8* stream, int length);
-    void Fill(std::int16_t* out, int frames);
+    void Fill(std::int16_t* out, int pairs);
 
     SDL_AudioDeviceID device_ = 0;
     bool drivesClock_ = true;
@@ -58,7 +58,7 @@ class AudioOutput {
     std::vector<std::int16_t> samples_;
 
     std::mutex clockMutex_;  // the last callback's position
-    std::int64_t framesHanded_ = 0;
+    std::int64_t pairsHanded_ = 0;
     Uint64 handedAt_ = 0;
     Nanos lastNow_ = 0;
 };

@@ -10,9 +10,9 @@
 namespace pc {
 namespace {
 
-// The emulator renders in pieces of at most this many frames.
-constexpr int kChunkFrames = 512;
-constexpr int kChannelsPerFrame = 2;
+// The emulator renders in pieces of at most this many sample pairs.
+constexpr int kChunkPairs = 512;
+constexpr int kChannelsPerPair = 2;
 
 struct QueuedWrite {
     Nanos time;
@@ -28,10 +28,10 @@ AcCoupling::AcCoupling(int sampleRate, double cornerHz) {
     keep_ = rc / (rc + dt);
 }
 
-void AcCoupling::Apply(std::int16_t* frames, int count) {
+void AcCoupling::Apply(std::int16_t* pairs, int count) {
     for (int i = 0; i < count; ++i) {
-        for (int c = 0; c < kChannelsPerFrame; ++c) {
-            std::int16_t& sample = frames[i * kChannelsPerFrame + c];
+        for (int c = 0; c < kChannelsPerPair; ++c) {
+            std::int16_t& sample = pairs[i * kChannelsPerPair + c];
             const double in = sample;
             const double out = keep_ * (lastOut_[c] + in - lastIn_[c]);
             lastIn_[c] = in;
@@ -44,13 +44,13 @@ void AcCoupling::Apply(std::int16_t* frames, int count) {
 struct ChipRenderer::Impl {
     explicit Impl(int rate) : rate(rate), chip(rate), coupling(rate) { chip.init(); }
 
-    // Renders frames [rendered, frame).
-    void RenderTo(std::int64_t frame, std::vector<std::int16_t>& out) {
-        while (rendered < frame) {
+    // Renders sample pairs [rendered, pair).
+    void RenderTo(std::int64_t pair, std::vector<std::int16_t>& out) {
+        while (rendered < pair) {
             const int count =
-                static_cast<int>(std::min<std::int64_t>(frame - rendered, kChunkFrames));
+                static_cast<int>(std::min<std::int64_t>(pair - rendered, kChunkPairs));
             const std::size_t at = out.size();
-            out.resize(at + static_cast<std::size_t>(count) * kChannelsPerFrame);
+            out.resize(at + static_cast<std::size_t>(count) * kChannelsPerPair);
             chip.update(out.data() + at, count);
             coupling.Apply(out.data() + at, count);
             rendered += count;
@@ -77,7 +77,7 @@ void ChipRenderer::RenderUntil(Nanos until, std::vector<std::int16_t>& out) {
     const std::int64_t end = CountAt(until, m.rate);
     while (!m.queue.empty() && m.queue.front().time <= until) {
         const QueuedWrite& write = m.queue.front();
-        // A write lands at the start of the frame its time falls in; one for a frame
+        // A write lands at the start of the sample pair its time falls in; one for a pair
         // already rendered takes effect at once.
         m.RenderTo(std::min(CountAt(write.time, m.rate), end), out);
         m.chip.write(write.reg, write.value);
@@ -86,7 +86,7 @@ void ChipRenderer::RenderUntil(Nanos until, std::vector<std::int16_t>& out) {
     m.RenderTo(end, out);
 }
 
-std::int64_t ChipRenderer::framesRendered() const {
+std::int64_t ChipRenderer::pairsRendered() const {
     return impl_->rendered;
 }
 

@@ -20,12 +20,12 @@ inline constexpr int kOplNativeRate = 49'716;
 // output it is left with. Its corner frequency:
 inline constexpr double kAcCouplingHz = 10.0;
 
-// That high-pass on interleaved stereo frames, with the state carried from one call to the
+// That high-pass on interleaved stereo sample pairs, with the state carried from one call to the
 // next.
 class AcCoupling {
   public:
     AcCoupling(int sampleRate, double cornerHz = kAcCouplingHz);
-    void Apply(std::int16_t* frames, int count);
+    void Apply(std::int16_t* pairs, int count);
 
   private:
     double keep_;  // RC / (RC + dt)
@@ -41,10 +41,10 @@ class ChipRenderer : public MachineObserver {
     // Queued until the samples up to its time are rendered.
     void OnChipWrite(Nanos time, std::uint8_t reg, std::uint8_t value) override;
 
-    // Appends interleaved stereo frames (left, right) covering machine time up to until.
+    // Appends interleaved stereo sample pairs (left, right) covering machine time up to until.
     void RenderUntil(Nanos until, std::vector<std::int16_t>& out);
 
-    std::int64_t framesRendered() const;
+    std::int64_t pairsRendered() const;
     int sampleRate() const;
 
   private:

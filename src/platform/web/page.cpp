@@ -19,8 +19,8 @@ EM_JS(void, PageVideoMode, (double time, int mode), {
 EM_JS(void, PageFrame, (double time, double number, const std::uint8_t* rgba, int length), {
     Module.page.frame(time, number, length ? HEAPU8.slice(rgba, rgba + length) : null);
 });
-EM_JS(void, PageSound, (double firstFrame, const std::int16_t* samples, int count), {
-    Module.page.sound(firstFrame, HEAP16.slice(samples >> 1, (samples >> 1) + count));
+EM_JS(void, PageSound, (double firstPair, const std::int16_t* samples, int count), {
+    Module.page.sound(firstPair, HEAP16.slice(samples >> 1, (samples >> 1) + count));
 });
 EM_JS(void, PageEnded, (int code, const char* message, int length), {
     Module.page.ended(code, UTF8ToString(message, length));
@@ -51,8 +51,8 @@ void Frame(Nanos time, std::int64_t number, std::span<const std::uint8_t> rgba) 
               static_cast<int>(rgba.size()));
 }
 
-void Sound(std::int64_t firstFrame, std::span<const std::int16_t> samples) {
-    PageSound(static_cast<double>(firstFrame), samples.data(), static_cast<int>(samples.size()));
+void Sound(std::int64_t firstPair, std::span<const std::int16_t> samples) {
+    PageSound(static_cast<double>(firstPair), samples.data(), static_cast<int>(samples.size()));
 }
 
 void Ended(int code, std::string_view message) {

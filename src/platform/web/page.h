@@ -20,8 +20,8 @@ void ConsoleClear(Nanos time);
 void VideoMode(Nanos time, std::uint8_t mode);
 // A VGA frame; rgba is empty when it looks exactly like the frame before.
 void Frame(Nanos time, std::int64_t number, std::span<const std::uint8_t> rgba);
-// Interleaved stereo samples of the chip from frame firstFrame on, at the chip's own rate.
-void Sound(std::int64_t firstFrame, std::span<const std::int16_t> samples);
+// Interleaved stereo samples of the chip from sample pair firstPair on, at the chip's own rate.
+void Sound(std::int64_t firstPair, std::span<const std::int16_t> samples);
 // The program has ended with this exit code; message is the run-time error line or empty.
 void Ended(int code, std::string_view message);
 

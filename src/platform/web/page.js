@@ -110,7 +110,7 @@
     frameTime: 0,      // its machine time in nanoseconds
     exitCode: null,
     sound: null,       // the worklet's latest report
-    soundBlocks: {},   // block index: hash of each whole block of 4096 frames played
+    soundBlocks: {},   // block index: hash of each whole block of 4096 sample pairs played
     soundError: null,
     readyMs: null,     // page time when the prompt appeared
     firstTextMs: null, // page time when the intro's first text was shown
@@ -192,8 +192,8 @@
       }});
       presentDue();  // a page without animation frames (hidden) keeps no backlog
     },
-    sound(firstFrame, samples) {
-      if (soundNode) soundNode.port.postMessage({firstFrame, samples}, [samples.buffer]);
+    sound(firstPair, samples) {
+      if (soundNode) soundNode.port.postMessage({firstPair, samples}, [samples.buffer]);
     },
     ended(code, message) {
       ending = {code, message};

@@ -1,10 +1,10 @@
 // The page's sound: the chip's samples, rendered by the machine ahead of time, played at
 // the audio context frame that their machine time falls on. The context runs at the
-// chip's own rate, so machine frame f is context frame f + base.
-const kReportFrames = 12429;  // about a quarter of a second at 49,716 Hz
-// Every whole block of this many machine frames played is reported with a 32-bit FNV-1a
+// chip's own rate, so the machine's sample pair p is context frame p + base.
+const kReportPairs = 12429;  // about a quarter of a second at 49,716 Hz
+// Every whole block of this many sample pairs played is reported with a 32-bit FNV-1a
 // hash of its samples, so that a test can compare them with the native program's.
-const kBlockFrames = 4096;
+const kBlockPairs = 4096;
 const kFnvBasis = 2166136261;
 const kFnvPrime = 16777619;
 
@@ -18,7 +18,7 @@ class TovelSound extends AudioWorkletProcessor {
   constructor() {
     super();
     this.base = null;
-    this.pieces = [];  // {firstFrame, samples: Int16Array of interleaved stereo}
+    this.pieces = [];  // {firstPair, samples: Int16Array of interleaved stereo}
     this.stats = {played: 0, missing: 0, late: 0, peak: 0, windowPeak: 0, windowEnd: 0};
     this.block = {index: -1, hash: kFnvBasis, played: 0};
     this.blocks = [];  // [index, hash] of whole blocks not yet reported
@@ -34,61 +34,61 @@ class TovelSound extends AudioWorkletProcessor {
     if (this.base === null) return true;
     const stats = this.stats;
     const pieces = this.pieces;
-    let frame = currentFrame - this.base;
+    let pair = currentFrame - this.base;
     for (let i = 0; i < left.length;) {
-      while (pieces.length && pieces[0].firstFrame + pieces[0].samples.length / 2 <= frame) {
+      while (pieces.length && pieces[0].firstPair + pieces[0].samples.length / 2 <= pair) {
         const over = pieces.shift();
         if (!over.started) stats.late += over.samples.length / 2;
       }
       const piece = pieces[0];
-      if (!piece || piece.firstFrame > frame) {
-        // Nothing for these frames (yet): silence until the next piece starts.
-        const until = piece ? Math.min(left.length, i + piece.firstFrame - frame) : left.length;
-        for (; i < until; ++i, ++frame) {
+      if (!piece || piece.firstPair > pair) {
+        // Nothing for these sample pairs (yet): silence until the next piece starts.
+        const until = piece ? Math.min(left.length, i + piece.firstPair - pair) : left.length;
+        for (; i < until; ++i, ++pair) {
           left[i] = 0;
           right[i] = 0;
-          if (frame >= 0) stats.missing++;
+          if (pair >= 0) stats.missing++;
         }
         continue;
       }
       piece.started = true;
       const samples = piece.samples;
-      const count = Math.min(left.length - i, piece.firstFrame + samples.length / 2 - frame);
-      this.startBlock(frame);
+      const count = Math.min(left.length - i, piece.firstPair + samples.length / 2 - pair);
+      this.startBlock(pair);
       let peak = stats.windowPeak;
-      for (let at = (frame - piece.firstFrame) * 2, end = i + count; i < end; ++i, ++frame, at += 2) {
+      for (let at = (pair - piece.firstPair) * 2, end = i + count; i < end; ++i, ++pair, at += 2) {
         const l = samples[at];
         const r = samples[at + 1];
         left[i] = l / 32768;
         right[i] = r / 32768;
         peak = Math.max(peak, l, -l, r, -r);
-        this.hashFrame(frame, l, r);
+        this.hashPair(pair, l, r);
       }
       stats.windowPeak = peak;
       stats.played += count;
     }
-    if (frame >= stats.windowEnd) {
+    if (pair >= stats.windowEnd) {
       stats.peak = Math.max(stats.peak, stats.windowPeak);
-      this.port.postMessage({frame, ...stats, blocks: this.blocks});
+      this.port.postMessage({pair, ...stats, blocks: this.blocks});
       this.blocks = [];
       stats.windowPeak = 0;
-      stats.windowEnd = frame + kReportFrames;
+      stats.windowEnd = pair + kReportPairs;
     }
     return true;
   }
 
-  startBlock(frame) {
-    const index = Math.floor(frame / kBlockFrames);
+  startBlock(pair) {
+    const index = Math.floor(pair / kBlockPairs);
     if (index === this.block.index) return;
     this.block = {index, hash: kFnvBasis, played: 0};
   }
 
-  hashFrame(frame, left, right) {
+  hashPair(pair, left, right) {
     const block = this.block;
     block.hash = hashSample(hashSample(block.hash, left), right);
     ++block.played;
-    if ((frame + 1) % kBlockFrames !== 0) return;
-    if (block.played === kBlockFrames) this.blocks.push([block.index, block.hash >>> 0]);
+    if ((pair + 1) % kBlockPairs !== 0) return;
+    if (block.played === kBlockPairs) this.blocks.push([block.index, block.hash >>> 0]);
     this.block = {index: block.index + 1, hash: kFnvBasis, played: 0};
   }
 }

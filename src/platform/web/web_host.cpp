@@ -19,9 +19,9 @@ constexpr Nanos kRunAhead = 80'000'000;
 constexpr Nanos kWakeSlack = 10'000'000;
 // While the machine catches up without waiting, the browser still gets a turn this often.
 constexpr double kYieldWhileBehindMs = 20.0;
-// Sound goes to the page in pieces of at least this many frames (about 20 ms), and before
+// Sound goes to the page in pieces of at least this many sample pairs (about 20 ms), and before
 // every sleep.
-constexpr std::size_t kSoundPieceFrames = 1024;
+constexpr std::size_t kSoundPiecePairs = 1024;
 constexpr int kChannels = 2;
 constexpr int kRgbaBytes = 4;
 constexpr Nanos kNanosPerMilli = 1'000'000;
@@ -70,15 +70,15 @@ void WebHost::Sleep(Nanos duration) {
 }
 
 void WebHost::SendSound(Nanos until) {
-    // Writes at exactly `until` may still come: they fall on frames not yet rendered.
+    // Writes at exactly `until` may still come: they fall on sample pairs not yet rendered.
     chip_.RenderUntil(until, samples_);
-    if (samples_.size() >= kSoundPieceFrames * kChannels) FlushSound();
+    if (samples_.size() >= kSoundPiecePairs * kChannels) FlushSound();
 }
 
 void WebHost::FlushSound() {
     if (samples_.empty()) return;
-    const auto frames = static_cast<std::int64_t>(samples_.size() / kChannels);
-    page::Sound(chip_.framesRendered() - frames, samples_);
+    const auto pairs = static_cast<std::int64_t>(samples_.size() / kChannels);
+    page::Sound(chip_.pairsRendered() - pairs, samples_);
     samples_.clear();
 }
 
