@@ -57,6 +57,11 @@ Nanos CountTimeRoundedDown(std::int64_t n, std::int64_t hz) {
     return static_cast<Nanos>(static_cast<Wide>(n) * kNanosPerSecond / hz);
 }
 
+bool IsFrameStart(Nanos t) {
+    const std::int64_t started = FramesStartedAt(t);
+    return started > 0 && VsyncStart(started - 1) == t;
+}
+
 bool InVsync(Nanos t) {
     const std::int64_t dot = UnitsAt(t, kDotNum, kDotDen) % kDotsPerFrame;
     return dot >= kVsyncStartDot && dot < kVsyncEndDot;

@@ -32,6 +32,8 @@ std::int64_t FramesStartedAt(Nanos t);  // frames whose sync has begun by time t
 Nanos VsyncStart(std::int64_t frame);
 Nanos VsyncEnd(std::int64_t frame);
 bool InVsync(Nanos t);
+// Whether t is exactly the start of a frame's vertical sync, when the frame is shown.
+bool IsFrameStart(Nanos t);
 
 // A count kept at hz per second since power-on (a sound stream's samples, a performance
 // counter): the count that machine time t falls on, the first machine time of count n, and

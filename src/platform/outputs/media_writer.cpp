@@ -19,6 +19,7 @@ extern "C" {
 #include "platform/machine_time.h"
 #include "platform/outputs/frame_image.h"
 #include "platform/outputs/output_file.h"
+#include "platform/sound/chip_renderer.h"
 
 namespace pc::record {
 namespace {
@@ -51,8 +52,7 @@ constexpr int kDefaultAudioFrameSize = 4096;
 // The sound reaches the converter in pieces of this many stereo frames whatever pieces the
 // sound thread delivers, whose sizes follow the machine's load: the resampler's rounding
 // depends on where its input is cut, and the file's bytes must not.
-constexpr int kConvertFrames = 4096;
-constexpr int kChannels = 2;
+constexpr int kConvertPairs = 4096;
 constexpr int kMaxEncoderThreads = 8;
 constexpr int kFfv1Slices = 12;  // fixed, so that the file does not depend on the machine
 constexpr const char* kH264Quality = "16";  // constant rate factor: visually lossless
@@ -348,13 +348,13 @@ struct MediaWriter::Impl {
     // (stereo empty, end true) also the rest.
     bool QueueSoundInPieces(std::span<const std::int16_t> stereo, bool end) {
         unconverted.insert(unconverted.end(), stereo.begin(), stereo.end());
-        const std::size_t piece = static_cast<std::size_t>(kConvertFrames) * kChannels;
+        const std::size_t piece = static_cast<std::size_t>(kConvertPairs) * kSamplesPerPair;
         std::size_t at = 0;
         for (; unconverted.size() - at >= piece; at += piece)
-            if (!QueueSound(unconverted.data() + at, kConvertFrames)) return false;
+            if (!QueueSound(unconverted.data() + at, kConvertPairs)) return false;
         if (end && unconverted.size() > at) {
             if (!QueueSound(unconverted.data() + at,
-                            static_cast<int>((unconverted.size() - at) / kChannels)))
+                            static_cast<int>((unconverted.size() - at) / kSamplesPerPair)))
                 return false;
             at = unconverted.size();
         }

@@ -7,7 +7,6 @@
 namespace pc {
 namespace {
 
-constexpr int kChannels = 2;
 // 512 sample pairs at the chip's rate: 10.3 ms per callback, so the device holds about 20 ms.
 constexpr Uint16 kCallbackPairs = 512;
 // How far the machine runs ahead of the rendered sound: writes must be in before their
@@ -49,7 +48,7 @@ std::unique_ptr<AudioOutput> AudioOutput::Open(std::string& error) {
     SDL_AudioSpec want{};
     want.freq = kOplNativeRate;  // SDL resamples to the device's own rate
     want.format = AUDIO_S16SYS;
-    want.channels = kChannels;
+    want.channels = kSamplesPerPair;
     want.samples = kCallbackPairs;
     want.callback = &AudioOutput::Callback;
     want.userdata = audio.get();
@@ -96,11 +95,11 @@ Nanos AudioOutput::Now() {
 void AudioOutput::Callback(void* self, Uint8* stream, int length) {
     static_cast<AudioOutput*>(self)->Fill(
         reinterpret_cast<std::int16_t*>(stream),
-        length / static_cast<int>(sizeof(std::int16_t) * kChannels));
+        length / static_cast<int>(sizeof(std::int16_t) * kSamplesPerPair));
 }
 
 void AudioOutput::Fill(std::int16_t* out, int pairs) {
-    const std::size_t wanted = static_cast<std::size_t>(pairs) * kChannels;
+    const std::size_t wanted = static_cast<std::size_t>(pairs) * kSamplesPerPair;
     {
         std::lock_guard lock(chipMutex_);
         samples_.clear();  // keeps its capacity: no allocation here after the first call

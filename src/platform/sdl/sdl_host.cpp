@@ -20,11 +20,6 @@ namespace {
 // How often events are still pumped while the machine catches up without waiting.
 constexpr Nanos kPollWhileBehind = 2'000'000;
 
-bool IsFrameStart(Nanos t) {
-    const std::int64_t started = FramesStartedAt(t);
-    return started > 0 && VsyncStart(started - 1) == t;
-}
-
 // SDL from start to end; the last member of the host to go.
 struct SdlSession {
     SdlSession() = default;

@@ -12,7 +12,6 @@ namespace {
 
 // The emulator renders in pieces of at most this many sample pairs.
 constexpr int kChunkPairs = 512;
-constexpr int kChannelsPerPair = 2;
 
 struct QueuedWrite {
     Nanos time;
@@ -30,8 +29,8 @@ AcCoupling::AcCoupling(int sampleRate, double cornerHz) {
 
 void AcCoupling::Apply(std::int16_t* pairs, int count) {
     for (int i = 0; i < count; ++i) {
-        for (int c = 0; c < kChannelsPerPair; ++c) {
-            std::int16_t& sample = pairs[i * kChannelsPerPair + c];
+        for (int c = 0; c < kSamplesPerPair; ++c) {
+            std::int16_t& sample = pairs[i * kSamplesPerPair + c];
             const double in = sample;
             const double out = keep_ * (lastOut_[c] + in - lastIn_[c]);
             lastIn_[c] = in;
@@ -50,7 +49,7 @@ struct ChipRenderer::Impl {
             const int count =
                 static_cast<int>(std::min<std::int64_t>(pair - rendered, kChunkPairs));
             const std::size_t at = out.size();
-            out.resize(at + static_cast<std::size_t>(count) * kChannelsPerPair);
+            out.resize(at + static_cast<std::size_t>(count) * kSamplesPerPair);
             chip.update(out.data() + at, count);
             coupling.Apply(out.data() + at, count);
             rendered += count;

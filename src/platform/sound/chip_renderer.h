@@ -14,6 +14,8 @@ namespace pc {
 
 // The chip's own sample rate (14.31818 MHz / 288).
 inline constexpr int kOplNativeRate = 49'716;
+// The chip's stream is interleaved stereo: two samples make a pair.
+inline constexpr int kSamplesPerPair = 2;
 
 // A sound card's output stage couples the chip's DAC to the line out through a capacitor:
 // a first-order high-pass that takes away the chip's standing DC offset and any constant

@@ -22,14 +22,9 @@ constexpr double kYieldWhileBehindMs = 20.0;
 // Sound goes to the page in pieces of at least this many sample pairs (about 20 ms), and before
 // every sleep.
 constexpr std::size_t kSoundPiecePairs = 1024;
-constexpr int kChannels = 2;
 constexpr int kRgbaBytes = 4;
+constexpr std::uint32_t kOpaqueAlpha = 0xFF000000u;
 constexpr Nanos kNanosPerMilli = 1'000'000;
-
-bool IsFrameStart(Nanos t) {
-    const std::int64_t started = FramesStartedAt(t);
-    return started > 0 && VsyncStart(started - 1) == t;
-}
 
 double WallMillis() {
     return emscripten_get_now();
@@ -72,12 +67,12 @@ void WebHost::Sleep(Nanos duration) {
 void WebHost::SendSound(Nanos until) {
     // Writes at exactly `until` may still come: they fall on sample pairs not yet rendered.
     chip_.RenderUntil(until, samples_);
-    if (samples_.size() >= kSoundPiecePairs * kChannels) FlushSound();
+    if (samples_.size() >= kSoundPiecePairs * kSamplesPerPair) FlushSound();
 }
 
 void WebHost::FlushSound() {
     if (samples_.empty()) return;
-    const auto pairs = static_cast<std::int64_t>(samples_.size() / kChannels);
+    const auto pairs = static_cast<std::int64_t>(samples_.size() / kSamplesPerPair);
     page::Sound(chip_.pairsRendered() - pairs, samples_);
     samples_.clear();
 }
@@ -91,24 +86,22 @@ void WebHost::ConsoleClear() {
 }
 
 bool WebHost::Shows(std::span<const std::uint8_t> pixels, const Dac::Table& dac) const {
-    return haveFrame_ && dac_ == dac && std::equal(pixels_.begin(), pixels_.end(), pixels.begin());
+    return shown_.Same(pixels, dac);
 }
 
 void WebHost::OnFrame(const FrameView& frame) {
-    if (Shows(frame.pixels, *frame.dac)) {
+    if (!shown_.Keep(frame)) {
         page::Frame(frame.time, frame.number, {});
         return;
     }
-    haveFrame_ = true;
-    pixels_.assign(frame.pixels.begin(), frame.pixels.end());
-    dac_ = *frame.dac;
+    const RgbTable rgb = ExpandDac(shown_.dac());
     std::array<std::uint32_t, Dac::kEntries> colours;  // RGBA in memory order
     for (int i = 0; i < Dac::kEntries; ++i)
-        colours[i] = std::uint32_t{Expand6To8(dac_[i * 3])} |
-                     std::uint32_t{Expand6To8(dac_[i * 3 + 1])} << 8 |
-                     std::uint32_t{Expand6To8(dac_[i * 3 + 2])} << 16 | 0xFF000000u;
+        colours[i] = std::uint32_t{rgb[i][0]} | std::uint32_t{rgb[i][1]} << 8 |
+                     std::uint32_t{rgb[i][2]} << 16 | kOpaqueAlpha;
+    const std::vector<std::uint8_t>& pixels = shown_.pixels();
     for (int i = 0; i < kScreenBytes; ++i)
-        std::memcpy(&rgba_[i * kRgbaBytes], &colours[pixels_[i]], kRgbaBytes);
+        std::memcpy(&rgba_[i * kRgbaBytes], &colours[pixels[i]], kRgbaBytes);
     page::Frame(frame.time, frame.number, rgba_);
 }
 
@@ -117,7 +110,7 @@ void WebHost::OnChipWrite(Nanos time, std::uint8_t reg, std::uint8_t value) {
 }
 
 void WebHost::OnVideoMode(Nanos time, std::uint8_t mode) {
-    haveFrame_ = false;
+    shown_ = LastFrame{};  // a mode set clears the screen: the next frame is drawn anew
     page::VideoMode(time, mode);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/frames.h"
 #include "platform/machine.h"
 #include "platform/sound/chip_renderer.h"
 
@@ -36,9 +37,7 @@ class WebHost : public Host {
     ChipRenderer chip_;
     std::vector<std::int16_t> samples_;
 
-    bool haveFrame_ = false;
-    std::vector<std::uint8_t> pixels_;
-    Dac::Table dac_{};
+    LastFrame shown_;  // the frame the page was last given
     std::vector<std::uint8_t> rgba_;
 };
 
