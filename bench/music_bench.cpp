@@ -16,10 +16,10 @@
 #include <iterator>
 #include <vector>
 
+#include "machine/machine_time.h"
 #include "music/hsc_player.h"
 #include "music/module_builder.h"
-#include "platform/machine_time.h"
-#include "platform/sound/chip_renderer.h"
+#include "sound/chip_renderer.h"
 
 namespace {
 

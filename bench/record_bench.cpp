@@ -7,7 +7,7 @@
 
 #include "harness/test_machine.h"
 #include "intro/intro.h"
-#include "platform/outputs/recorder.h"
+#include "outputs/recorder.h"
 
 namespace {
 

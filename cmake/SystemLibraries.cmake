@@ -1,15 +1,15 @@
 # The system libraries (the intro and the libraries it is built from) compile against one
-# include root of their own: their folders and, of the platform, pc.h alone. A scene that
+# include root of their own: their folders and, of the machine, pc.h alone. A scene that
 # includes a machine header does not compile. The root is a folder of links in the build
 # tree, so every header still has one home in src/.
 
 # The project's root, where src/ is: the top folder's, or the one the page's build
-# (src/platform/web) names.
+# (src/hosts/web) names.
 if(NOT DEFINED TOVEL_SOURCE_ROOT)
   set(TOVEL_SOURCE_ROOT ${CMAKE_SOURCE_DIR})
 endif()
 set(TOVEL_SYSTEM_INCLUDE ${CMAKE_BINARY_DIR}/system_include)
-file(MAKE_DIRECTORY ${TOVEL_SYSTEM_INCLUDE}/platform)
+file(MAKE_DIRECTORY ${TOVEL_SYSTEM_INCLUDE}/machine)
 
 # Makes src/<header> visible to the system libraries as <header>.
 function(tovel_expose_to_system header)

@@ -12,9 +12,9 @@
 #include <string>
 
 #include "gfx/pcx.h"
-#include "platform/headless/headless_host.h"
-#include "platform/machine.h"
-#include "platform/program_end.h"
+#include "hosts/headless/headless_host.h"
+#include "machine/machine.h"
+#include "machine/program_end.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "harness/pcx_fixture.h"
+#include "machine/pc.h"
 #include "music/module_builder.h"
-#include "platform/pc.h"
 
 namespace {
 

@@ -79,7 +79,7 @@ build_web() {
   cmake -S "$TOVEL_ROOT" -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTOVEL_BUILD_TESTS=OFF -DTOVEL_BUILD_BENCHMARKS=OFF -DTOVEL_PACKAGING=OFF >/dev/null
   cmake --build "$native" --target data_files -j "${TOVEL_JOBS:-$(nproc)}"
-  emcmake cmake -S "$TOVEL_ROOT/src/platform/web" -B "$TOVEL_WEB_BUILD/wasm" \
+  emcmake cmake -S "$TOVEL_ROOT/src/hosts/web" -B "$TOVEL_WEB_BUILD/wasm" \
     -DCMAKE_BUILD_TYPE=Release -DTOVEL_ADPLUG_DIR="$TOVEL_WEB_BUILD/adplug" \
     -DTOVEL_DATA_DIR="$native/data" -DTOVEL_SITE_DIR="$TOVEL_WEB_BUILD/site" >/dev/null
   cmake --build "$TOVEL_WEB_BUILD/wasm" -j "${TOVEL_JOBS:-$(nproc)}"

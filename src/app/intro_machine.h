@@ -2,7 +2,7 @@
 // the program's entry and the test machine alike.
 #pragma once
 
-#include "platform/machine.h"
+#include "machine/machine.h"
 
 namespace pc {
 

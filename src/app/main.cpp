@@ -10,14 +10,14 @@
 #include "app/intro_machine.h"
 #include "app/options.h"
 #include "app/outputs.h"
+#include "hosts/headless/headless_host.h"
+#include "hosts/headless/headless_input.h"
+#include "hosts/sdl/sdl_host.h"
 #include "intro/intro.h"
-#include "platform/console.h"
-#include "platform/headless/headless_host.h"
-#include "platform/headless/headless_input.h"
-#include "platform/machine.h"
-#include "platform/program_end.h"
-#include "platform/run_signals.h"
-#include "platform/sdl/sdl_host.h"
+#include "machine/console.h"
+#include "machine/machine.h"
+#include "machine/program_end.h"
+#include "machine/run_signals.h"
 
 namespace {
 

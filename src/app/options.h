@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "hosts/headless/headless_input.h"
 #include "intro/intro.h"
-#include "platform/headless/headless_input.h"
-#include "platform/machine_time.h"
-#include "platform/program_end.h"
+#include "machine/machine_time.h"
+#include "machine/program_end.h"
 
 namespace pc {
 

@@ -3,9 +3,9 @@
 #include <unistd.h>
 
 #include "app/intro_machine.h"
-#include "platform/outputs/output_file.h"
-#include "platform/outputs/recorder.h"
-#include "platform/outputs/vgm_writer.h"
+#include "outputs/output_file.h"
+#include "outputs/recorder.h"
+#include "outputs/vgm_writer.h"
 
 namespace pc {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/options.h"
-#include "platform/machine.h"
+#include "machine/machine.h"
 
 namespace pc {
 

@@ -3,7 +3,7 @@
 #include <bit>
 #include <utility>
 
-#include "platform/pc.h"
+#include "machine/pc.h"
 
 namespace tovel {
 namespace {

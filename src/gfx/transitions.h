@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/pc.h"
+#include "machine/pc.h"
 
 namespace tovel {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/pc.h"
+#include "machine/pc.h"
 #include "support/justify.h"
 #include "support/timing.h"
 

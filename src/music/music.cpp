@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <optional>
 
+#include "machine/pc.h"
 #include "music/hsc_player.h"
 #include "music/opl_chip.h"
-#include "platform/pc.h"
 
 namespace tovel {
 namespace {

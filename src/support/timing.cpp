@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/pc.h"
+#include "machine/pc.h"
 
 namespace tovel {
 namespace {

@@ -1,5 +1,5 @@
 // Compiled as a system library is: must fail, since system code sees only pc.h of the
 // platform (tests/CMakeLists.txt, Boundary.SystemCodeSeesOnlyPcH).
-#include "platform/pc.h"
+#include "machine/pc.h"
 
-#include "platform/machine.h"
+#include "machine/machine.h"

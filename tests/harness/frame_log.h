@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/frames.h"
-#include "platform/machine.h"
+#include "machine/frames.h"
+#include "machine/machine.h"
 
 namespace tovel::test {
 

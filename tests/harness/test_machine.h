@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "harness/frame_log.h"
-#include "platform/headless/headless_host.h"
-#include "platform/headless/headless_input.h"
-#include "platform/machine.h"
-#include "platform/program_end.h"
+#include "hosts/headless/headless_host.h"
+#include "hosts/headless/headless_input.h"
+#include "machine/machine.h"
+#include "machine/program_end.h"
 
 namespace tovel::test {
 

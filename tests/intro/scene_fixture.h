@@ -6,7 +6,7 @@
 
 #include "harness/pcx_fixture.h"
 #include "harness/test_machine.h"
-#include "platform/machine_time.h"
+#include "machine/machine_time.h"
 
 namespace tovel::test {
 

@@ -4,7 +4,7 @@
 
 #include "gfx/screen.h"
 #include "intro/scenes.h"
-#include "platform/keyboard.h"
+#include "machine/keyboard.h"
 #include "scene_fixture.h"
 #include "support/timing.h"
 

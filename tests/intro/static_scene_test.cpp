@@ -3,7 +3,7 @@
 
 #include "gfx/screen.h"
 #include "intro/scenes.h"
-#include "platform/random.h"
+#include "machine/random.h"
 #include "scene_fixture.h"
 #include "support/timing.h"
 

@@ -11,7 +11,7 @@
 #include "harness/test_machine.h"
 #include "intro/intro.h"
 #include "intro/text_screens.h"
-#include "platform/random.h"
+#include "machine/random.h"
 #include "support/timing.h"
 
 namespace tovel {

@@ -1,6 +1,6 @@
 // The chip renderer applies every queued write at the sample its machine time falls on,
 // however the rendering is cut into pieces.
-#include "platform/sound/chip_renderer.h"
+#include "sound/chip_renderer.h"
 
 #include <adplug/nemuopl.h>
 #include <gtest/gtest.h>

@@ -14,8 +14,8 @@
 #include "harness/pcx_fixture.h"
 #include "harness/test_machine.h"
 #include "intro/intro.h"
+#include "machine/pc.h"
 #include "music/module_builder.h"
-#include "platform/pc.h"
 
 namespace tovel {
 namespace {

@@ -13,7 +13,7 @@
 #include "harness/test_machine.h"
 #include "intro/intro.h"
 #include "outputs/decoded_recording.h"
-#include "platform/sound/chip_renderer.h"
+#include "sound/chip_renderer.h"
 
 namespace tovel {
 namespace {

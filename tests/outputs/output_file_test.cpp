@@ -1,6 +1,6 @@
 // Output files: the hidden temporary name beside the target, and a failed last step that
 // leaves what was there.
-#include "platform/outputs/output_file.h"
+#include "outputs/output_file.h"
 
 #include <gtest/gtest.h>
 

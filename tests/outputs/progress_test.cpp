@@ -1,5 +1,5 @@
 // The progress bar and the summary line of a headless recording.
-#include "platform/outputs/progress.h"
+#include "outputs/progress.h"
 
 #include <gtest/gtest.h>
 

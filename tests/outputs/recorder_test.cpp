@@ -1,6 +1,6 @@
 // Recordings of small programs on the test machine, read back with FFmpeg's decoders and
 // compared with the frames the machine showed and the sound its chip made.
-#include "platform/outputs/recorder.h"
+#include "outputs/recorder.h"
 
 #include <gtest/gtest.h>
 

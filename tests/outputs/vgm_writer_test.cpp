@@ -1,5 +1,5 @@
 // --record-opl: the VGM file read back by a reader written here from the format alone.
-#include "platform/outputs/vgm_writer.h"
+#include "outputs/vgm_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SDL keys as the PC keyboard's set-1 scan codes and the BIOS characters beside them.
-#include "platform/sdl/sdl_keyboard.h"
+#include "hosts/sdl/sdl_keyboard.h"
 
 #include <gtest/gtest.h>
 

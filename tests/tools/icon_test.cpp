@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "hosts/sdl/window_icon.h"
 #include "make_data/icon.h"
 #include "make_data/pictures.h"
-#include "platform/sdl/window_icon.h"
 
 namespace tovel {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/sound/chip_renderer.h"
+#include "sound/chip_renderer.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 
 #include "harness/test_machine.h"
 #include "intro/intro.h"
-#include "platform/sound/chip_renderer.h"
-#include "platform/vga.h"
+#include "machine/vga.h"
+#include "sound/chip_renderer.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "pictures.h"
-#include "platform/sdl/png_writer.h"
+#include "png/png_writer.h"
 
 namespace tovel::art {
 namespace {

@@ -1,0 +1,19 @@
+#include "hosts/headless/headless_host.h"
+
+namespace pc {
+
+HeadlessHost::HeadlessHost() : HeadlessHost(Settings{}) {}
+HeadlessHost::HeadlessHost(Settings settings) : settings_(settings) {}
+
+void HeadlessHost::PaceTo(Machine& /*machine*/, Nanos /*t*/) {}
+
+void HeadlessHost::ConsoleWrite(std::string_view text) {
+    console_.append(text);
+    if (settings_.echoConsole) stdout_.Write(text);
+}
+
+void HeadlessHost::ConsoleClear() {
+    if (settings_.echoConsole) stdout_.Clear();
+}
+
+}  // namespace pc

@@ -1,0 +1,34 @@
+// The headless host: machine time is virtual and jumps straight to the next change, and
+// the console goes to standard output. What was shown is for observers to keep (the tests'
+// frame log, the recordings).
+#pragma once
+
+#include <string>
+
+#include "machine/console.h"
+#include "machine/machine.h"
+
+namespace pc {
+
+class HeadlessHost : public Host {
+  public:
+    struct Settings {
+        bool echoConsole = true;  // also write the console to standard output
+    };
+
+    HeadlessHost();
+    explicit HeadlessHost(Settings settings);
+
+    void PaceTo(Machine& machine, Nanos t) override;
+    void ConsoleWrite(std::string_view text) override;
+    void ConsoleClear() override;
+
+    const std::string& console() const { return console_; }
+
+  private:
+    Settings settings_;
+    ConsoleOutput stdout_;
+    std::string console_;
+};
+
+}  // namespace pc

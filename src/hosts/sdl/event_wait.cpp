@@ -1,0 +1,48 @@
+#include "hosts/sdl/event_wait.h"
+
+#include <SDL_syswm.h>
+#include <poll.h>
+
+#include <cerrno>
+#include <ctime>
+
+namespace pc {
+namespace {
+
+constexpr Nanos kMillisecond = 1'000'000;
+
+}  // namespace
+
+EventWait::EventWait(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+        display_ = info.info.x11.display;
+        fd_ = ConnectionNumber(info.info.x11.display);
+    }
+#else
+    (void)window;
+#endif
+}
+
+bool EventWait::Wait(Nanos duration) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (display_) {
+        Display* display = static_cast<Display*>(display_);
+        // Events already read from the connection would not wake the poll.
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) ||
+            XEventsQueued(display, QueuedAlready) > 0)
+            return true;
+        XFlush(display);
+        pollfd connection{fd_, POLLIN, 0};
+        const timespec timeout{static_cast<time_t>(duration / kNanosPerSecond),
+                               static_cast<long>(duration % kNanosPerSecond)};
+        return ::ppoll(&connection, 1, &timeout, nullptr) > 0;
+    }
+#endif
+    const int milliseconds = static_cast<int>((duration + kMillisecond - 1) / kMillisecond);
+    return SDL_WaitEventTimeout(nullptr, milliseconds) == 1;
+}
+
+}  // namespace pc

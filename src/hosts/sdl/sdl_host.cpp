@@ -1,0 +1,287 @@
+#include "hosts/sdl/sdl_host.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "hosts/sdl/event_wait.h"
+#include "hosts/sdl/sdl_audio.h"
+#include "hosts/sdl/sdl_keyboard.h"
+#include "hosts/sdl/sdl_window.h"
+#include "hosts/sdl/terminal_guard.h"
+#include "machine/console.h"
+#include "machine/program_end.h"
+
+namespace pc {
+namespace {
+
+// How often events are still pumped while the machine catches up without waiting.
+constexpr Nanos kPollWhileBehind = 2'000'000;
+
+// SDL from start to end; the last member of the host to go.
+struct SdlSession {
+    SdlSession() = default;
+    SdlSession(const SdlSession&) = delete;
+    SdlSession& operator=(const SdlSession&) = delete;
+    ~SdlSession() { SDL_Quit(); }
+};
+
+double WallSeconds() {
+    return static_cast<double>(SDL_GetPerformanceCounter()) /
+           static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+// With TOVEL_TIMING_REPORT set, the run's pacing is reported on standard error at the
+// end: the benchmark of the window host reads it.
+class TimingReport {
+  public:
+    TimingReport() : enabled_(std::getenv("TOVEL_TIMING_REPORT") != nullptr) {}
+
+    void Start() { startWall_ = WallSeconds(); }
+    void Tick() {
+        if (!enabled_) return;
+        const double now = WallSeconds();
+        if (ticks_++ == 0) firstTick_ = now;
+        lastTick_ = now;
+    }
+    void Print(Nanos machineTime, bool soundClock) const {
+        if (!enabled_) return;
+        const double nominal = static_cast<double>(kTimerClocksPerTick) / kTimerHz;
+        const double period = ticks_ > 1 ? (lastTick_ - firstTick_) / (ticks_ - 1) : 0;
+        std::fprintf(stderr,
+                     "timing: machine %.3f s, wall %.3f s, %lld ticks, mean tick period "
+                     "%.6f ms (nominal %.6f ms, %+.4f %%), clock: %s\n",
+                     ToSeconds(machineTime), WallSeconds() - startWall_,
+                     static_cast<long long>(ticks_), period * 1e3, nominal * 1e3,
+                     ticks_ > 1 ? (period / nominal - 1) * 100 : 0.0,
+                     soundClock ? "sound stream" : "performance counter");
+    }
+
+  private:
+    bool enabled_;
+    double startWall_ = 0;
+    double firstTick_ = 0;
+    double lastTick_ = 0;
+    std::int64_t ticks_ = 0;
+};
+
+class SdlHost : public Host {
+  public:
+    SdlHost(const SdlOptions& options, std::unique_ptr<Window> window,
+            std::unique_ptr<AudioOutput> audio)
+        : settings_{options.scale, options.fullscreen, options.software},
+          waiter_(window->sdlWindow()),
+          window_(std::move(window)),
+          audio_(std::move(audio)) {}
+
+    void PaceTo(Machine& machine, Nanos t) override {
+        if (!started_) Start(machine);
+        const bool tick = t == TickTime(machine.ticks() + 1);
+        // A frame that will look exactly like the one on show (or that no window shows)
+        // need not be waited for: nothing runs before it, so nothing seen or heard comes
+        // early, and whatever changes next waits for its own time. Held pictures then
+        // cost a wake-up per clock tick, not per frame.
+        if (!tick && IsFrameStart(t) &&
+            (!window_ || !window_->visible() ||
+             window_->Shows(machine.Screen(), machine.dac().table())))
+            return;
+        Nanos wait = t - RealNow();
+        if (wait <= 0 && RealNow() - lastPoll_ >= kPollWhileBehind) {
+            PollEvents(machine);  // running behind: input is still taken
+            lastPoll_ = RealNow();
+        }
+        // A signal that ends the run at once ends the wait too.
+        while (wait > 0 && !quitting_ && !machine.ImmediateBreakRequested()) {
+            if (waiter_.Wait(wait)) PollEvents(machine);
+            wait = t - RealNow();
+        }
+        if (tick && !quitting_) report_.Tick();
+    }
+
+    void ConsoleWrite(std::string_view text) override { console_.Write(text); }
+
+    void ConsoleClear() override { console_.Clear(); }
+
+    void OnFrame(const FrameView& frame) override {
+        if (window_) window_->Show(frame);
+    }
+
+    void OnChipWrite(Nanos time, std::uint8_t reg, std::uint8_t value) override {
+        if (audio_) audio_->OnChipWrite(time, reg, value);
+    }
+
+    void OnVideoMode(Nanos /*time*/, std::uint8_t mode) override {
+        if (mode != kModeGraphics) {
+            window_.reset();
+            return;
+        }
+        if (!window_) {
+            std::string error;
+            window_ = Window::Open(settings_, error);
+            if (!window_) {
+                std::fprintf(stderr, "tovel: cannot open a window (%s)\n", error.c_str());
+                throw ProgramEnd{kExitNoDisplay, {}};
+            }
+        }
+        window_->SetVisible(true);
+    }
+
+    void OnPowerOff(Nanos time) override {
+        window_.reset();
+        report_.Print(time, audio_ && audio_->drivesClock());
+    }
+
+  private:
+    void Start(Machine& machine) {
+        started_ = true;
+        clock_.Start(machine.now());
+        if (audio_) audio_->Start();
+        report_.Start();
+    }
+
+    Nanos RealNow() { return audio_ && audio_->drivesClock() ? audio_->Now() : clock_.Now(); }
+
+    void PollEvents(Machine& machine) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) HandleEvent(machine, event);
+    }
+
+    void Quit(Machine& machine) {
+        if (quitting_) return;
+        quitting_ = true;
+        machine.RequestImmediateBreak();
+    }
+
+    void HandleEvent(Machine& machine, const SDL_Event& event) {
+        switch (event.type) {
+            case SDL_QUIT:
+                Quit(machine);
+                break;
+            case SDL_WINDOWEVENT:
+                if (event.window.event == SDL_WINDOWEVENT_CLOSE)
+                    Quit(machine);
+                else if (window_ && (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                                     event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+                    window_->Redraw();
+                break;
+            case SDL_KEYDOWN:
+                KeyDown(machine, event.key);
+                break;
+            case SDL_KEYUP:
+                KeyUp(machine, event.key);
+                break;
+            default:
+                break;
+        }
+    }
+
+    // F11 and Alt+Enter (fullscreen) and F12 (screenshot) belong to the host, not the PC.
+    static bool IsHostKey(const SDL_Keysym& key) {
+        const bool enter =
+            key.scancode == SDL_SCANCODE_RETURN || key.scancode == SDL_SCANCODE_KP_ENTER;
+        return key.scancode == SDL_SCANCODE_F11 || key.scancode == SDL_SCANCODE_F12 ||
+               (enter && (key.mod & KMOD_ALT));
+    }
+
+    static bool IsBreakKey(const SDL_Keysym& key) {
+        return (key.mod & KMOD_CTRL) &&
+               (key.scancode == SDL_SCANCODE_C || key.scancode == SDL_SCANCODE_PAUSE);
+    }
+
+    void KeyDown(Machine& machine, const SDL_KeyboardEvent& event) {
+        const SDL_Keysym& key = event.keysym;
+        if (IsHostKey(key)) {
+            if (event.repeat || !window_) return;
+            if (key.scancode == SDL_SCANCODE_F12) {
+                SaveScreenshot();
+            } else {
+                window_->ToggleFullscreen();
+                settings_.fullscreen = window_->fullscreen();
+            }
+            return;
+        }
+        const std::optional<PcKey> pcKey = TranslateKey(key.scancode, key.mod);
+        if (!pcKey) return;
+        if (IsBreakKey(key)) {
+            // The BIOS turns Ctrl+C and Ctrl+Break into a break, not a keystroke; a
+            // typematic repeat is one more, as it is for DOS.
+            machine.keyboard().WriteDataPort(pcKey->scanCode);
+            machine.RequestBreak();
+        } else if (pcKey->makesKeystroke) {
+            machine.keyboard().Press(pcKey->scanCode, pcKey->character);
+        } else {
+            machine.keyboard().WriteDataPort(pcKey->scanCode);  // a shift key: no keystroke
+        }
+    }
+
+    void KeyUp(Machine& machine, const SDL_KeyboardEvent& event) {
+        if (IsHostKey(event.keysym)) return;
+        if (const std::optional<PcKey> pcKey =
+                TranslateKey(event.keysym.scancode, event.keysym.mod))
+            machine.keyboard().Release(pcKey->scanCode);
+    }
+
+    void SaveScreenshot() {
+        const std::filesystem::path written = window_->SaveScreenshot(".");
+        if (written.empty())
+            std::fputs("tovel: cannot write a screenshot\n", stderr);
+        else
+            std::fprintf(stderr, "tovel: screenshot %s\n", written.filename().c_str());
+    }
+
+    SdlSession session_;
+    TerminalGuard terminal_;
+    ConsoleOutput console_;
+    WindowSettings settings_;
+    EventWait waiter_;
+    std::unique_ptr<Window> window_;
+    std::unique_ptr<AudioOutput> audio_;
+    PerformanceClock clock_;
+    TimingReport report_;
+    Nanos lastPoll_ = 0;
+    bool started_ = false;
+    bool quitting_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Host> CreateSdlHost(const SdlOptions& options, std::string& error) {
+    // The terminal's Ctrl+C belongs to the program (a break), not to SDL.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Without a display server SDL's probing only prints noise before it falls back to
+    // drivers that show nothing; a user who names a driver gets that driver.
+    const bool driverNamed = SDL_getenv("SDL_VIDEODRIVER") != nullptr;
+    if (!driverNamed && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY")) {
+        error = "no display found";
+        return nullptr;
+    }
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    const std::string_view driver = SDL_GetCurrentVideoDriver();
+    if ((driver == "offscreen" || driver == "dummy") && !driverNamed) {
+        error = "no display found";
+        SDL_Quit();
+        return nullptr;
+    }
+    // Made now, hidden, so that a display that cannot show one is found before the intro
+    // starts and the window is ready when the graphics mode is set.
+    std::unique_ptr<Window> window =
+        Window::Open({options.scale, options.fullscreen, options.software}, error);
+    if (!window) {
+        SDL_Quit();
+        return nullptr;
+    }
+    std::unique_ptr<AudioOutput> audio;
+    if (!options.mute) {
+        std::string why;
+        audio = AudioOutput::Open(why);
+        if (!audio) std::fprintf(stderr, "tovel: no sound (%s)\n", why.c_str());
+    }
+    return std::make_unique<SdlHost>(options, std::move(window), std::move(audio));
+}
+
+}  // namespace pc

@@ -1,0 +1,190 @@
+#include "hosts/sdl/sdl_window.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "hosts/sdl/window_icon.h"
+#include "png/png_writer.h"
+
+namespace pc {
+namespace {
+
+// 320 x 200 shown at 4:3: the window's unit is 320 x 240.
+constexpr int kAspectWidth = kScreenWidth;
+constexpr int kAspectHeight = 240;
+// pHYs: 6 pixels per unit across, 5 down, so that viewers draw each pixel 1.2 times as tall.
+constexpr std::uint32_t kPixelsPerUnitAcross = 6;
+constexpr std::uint32_t kPixelsPerUnitDown = 5;
+constexpr int kMostScreenshots = 10'000;
+
+// The largest 4:3 rectangle in the output, at a whole multiple of 320 x 240 when one fits.
+SDL_Rect PictureRect(int width, int height) {
+    int w = 0;
+    int h = 0;
+    const int whole = std::min(width / kAspectWidth, height / kAspectHeight);
+    if (whole >= 1) {
+        w = whole * kAspectWidth;
+        h = whole * kAspectHeight;
+    } else if (width * kAspectHeight > height * kAspectWidth) {
+        h = height;
+        w = height * kAspectWidth / kAspectHeight;
+    } else {
+        w = width;
+        h = width * kAspectHeight / kAspectWidth;
+    }
+    return {(width - w) / 2, (height - h) / 2, w, h};
+}
+
+// True for OpenGL drivers that draw on the CPU (Mesa's llvmpipe, softpipe, swrast, as
+// under Xvfb or in a virtual machine): SDL's own software renderer costs far less there.
+bool RendersOnCpu(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+    if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const auto* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+    if (!name) return false;
+    const std::string_view rendererName = name;
+    return rendererName.find("llvmpipe") != std::string_view::npos ||
+           rendererName.find("softpipe") != std::string_view::npos ||
+           rendererName.find("swrast") != std::string_view::npos;
+}
+
+SDL_Renderer* CreateRenderer(SDL_Window* window) {
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+    if (!renderer || !RendersOnCpu(renderer)) return renderer;
+    SDL_DestroyRenderer(renderer);
+    // Straight to the window system's own image, without an OpenGL step in between.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    return renderer ? renderer : SDL_CreateRenderer(window, -1, 0);
+}
+
+}  // namespace
+
+std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string& error) {
+    std::unique_ptr<Window> window(new Window);
+    window->software_ = settings.software;
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");  // the machine's own clock paces the frames
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
+    if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window->window_ =
+        SDL_CreateWindow("tovel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         kAspectWidth * settings.scale, kAspectHeight * settings.scale, flags);
+    if (window->window_) {
+        SetWindowIcon(window->window_);
+        window->renderer_ = CreateRenderer(window->window_);
+    }
+    if (window->renderer_)
+        window->texture_ =
+            SDL_CreateTexture(window->renderer_, SDL_PIXELFORMAT_RGB888,
+                              SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
+    if (!window->texture_) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(window->texture_, SDL_BLENDMODE_NONE);  // a plain copy
+    SDL_SetWindowMinimumSize(window->window_, kAspectWidth, kAspectHeight);
+    SDL_ShowCursor(SDL_DISABLE);
+    return window;
+}
+
+Window::~Window() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+}
+
+bool Window::fullscreen() const {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void Window::SetVisible(bool visible) {
+    if (visible) {
+        SDL_ShowWindow(window_);
+        Redraw();  // black until the first frame
+    } else {
+        SDL_HideWindow(window_);
+    }
+}
+
+bool Window::Shows(std::span<const std::uint8_t> pixels, const Dac::Table& dac) const {
+    return shown_.Same(pixels, dac);
+}
+
+void Window::Show(const FrameView& frame) {
+    frameNumber_ = frame.number;
+    frameTime_ = frame.time;
+    if (!shown_.Keep(frame)) return;
+
+    const RgbTable rgb = ExpandDac(shown_.dac());
+    std::array<Uint32, Dac::kEntries> colours;
+    for (int i = 0; i < Dac::kEntries; ++i)
+        colours[i] = Uint32{rgb[i][0]} << 16 | Uint32{rgb[i][1]} << 8 | rgb[i][2];
+    void* texels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &texels, &pitch) != 0) return;
+    for (int y = 0; y < kScreenHeight; ++y) {
+        const auto row = shown_.pixels().begin() + y * kScreenWidth;
+        std::transform(row, row + kScreenWidth,
+                       reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(texels) + y * pitch),
+                       [&](std::uint8_t index) { return colours[index]; });
+    }
+    SDL_UnlockTexture(texture_);
+    Redraw();
+}
+
+void Window::Redraw() {
+    int width = 0;
+    int height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    const SDL_Rect picture = PictureRect(width, height);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (!shown_.empty()) SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
+    SDL_RenderPresent(renderer_);
+}
+
+void Window::ToggleFullscreen() {
+    SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    Redraw();
+}
+
+std::vector<std::uint8_t> Window::ShownRgb() const {
+    const RgbTable colours = ExpandDac(shown_.dac());
+    std::vector<std::uint8_t> rgb;
+    rgb.reserve(shown_.pixels().size() * 3);
+    for (const std::uint8_t index : shown_.pixels())
+        rgb.insert(rgb.end(), colours[index].begin(), colours[index].end());
+    return rgb;
+}
+
+std::filesystem::path Window::SaveScreenshot(const std::filesystem::path& directory) const {
+    if (shown_.empty()) return {};
+    const std::vector<std::uint8_t> rgb = ShownRgb();
+    char time[32];
+    std::snprintf(time, sizeof time, "%.9f", ToSeconds(frameTime_));
+    const PngImage image{
+        kScreenWidth,
+        kScreenHeight,
+        rgb,
+        kPixelsPerUnitAcross,
+        kPixelsPerUnitDown,
+        {{"Software", software_}, {"Frame", std::to_string(frameNumber_)}, {"Machine time", time}}};
+    for (int n = 1; n <= kMostScreenshots; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "tovel-%04d.png", n);
+        const std::filesystem::path path = directory / name;
+        if (WriteNewPng(path, image)) return path;
+        if (errno != EEXIST) return {};
+    }
+    return {};
+}
+
+}  // namespace pc

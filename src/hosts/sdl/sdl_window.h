@@ -1,0 +1,64 @@
+// The mode 13h display in a window: each new frame shown once through the colour table,
+// at 4:3 (every pixel 1.2 times as tall as wide), scaled sharply, fullscreen on request.
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "machine/frames.h"
+#include "machine/machine.h"
+
+namespace pc {
+
+struct WindowSettings {
+    int scale = 4;  // the window is 320 x 240 times this
+    bool fullscreen = false;
+    std::string software;  // the program and its version, for the screenshots
+};
+
+class Window {
+  public:
+    // A hidden window; nullptr, with the reason in error, when it cannot be made.
+    static std::unique_ptr<Window> Open(const WindowSettings& settings, std::string& error);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    SDL_Window* sdlWindow() const { return window_; }
+    bool fullscreen() const;
+    void SetVisible(bool visible);
+    bool visible() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) != 0; }
+
+    // Whether these pixels through this colour table look exactly like the frame on show.
+    bool Shows(std::span<const std::uint8_t> pixels, const Dac::Table& dac) const;
+    // Shows the frame unless it looks exactly like the one on show.
+    void Show(const FrameView& frame);
+    // Draws the frame on show again, after the window was uncovered or resized.
+    void Redraw();
+    void ToggleFullscreen();
+    // A PNG of the frame on show, 320 x 200 with its pixel aspect, under the first free
+    // name tovel-NNNN.png in directory; the file written, or empty.
+    std::filesystem::path SaveScreenshot(const std::filesystem::path& directory) const;
+
+  private:
+    Window() = default;
+    std::vector<std::uint8_t> ShownRgb() const;
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+
+    LastFrame shown_;
+    std::int64_t frameNumber_ = 0;
+    std::string software_;
+    Nanos frameTime_ = 0;
+};
+
+}  // namespace pc

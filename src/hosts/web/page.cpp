@@ -1,0 +1,62 @@
+#include "hosts/web/page.h"
+
+#include <emscripten.h>
+
+// The page object is given to the module at its creation (page.js, createTovel).
+// clang-format off
+EM_JS(double, PageHeardNanos, (), {
+    return Module.page.heardNanos();
+});
+EM_JS(void, PageConsoleWrite, (double time, const char* text, int length), {
+    Module.page.consoleWrite(time, HEAPU8.slice(text, text + length));
+});
+EM_JS(void, PageConsoleClear, (double time), {
+    Module.page.consoleClear(time);
+});
+EM_JS(void, PageVideoMode, (double time, int mode), {
+    Module.page.videoMode(time, mode);
+});
+EM_JS(void, PageFrame, (double time, double number, const std::uint8_t* rgba, int length), {
+    Module.page.frame(time, number, length ? HEAPU8.slice(rgba, rgba + length) : null);
+});
+EM_JS(void, PageSound, (double firstPair, const std::int16_t* samples, int count), {
+    Module.page.sound(firstPair, HEAP16.slice(samples >> 1, (samples >> 1) + count));
+});
+EM_JS(void, PageEnded, (int code, const char* message, int length), {
+    Module.page.ended(code, UTF8ToString(message, length));
+});
+// clang-format on
+
+namespace pc::page {
+
+// Machine times and frame numbers stay far below 2^53 and pass through a double exactly.
+Nanos HeardTime() {
+    return static_cast<Nanos>(PageHeardNanos());
+}
+
+void ConsoleWrite(Nanos time, std::string_view text) {
+    PageConsoleWrite(static_cast<double>(time), text.data(), static_cast<int>(text.size()));
+}
+
+void ConsoleClear(Nanos time) {
+    PageConsoleClear(static_cast<double>(time));
+}
+
+void VideoMode(Nanos time, std::uint8_t mode) {
+    PageVideoMode(static_cast<double>(time), mode);
+}
+
+void Frame(Nanos time, std::int64_t number, std::span<const std::uint8_t> rgba) {
+    PageFrame(static_cast<double>(time), static_cast<double>(number), rgba.data(),
+              static_cast<int>(rgba.size()));
+}
+
+void Sound(std::int64_t firstPair, std::span<const std::int16_t> samples) {
+    PageSound(static_cast<double>(firstPair), samples.data(), static_cast<int>(samples.size()));
+}
+
+void Ended(int code, std::string_view message) {
+    PageEnded(code, message.data(), static_cast<int>(message.size()));
+}
+
+}  // namespace pc::page

@@ -1,0 +1,44 @@
+// The web host: the intro in a page. Machine time follows the page's sound stream, a
+// little ahead of what is heard; where the machine would wait, the host sleeps and the
+// browser runs (Asyncify unwinds the intro's stack and winds it back). Frames, text and
+// the chip's samples go to the page with their machine times.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "machine/frames.h"
+#include "machine/machine.h"
+#include "sound/chip_renderer.h"
+
+namespace pc {
+
+class WebHost : public Host {
+  public:
+    WebHost();
+
+    void PaceTo(Machine& machine, Nanos t) override;
+    void ConsoleWrite(std::string_view text) override;
+    void ConsoleClear() override;
+    void OnFrame(const FrameView& frame) override;
+    void OnChipWrite(Nanos time, std::uint8_t reg, std::uint8_t value) override;
+    void OnVideoMode(Nanos time, std::uint8_t mode) override;
+    void OnPowerOff(Nanos time) override;
+
+  private:
+    bool Shows(std::span<const std::uint8_t> pixels, const Dac::Table& dac) const;
+    Nanos ClockNow() const;
+    void SendSound(Nanos until);  // renders up to until, sent in pieces
+    void FlushSound();
+    void Sleep(Nanos duration);
+
+    double lastYieldMs_;  // wall clock of the browser's last turn
+
+    ChipRenderer chip_;
+    std::vector<std::int16_t> samples_;
+
+    LastFrame shown_;  // the frame the page was last given
+    std::vector<std::uint8_t> rgba_;
+};
+
+}  // namespace pc

@@ -1,0 +1,35 @@
+// What the hosts and outputs do with displayed frames: tell a frame that repeats the one
+// before, and turn the colour table into 8-bit colours.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "machine/machine.h"
+
+namespace pc {
+
+// The last frame kept, pixels and colour table, to tell whether the next one looks the same.
+class LastFrame {
+  public:
+    bool Same(std::span<const std::uint8_t> pixels, const Dac::Table& dac) const;
+    // Keeps the frame unless it looks exactly like the one kept; true when it was kept.
+    bool Keep(const FrameView& frame);
+
+    bool empty() const { return !kept_; }
+    const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+    const Dac::Table& dac() const { return dac_; }
+
+  private:
+    bool kept_ = false;
+    std::vector<std::uint8_t> pixels_;
+    Dac::Table dac_{};
+};
+
+// Each colour-table entry as 8-bit red, green and blue.
+using RgbTable = std::array<std::array<std::uint8_t, 3>, Dac::kEntries>;
+RgbTable ExpandDac(const Dac::Table& dac);
+
+}  // namespace pc

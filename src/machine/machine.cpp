@@ -1,0 +1,307 @@
+#include "machine/machine.h"
+
+#include <algorithm>
+#include <optional>
+#include <stdexcept>
+
+#include "machine/program_end.h"
+
+namespace pc {
+namespace {
+
+Machine* current = nullptr;
+
+// DOS turns the BIOS tick count into hundredths of a second since midnight.
+constexpr std::int64_t kHundredthsNumerator = 5 * 65'536;
+constexpr std::int64_t kHundredthsDenominator = 59'659;
+constexpr std::int64_t kHundredthsPerDay = 24LL * 60 * 60 * 100;
+
+constexpr std::uint8_t kFloatingBus = 0xFF;
+
+}  // namespace
+
+Machine::Machine(Host& host, MachineConfig config)
+    : host_(host),
+      config_(std::move(config)),
+      screenMemory_(kScreenBytes),
+      screen_(screenMemory_.data(), kScreenBytes),
+      heap_(config_.heapBytes),
+      files_(config_.dataDirectory),
+      previous_(current) {
+    current = this;
+    observers_.push_back(&host_);
+}
+
+Machine::~Machine() {
+    current = previous_;
+}
+
+Machine& Machine::Current() {
+    if (!current) throw std::logic_error("no machine is running");
+    return *current;
+}
+
+void Machine::AddObserver(MachineObserver* observer) {
+    observers_.push_back(observer);
+}
+
+void Machine::RemoveObserver(MachineObserver* observer) {
+    observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
+}
+
+// --- time ------------------------------------------------------------------------------
+
+void Machine::Schedule(Nanos t, std::function<void(Machine&)> action) {
+    events_.emplace(std::max(t, now_), std::move(action));
+}
+
+void Machine::AdvanceTo(Nanos target) {
+    CheckImmediateBreak();
+    while (true) {
+        const Nanos tickAt = TickTime(ticks_ + 1);
+        const Nanos frameAt = VsyncStart(nextFrame_);
+        const Nanos eventAt =
+            events_.empty() ? std::numeric_limits<Nanos>::max() : events_.begin()->first;
+        const Nanos next = std::min({tickAt, frameAt, eventAt});
+        if (next > target) break;
+
+        host_.PaceTo(*this, next);
+        now_ = next;
+        CheckImmediateBreak();
+        if (eventAt == next) {
+            auto action = std::move(events_.begin()->second);
+            events_.erase(events_.begin());
+            action(*this);
+            CheckImmediateBreak();
+        } else if (tickAt == next) {
+            ++ticks_;
+            if (timerHook_) {
+                // The interrupt's port writes are not the program's: a busy loop it
+                // interrupts is still the same busy loop.
+                const Poll interrupted = lastPoll_;
+                const int repeats = repeats_;
+                timerHook_();
+                lastPoll_ = interrupted;
+                repeats_ = repeats;
+            }
+        } else {
+            if (mode_ == kModeGraphics) PresentFrame(nextFrame_);
+            ++nextFrame_;
+        }
+    }
+    if (target > now_) {
+        host_.PaceTo(*this, target);
+        now_ = target;
+    }
+}
+
+void Machine::PresentFrame(std::int64_t number) {
+    const FrameView frame{number, now_, screen_, &dac_.table()};
+    for (MachineObserver* observer : observers_) observer->OnFrame(frame);
+}
+
+std::int64_t Machine::HundredthsSinceMidnight() const {
+    return ticks_ * kHundredthsNumerator / kHundredthsDenominator % kHundredthsPerDay;
+}
+
+void Machine::NotePoll(Poll poll, std::uint8_t answer) {
+    repeats_ = lastPoll_ == poll && lastAnswer_ == answer ? repeats_ + 1 : 1;
+    lastPoll_ = poll;
+    lastAnswer_ = answer;
+}
+
+TimeOfDay Machine::ReadClock() {
+    if (InPollingLoop(Poll::Clock, static_cast<std::uint8_t>(HundredthsSinceMidnight() % 100))) {
+        AdvanceTo(TickTime(ticks_ + 1));  // the hundredths change at every tick
+    }
+    const std::int64_t sinceMidnight = HundredthsSinceMidnight();
+    TimeOfDay time;
+    time.hundredths = static_cast<std::uint8_t>(sinceMidnight % 100);
+    time.seconds = static_cast<std::uint8_t>(sinceMidnight / 100 % 60);
+    time.minutes = static_cast<std::uint8_t>(sinceMidnight / 6000 % 60);
+    time.hours = static_cast<std::uint8_t>(sinceMidnight / 360000);
+    NotePoll(Poll::Clock, time.hundredths);
+    return time;
+}
+
+void Machine::ReleaseTimeSlice() {
+    // Plain DOS returns at once; polling around it keeps counting as one busy loop.
+    CheckImmediateBreak();
+}
+
+std::uint8_t Machine::StatusRegister() const {
+    return InVsync(now_) ? kStatusVerticalRetrace : 0;
+}
+
+// --- display ---------------------------------------------------------------------------
+
+void Machine::SetVideoMode(std::uint8_t mode) {
+    NoteActivity();
+    mode_ = mode;
+    std::fill(screenMemory_.begin(), screenMemory_.end(), 0);
+    dac_.Reset();
+    nextFrame_ = FramesStartedAt(now_);
+    for (MachineObserver* observer : observers_) observer->OnVideoMode(now_, mode);
+    if (mode != kModeGraphics) host_.ConsoleClear();
+}
+
+void Machine::PortOut(std::uint16_t port, std::uint8_t value) {
+    NoteActivity();
+    switch (port) {
+        case kPortDacWriteIndex:
+            dac_.SetWriteIndex(value);
+            break;
+        case kPortDacReadIndex:
+            dac_.SetReadIndex(value);
+            break;
+        case kPortDacData:
+            dac_.WriteData(value);
+            for (MachineObserver* observer : observers_) observer->OnDacWrite(now_, dac_.table());
+            break;
+        case kPortKeyboardData:
+            keyboard_.WriteDataPort(value);
+            break;
+        case kPortOplIndex:
+            oplIndex_ = value;
+            break;
+        case kPortOplData:
+            for (MachineObserver* observer : observers_)
+                observer->OnChipWrite(now_, oplIndex_, value);
+            break;
+        default:
+            break;
+    }
+}
+
+std::uint8_t Machine::PortIn(std::uint16_t port) {
+    switch (port) {
+        case kPortInputStatus1: {
+            const std::uint8_t status = StatusRegister();
+            if (InPollingLoop(Poll::Status, status)) {
+                const std::int64_t started = FramesStartedAt(now_);
+                if (status & kStatusVerticalRetrace) {
+                    AdvanceTo(VsyncEnd(started - 1));
+                    ++retraceWaits_;
+                } else {
+                    AdvanceTo(VsyncStart(started));
+                }
+            }
+            const std::uint8_t answer = StatusRegister();
+            NotePoll(Poll::Status, answer);
+            return answer;
+        }
+        case kPortDacData:
+            NoteActivity();
+            return dac_.ReadData();
+        case kPortKeyboardData: {
+            NoteActivity();
+            ++keyboardReads_;
+            AdvanceTo(now_ + config_.keyboardReadTime);
+            return keyboard_.ReadDataPort();
+        }
+        default:
+            NoteActivity();
+            return kFloatingBus;
+    }
+}
+
+// --- DOS files -------------------------------------------------------------------------
+
+DosResult Machine::FileOpen(std::string_view name) {
+    NoteActivity();
+    const DosResult result = files_.Open(name);
+    AdvanceTo(now_ + config_.disk.open);
+    return result;
+}
+
+DosResult Machine::FileRead(FileHandle file, std::span<std::uint8_t> into) {
+    NoteActivity();
+    const DosResult result = files_.Read(file, into);
+    AdvanceTo(now_ + config_.disk.ReadTime(result.value));
+    return result;
+}
+
+// --- timer, keyboard, console ----------------------------------------------------------
+
+void Machine::HookTimerTick(std::function<void()> handler) {
+    NoteActivity();
+    timerHook_ = std::move(handler);
+}
+
+void Machine::UnhookTimerTick() {
+    NoteActivity();
+    timerHook_ = nullptr;
+}
+
+bool Machine::KeyPressed() {
+    NoteActivity();
+    CheckImmediateBreak();
+    if (breakRequests_.load() > 0) EndWithBreak();
+    return keyboard_.KeyWaiting();
+}
+
+std::uint16_t Machine::ReadKey() {
+    NoteActivity();
+    CheckImmediateBreak();
+    if (breakRequests_.load() > 0) EndWithBreak();
+    // With no key waiting the BIOS waits for one; keys come in as time passes.
+    while (!keyboard_.KeyWaiting()) {
+        if (events_.empty())
+            AdvanceTo(now_ + TickTime(1));
+        else
+            AdvanceTo(events_.begin()->first);
+        if (breakRequests_.load() > 0) EndWithBreak();
+    }
+    return keyboard_.TakeKey();
+}
+
+void Machine::Write(std::string_view text) {
+    NoteActivity();
+    CheckImmediateBreak();
+    if (breakRequests_.load() > 0) EndWithBreak();
+    host_.ConsoleWrite(text);
+}
+
+void Machine::AddExitProc(std::function<void()> proc) {
+    exitProcs_.push_back(std::move(proc));
+}
+
+void Machine::RequestBreak() {
+    breakRequests_.fetch_add(1);
+}
+
+void Machine::RequestImmediateBreak() {
+    breakRequests_.fetch_add(2);
+}
+
+void Machine::CheckImmediateBreak() {
+    if (ImmediateBreakRequested()) EndWithBreak();
+}
+
+void Machine::EndWithBreak() {
+    keyboard_.DiscardKeys();
+    breakRequests_.store(0);
+    host_.ConsoleWrite("^C\n");
+    throw ProgramEnd{kExitCtrlBreak, {}};
+}
+
+void Machine::PowerOff() {
+    if (poweredOff_) return;
+    poweredOff_ = true;
+    while (!exitProcs_.empty()) {
+        auto proc = std::move(exitProcs_.back());
+        exitProcs_.pop_back();
+        proc();
+    }
+    std::optional<ProgramEnd> failed;
+    for (MachineObserver* observer : observers_) {
+        try {
+            observer->OnPowerOff(now_);
+        } catch (const ProgramEnd& end) {
+            if (!failed) failed = end;  // the other outputs are still completed
+        }
+    }
+    if (failed) throw *failed;
+}
+
+}  // namespace pc

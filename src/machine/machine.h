@@ -1,0 +1,202 @@
+// The emulated PC behind pc.h: one machine for every host. The host supplies time pacing,
+// console output and input; observers (the host, recorders, tests) see every displayed
+// frame and every sound-chip write with its machine time.
+//
+// Time passes only where the program polls or reads the disk. A clock or status-port read
+// costs no time of its own; where the program has read the same answer twice in a row with
+// nothing between, it is in a loop that asks again for as long as the answer stays, so the
+// third read jumps machine time to the moment that answer changes and returns the new one.
+// A single repeat is not enough: the first read of a new wait repeats the last answer of
+// the wait before it, and may be all that wait needs. (Three waits in a row whose middle
+// one ends on its first read, with nothing between, would still look like one loop.) A
+// keyboard-port read and a DOS open or read cost the time stated in MachineConfig.
+// Computing takes no machine time, so a run is exact and as fast as the host lets it be.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <map>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "machine/dos_files.h"
+#include "machine/heap.h"
+#include "machine/keyboard.h"
+#include "machine/machine_time.h"
+#include "machine/pc.h"
+#include "machine/random.h"
+#include "machine/vga.h"
+
+namespace pc {
+
+class Machine;
+
+struct FrameView {
+    std::int64_t number = 0;  // VGA frame since power-on
+    Nanos time = 0;           // the start of its vertical sync, when it is shown
+    std::span<const std::uint8_t, kScreenBytes> pixels;
+    const Dac::Table* dac = nullptr;
+};
+
+class MachineObserver {
+  public:
+    virtual ~MachineObserver() = default;
+    virtual void OnFrame(const FrameView& /*frame*/) {}
+    virtual void OnChipWrite(Nanos /*time*/, std::uint8_t /*reg*/, std::uint8_t /*value*/) {}
+    // After every value written to the colour table's data port: values that are replaced
+    // before the next displayed frame are seen here only.
+    virtual void OnDacWrite(Nanos /*time*/, const Dac::Table& /*table*/) {}
+    virtual void OnVideoMode(Nanos /*time*/, std::uint8_t /*mode*/) {}
+    virtual void OnPowerOff(Nanos /*time*/) {}  // the program has ended
+};
+
+class Host : public MachineObserver {
+  public:
+    // Machine time is about to reach t: a real-time host waits for it and delivers input.
+    virtual void PaceTo(Machine& machine, Nanos t) = 0;
+    virtual void ConsoleWrite(std::string_view text) = 0;
+    virtual void ConsoleClear() = 0;
+};
+
+// A period hard disk as DOS reads the data files through it: opening a file costs an
+// average access (seek, rotation and the directory look-up), and a read its bytes at the
+// disk's sustained transfer rate.
+struct DiskTiming {
+    Nanos open = 0;
+    std::int64_t bytesPerSecond = 0;  // 0: reads take no time
+    Nanos ReadTime(std::uint32_t bytes) const {
+        return bytesPerSecond > 0 ? static_cast<Nanos>(bytes) * kNanosPerSecond / bytesPerSecond
+                                  : 0;
+    }
+};
+inline constexpr DiskTiming kPeriodHardDisk{.open = 28'000'000, .bytesPerSecond = 1'000'000};
+
+struct MachineConfig {
+    std::filesystem::path dataDirectory = ".";
+    std::uint32_t heapBytes = Heap::kDefaultCapacity;
+    // The machine time one read of the keyboard data port takes, so that a loop that only
+    // polls that port runs at a period PC's pace. The program's runner sets it.
+    Nanos keyboardReadTime = 0;
+    // What a DOS open and read cost in machine time.
+    DiskTiming disk = kPeriodHardDisk;
+};
+
+class Machine {
+  public:
+    Machine(Host& host, MachineConfig config = {});
+    ~Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    static Machine& Current();  // the machine that pc.h reaches
+
+    void AddObserver(MachineObserver* observer);
+    void RemoveObserver(MachineObserver* observer);
+
+    // --- what pc.h calls -------------------------------------------------------------
+    std::span<std::uint8_t, kScreenBytes> Screen() { return screen_; }
+    void SetVideoMode(std::uint8_t mode);
+    void PortOut(std::uint16_t port, std::uint8_t value);
+    std::uint8_t PortIn(std::uint16_t port);
+    TimeOfDay ReadClock();
+    void ReleaseTimeSlice();
+    void HookTimerTick(std::function<void()> handler);
+    void UnhookTimerTick();
+    bool TimerTickHooked() const { return static_cast<bool>(timerHook_); }
+    DosResult FileOpen(std::string_view name);
+    DosResult FileRead(FileHandle file, std::span<std::uint8_t> into);
+    bool KeyPressed();
+    std::uint16_t ReadKey();
+    void Write(std::string_view text);
+    void AddExitProc(std::function<void()> proc);
+
+    // --- what hosts and tests use ----------------------------------------------------
+    Nanos now() const { return now_; }
+    std::int64_t ticks() const { return ticks_; }
+    std::uint8_t videoMode() const { return mode_; }
+    const Dac& dac() const { return dac_; }
+    Keyboard& keyboard() { return keyboard_; }
+    Heap& heap() { return heap_; }
+    DosFiles& files() { return files_; }
+    RandomGenerator& random() { return random_; }
+    const MachineConfig& config() const { return config_; }
+
+    // Moves machine time forward to t, running every tick, frame and scheduled event on
+    // the way in time order.
+    void AdvanceTo(Nanos t);
+    // Runs action at machine time t (input of a headless run, for example); an action
+    // may schedule more.
+    void Schedule(Nanos t, std::function<void(Machine&)> action);
+    std::size_t scheduledEvents() const { return events_.size(); }
+
+    // Ctrl-Break, safe to call from a signal handler. The first is acted on at the next
+    // text write or keystroke taken; a second one ends the program at the next call.
+    void RequestBreak();
+    void RequestImmediateBreak();
+    bool ImmediateBreakRequested() const { return breakRequests_.load() >= 2; }
+
+    // Runs the exit procedures once and tells the observers that the program has ended;
+    // every observer hears it, and the first one that fails ends the program after all.
+    void PowerOff();
+
+    // Counts for tests and benchmarks: retraces waited out on the status port, and reads
+    // of the keyboard port.
+    std::int64_t retraceWaits() const { return retraceWaits_; }
+    std::int64_t keyboardPortReads() const { return keyboardReads_; }
+
+  private:
+    enum class Poll { None, Clock, Status };
+
+    void NoteActivity() {
+        lastPoll_ = Poll::None;
+        repeats_ = 0;
+    }
+    // Whether this read is the third in a row of the same answer, and so part of a loop.
+    bool InPollingLoop(Poll poll, std::uint8_t answer) const {
+        return lastPoll_ == poll && lastAnswer_ == answer && repeats_ >= 2;
+    }
+    void NotePoll(Poll poll, std::uint8_t answer);
+    void CheckImmediateBreak();
+    [[noreturn]] void EndWithBreak();
+    void PresentFrame(std::int64_t number);
+    std::uint8_t StatusRegister() const;
+    std::int64_t HundredthsSinceMidnight() const;
+
+    Host& host_;
+    MachineConfig config_;
+    std::vector<MachineObserver*> observers_;
+
+    Nanos now_ = 0;
+    std::int64_t ticks_ = 0;
+    std::int64_t nextFrame_ = 0;
+    std::multimap<Nanos, std::function<void(Machine&)>> events_;
+
+    std::uint8_t mode_ = kModeText;
+    std::vector<std::uint8_t> screenMemory_;
+    std::span<std::uint8_t, kScreenBytes> screen_;
+    Dac dac_;
+    std::uint8_t oplIndex_ = 0;
+
+    Poll lastPoll_ = Poll::None;
+    std::uint8_t lastAnswer_ = 0;
+    int repeats_ = 0;  // reads in a row, up to the last, that gave lastAnswer_
+    std::int64_t retraceWaits_ = 0;
+    std::int64_t keyboardReads_ = 0;
+
+    std::function<void()> timerHook_;
+    Keyboard keyboard_;
+    Heap heap_;
+    DosFiles files_;
+    RandomGenerator random_;
+    std::vector<std::function<void()>> exitProcs_;
+    bool poweredOff_ = false;
+
+    std::atomic<int> breakRequests_{0};
+    Machine* previous_ = nullptr;
+};
+
+}  // namespace pc

@@ -1,0 +1,78 @@
+#include "outputs/chip_sound_thread.h"
+
+namespace pc::record {
+
+ChipSoundThread::ChipSoundThread() : chip_(kOplNativeRate), thread_([this] { Run(); }) {}
+
+ChipSoundThread::~ChipSoundThread() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+}
+
+void ChipSoundThread::Write(Nanos time, std::uint8_t reg, std::uint8_t value) {
+    {
+        std::lock_guard lock(mutex_);
+        requests_.push_back({.time = time, .reg = reg, .value = value});
+    }
+    changed_.notify_all();
+}
+
+void ChipSoundThread::RenderUntil(Nanos until, bool keep) {
+    {
+        std::lock_guard lock(mutex_);
+        requests_.push_back({.render = true, .keep = keep, .time = until});
+        requestedUntil_ = until;
+    }
+    changed_.notify_all();
+}
+
+void ChipSoundThread::Take(std::vector<std::int16_t>& out, Nanos rendered) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return renderedUntil_ >= rendered; });
+    out.insert(out.end(), ready_.begin(), ready_.end());
+    ready_.clear();
+}
+
+void ChipSoundThread::TakeAll(std::vector<std::int16_t>& out) {
+    Nanos requested;
+    {
+        std::lock_guard lock(mutex_);
+        requested = requestedUntil_;
+    }
+    Take(out, requested);
+}
+
+void ChipSoundThread::Run() {
+    std::vector<std::int16_t> sound;
+    std::unique_lock lock(mutex_);
+    while (true) {
+        changed_.wait(lock, [&] { return stopping_ || !requests_.empty(); });
+        if (stopping_) return;
+        std::deque<Request> batch;
+        batch.swap(requests_);
+        lock.unlock();
+        Nanos rendered = -1;
+        for (const Request& request : batch) {
+            if (!request.render) {
+                chip_.OnChipWrite(request.time, request.reg, request.value);
+                continue;
+            }
+            std::vector<std::int16_t> discarded;
+            chip_.RenderUntil(request.time, request.keep ? sound : discarded);
+            rendered = request.time;
+        }
+        lock.lock();
+        ready_.insert(ready_.end(), sound.begin(), sound.end());
+        sound.clear();
+        if (rendered >= 0) renderedUntil_ = rendered;
+        lock.unlock();
+        changed_.notify_all();
+        lock.lock();
+    }
+}
+
+}  // namespace pc::record

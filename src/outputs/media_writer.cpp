@@ -1,0 +1,451 @@
+#include "outputs/media_writer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/audio_fifo.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include "machine/machine_time.h"
+#include "outputs/frame_image.h"
+#include "outputs/output_file.h"
+#include "sound/chip_renderer.h"
+
+namespace pc::record {
+namespace {
+
+// Each container with the codecs it is written with.
+struct ContainerFormat {
+    const char* extension;
+    const char* muxer;
+    const char* videoEncoder;
+    AVPixelFormat pixelFormat;
+    bool intraOnly;  // every picture coded alone, so a repeated one can repeat its packet
+    const char* audioEncoder;
+    AVSampleFormat sampleFormat;
+    int sampleRate;    // 0: the chip's own rate, kept as it is
+    int audioBitRate;  // 0: lossless
+    bool fastStart;    // the index at the front, for playing while downloading
+};
+
+// Lossless: FFV1 keeps every pixel and FLAC every sample at the chip's rate. For sharing:
+// H.264 and AAC at a rate every player takes.
+constexpr ContainerFormat kFormats[] = {
+    {".mkv", "matroska", "ffv1", AV_PIX_FMT_BGR0, true, "flac", AV_SAMPLE_FMT_S16, 0, 0, false},
+    {".mp4", "mp4", "libx264", AV_PIX_FMT_YUV420P, false, "aac", AV_SAMPLE_FMT_FLTP, 48'000,
+     192'000, true},
+};
+
+// The VGA pixel is 1.2 times as tall as it is wide: 320 x 200 shows as 4:3.
+constexpr AVRational kPixelAspect{5, 6};
+constexpr int kDefaultAudioFrameSize = 4096;
+// The sound reaches the converter in pieces of this many stereo frames whatever pieces the
+// sound thread delivers, whose sizes follow the machine's load: the resampler's rounding
+// depends on where its input is cut, and the file's bytes must not.
+constexpr int kConvertPairs = 4096;
+constexpr int kMaxEncoderThreads = 8;
+constexpr int kFfv1Slices = 12;  // fixed, so that the file does not depend on the machine
+constexpr const char* kH264Quality = "16";  // constant rate factor: visually lossless
+constexpr const char* kH264Preset = "veryfast";
+
+std::string AvError(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+const ContainerFormat* FormatFor(const std::filesystem::path& path) {
+    const std::string extension = Lower(path.extension().string());
+    for (const ContainerFormat& format : kFormats)
+        if (extension == format.extension) return &format;
+    return nullptr;
+}
+
+AVRational FrameRate() {
+    AVRational rate;
+    av_reduce(&rate.num, &rate.den, kDotClockHz, kDotsPerFrame, INT32_MAX);
+    return rate;
+}
+
+int EncoderThreads() {
+    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u,
+                                       static_cast<unsigned>(kMaxEncoderThreads)));
+}
+
+}  // namespace
+
+struct MediaWriter::Impl {
+    MediaSettings settings;
+    const ContainerFormat* format = nullptr;
+    std::unique_ptr<OutputFile> file;  // null once finished
+    std::string error;
+
+    AVFormatContext* container = nullptr;
+    AVCodecContext* video = nullptr;
+    AVCodecContext* audio = nullptr;
+    AVStream* videoStream = nullptr;
+    AVStream* audioStream = nullptr;
+    AVFrame* picture = nullptr;
+    AVFrame* sound = nullptr;
+    AVPacket* packet = nullptr;
+    AVPacket* lastVideoPacket = nullptr;  // in the codec's time base
+    std::int64_t lastPacketIndex = -1;    // the frame it codes
+    std::int64_t lastPictureIndex = -1;   // the last picture sent to the encoder
+    SwsContext* converter = nullptr;      // the pictures into the codec's format, where it differs
+    SwrContext* resampler = nullptr;
+    AVAudioFifo* fifo = nullptr;
+    std::vector<std::uint8_t*> converted;  // one buffer per plane of the codec's format
+    int convertedCapacity = 0;
+    std::vector<std::int16_t> unconverted;  // stereo short of a whole piece
+    std::int64_t audioPts = 0;
+
+    ~Impl() {
+        if (container && container->pb) avio_closep(&container->pb);
+        file.reset();  // the temporary file of a recording not finished is removed
+        avformat_free_context(container);
+        avcodec_free_context(&video);
+        avcodec_free_context(&audio);
+        av_frame_free(&picture);
+        sws_freeContext(converter);
+        av_frame_free(&sound);
+        av_packet_free(&packet);
+        av_packet_free(&lastVideoPacket);
+        swr_free(&resampler);
+        if (fifo) av_audio_fifo_free(fifo);
+        if (!converted.empty()) av_freep(&converted[0]);
+    }
+
+    bool Fail(const std::string& what, int code = 0) {
+        error = "cannot write '" + settings.path.string() + "': " + what;
+        if (code < 0) error += ": " + AvError(code);
+        return false;
+    }
+
+    bool OpenVideo(const AVCodec& codec) {
+        video = avcodec_alloc_context3(&codec);
+        if (!video) return Fail("out of memory");
+        const AVRational rate = FrameRate();
+        video->width = settings.width;
+        video->height = settings.height;
+        video->pix_fmt = format->pixelFormat;
+        video->time_base = av_inv_q(rate);
+        video->framerate = rate;
+        video->sample_aspect_ratio = kPixelAspect;
+        video->color_primaries = AVCOL_PRI_BT709;
+        video->color_trc = AVCOL_TRC_IEC61966_2_1;
+        if (format->pixelFormat == AV_PIX_FMT_BGR0) {
+            video->colorspace = AVCOL_SPC_RGB;
+            video->color_range = AVCOL_RANGE_JPEG;
+        } else {
+            video->colorspace = AVCOL_SPC_SMPTE170M;
+            video->color_range = AVCOL_RANGE_MPEG;
+        }
+        video->thread_count = EncoderThreads();
+        video->flags |= AV_CODEC_FLAG_BITEXACT;  // no library versions in the stream
+        if (format->intraOnly) {
+            video->gop_size = 1;  // every picture a key frame
+            video->level = 3;     // FFV1 version 3: slices, coded in parallel, with checksums
+            video->slices = kFfv1Slices;
+        } else {
+            av_opt_set(video->priv_data, "crf", kH264Quality, 0);
+            av_opt_set(video->priv_data, "preset", kH264Preset, 0);
+        }
+        if (container->oformat->flags & AVFMT_GLOBALHEADER)
+            video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        if (const int r = avcodec_open2(video, &codec, nullptr); r < 0)
+            return Fail(std::string("cannot open the ") + codec.name + " encoder", r);
+
+        videoStream = avformat_new_stream(container, nullptr);
+        if (!videoStream) return Fail("out of memory");
+        avcodec_parameters_from_context(videoStream->codecpar, video);
+        videoStream->time_base = video->time_base;
+        videoStream->avg_frame_rate = rate;
+        videoStream->r_frame_rate = rate;
+        videoStream->sample_aspect_ratio = kPixelAspect;
+
+        picture = av_frame_alloc();
+        if (!picture) return Fail("out of memory");
+        picture->format = video->pix_fmt;
+        picture->width = video->width;
+        picture->height = video->height;
+        if (const int r = av_frame_get_buffer(picture, 0); r < 0) return Fail("out of memory", r);
+        if (format->pixelFormat == AV_PIX_FMT_BGR0) return true;
+        // BT.601 limited range, as the stream is labelled; chroma averaged over each 2 x 2
+        // block (area), so that an upscaled pixel keeps its own colour; the same bytes on
+        // every processor (bit-exact).
+        converter =
+            sws_getContext(video->width, video->height, AV_PIX_FMT_BGR0, video->width,
+                           video->height, format->pixelFormat,
+                           SWS_AREA | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr);
+        if (!converter) return Fail("no conversion to the codec's pixel format");
+        const int* bt601 = sws_getCoefficients(SWS_CS_ITU601);
+        constexpr int kFullRange = 1, kLimitedRange = 0;
+        constexpr int kNoChange = 0, kUnity = 1 << 16;  // brightness; contrast and saturation
+        sws_setColorspaceDetails(converter, bt601, kFullRange, bt601, kLimitedRange, kNoChange,
+                                 kUnity, kUnity);
+        return true;
+    }
+
+    bool OpenAudio(const AVCodec& codec) {
+        audio = avcodec_alloc_context3(&codec);
+        if (!audio) return Fail("out of memory");
+        AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+        audio->sample_fmt = format->sampleFormat;
+        audio->sample_rate = format->sampleRate ? format->sampleRate : settings.sampleRate;
+        av_channel_layout_copy(&audio->ch_layout, &stereo);
+        audio->time_base = {1, audio->sample_rate};
+        audio->bit_rate = format->audioBitRate;
+        audio->flags |= AV_CODEC_FLAG_BITEXACT;
+        if (container->oformat->flags & AVFMT_GLOBALHEADER)
+            audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        if (const int r = avcodec_open2(audio, &codec, nullptr); r < 0)
+            return Fail(std::string("cannot open the ") + codec.name + " encoder", r);
+
+        audioStream = avformat_new_stream(container, nullptr);
+        if (!audioStream) return Fail("out of memory");
+        avcodec_parameters_from_context(audioStream->codecpar, audio);
+        audioStream->time_base = audio->time_base;
+
+        if (swr_alloc_set_opts2(&resampler, &audio->ch_layout, audio->sample_fmt,
+                                audio->sample_rate, &stereo, AV_SAMPLE_FMT_S16, settings.sampleRate,
+                                0, nullptr) < 0 ||
+            swr_init(resampler) < 0)
+            return Fail("cannot set up the sound conversion");
+        const int frameSize = audio->frame_size > 0 ? audio->frame_size : kDefaultAudioFrameSize;
+        fifo = av_audio_fifo_alloc(audio->sample_fmt, audio->ch_layout.nb_channels, frameSize);
+        sound = av_frame_alloc();
+        if (!fifo || !sound) return Fail("out of memory");
+        sound->format = audio->sample_fmt;
+        sound->sample_rate = audio->sample_rate;
+        sound->nb_samples = frameSize;
+        av_channel_layout_copy(&sound->ch_layout, &audio->ch_layout);
+        if (const int r = av_frame_get_buffer(sound, 0); r < 0) return Fail("out of memory", r);
+        converted.assign(av_sample_fmt_is_planar(audio->sample_fmt) ? 2 : 1, nullptr);
+        return true;
+    }
+
+    // FFmpeg writes the temporary file by name; "file:" keeps a name that looks like a
+    // URL (http:, pipe:) a file name.
+    bool CreateFile() {
+        file = OutputFile::Create(settings.path, error);
+        if (!file) return false;
+        const std::string url = "file:" + file->temporary().string();
+        av_free(container->url);
+        container->url = av_strdup(url.c_str());  // where the fast start reads the file back
+        if (const int r = avio_open(&container->pb, url.c_str(), AVIO_FLAG_WRITE); r < 0)
+            return Fail("cannot open it", r);
+        return true;
+    }
+
+    bool Open() {
+        if (const int r =
+                avformat_alloc_output_context2(&container, nullptr, format->muxer, nullptr);
+            r < 0)
+            return Fail(std::string("no ") + format->muxer + " muxer in this FFmpeg", r);
+        // The same run gives the same bytes: fixed Matroska UIDs, no library versions.
+        container->flags |= AVFMT_FLAG_BITEXACT;
+        // The sound comes from a thread of its own and may lag the pictures by any time; the
+        // muxer must wait for it rather than flush on a time limit, or the order of packets
+        // (and so the file's bytes) would follow the machine's load.
+        container->max_interleave_delta = 0;
+        const AVCodec* videoCodec = avcodec_find_encoder_by_name(format->videoEncoder);
+        const AVCodec* audioCodec = avcodec_find_encoder_by_name(format->audioEncoder);
+        for (const auto& [codec, name] : {std::pair{videoCodec, format->videoEncoder},
+                                          std::pair{audioCodec, format->audioEncoder}})
+            if (!codec)
+                return Fail(std::string("this FFmpeg has no ") + name + " encoder; try .mkv");
+        if (!OpenVideo(*videoCodec) || !OpenAudio(*audioCodec) || !CreateFile()) return false;
+        packet = av_packet_alloc();
+        lastVideoPacket = av_packet_alloc();
+        if (!packet || !lastVideoPacket) return Fail("out of memory");
+        AVDictionary* options = nullptr;
+        if (format->fastStart) av_dict_set(&options, "movflags", "+faststart", 0);
+        const int r = avformat_write_header(container, &options);
+        av_dict_free(&options);
+        if (r < 0) return Fail("cannot write the header", r);
+        return true;
+    }
+
+    // Sends frame (nullptr: the end) and writes every packet the encoder has ready.
+    bool Encode(AVCodecContext* codec, AVStream* stream, const AVFrame* frame) {
+        if (const int r = avcodec_send_frame(codec, frame); r < 0)
+            return Fail("encoding failed", r);
+        while (true) {
+            const int r = avcodec_receive_packet(codec, packet);
+            if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return true;
+            if (r < 0) return Fail("encoding failed", r);
+            if (codec == video && format->intraOnly) {
+                lastPacketIndex = packet->pts;
+                av_packet_unref(lastVideoPacket);
+                av_packet_ref(lastVideoPacket, packet);
+            }
+            av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+            packet->stream_index = stream->index;
+            if (!WritePacket()) return false;
+        }
+    }
+
+    bool WritePacket() {
+        if (const int r = av_interleaved_write_frame(container, packet); r < 0)
+            return Fail("writing failed", r);
+        return true;
+    }
+
+    // Moves whole codec frames from the queue to the encoder; at the end also the rest.
+    bool EncodeQueuedSound(bool end) {
+        const int frameSize = sound->nb_samples;
+        while (av_audio_fifo_size(fifo) >= frameSize || (end && av_audio_fifo_size(fifo) > 0)) {
+            if (const int r = av_frame_make_writable(sound); r < 0) return Fail("out of memory", r);
+            const int count = std::min(frameSize, av_audio_fifo_size(fifo));
+            sound->nb_samples = count;
+            av_audio_fifo_read(fifo, reinterpret_cast<void**>(sound->data), count);
+            sound->pts = audioPts;
+            audioPts += count;
+            const bool ok = Encode(audio, audioStream, sound);
+            sound->nb_samples = frameSize;
+            if (!ok) return false;
+        }
+        return true;
+    }
+
+    // Converts stereo (or, with none, what the resampler still holds) into the queue.
+    bool QueueSound(const std::int16_t* stereo, int frames) {
+        const int capacity = swr_get_out_samples(resampler, frames);
+        if (capacity > convertedCapacity) {
+            if (!converted.empty() && converted[0]) av_freep(&converted[0]);
+            if (av_samples_alloc(converted.data(), nullptr, audio->ch_layout.nb_channels, capacity,
+                                 audio->sample_fmt, 0) < 0)
+                return Fail("out of memory");
+            convertedCapacity = capacity;
+        }
+        const std::uint8_t* input = reinterpret_cast<const std::uint8_t*>(stereo);
+        const int produced =
+            swr_convert(resampler, converted.data(), capacity, stereo ? &input : nullptr, frames);
+        if (produced < 0) return Fail("sound conversion failed", produced);
+        if (av_audio_fifo_write(fifo, reinterpret_cast<void**>(converted.data()), produced) <
+            produced)
+            return Fail("out of memory");
+        return true;
+    }
+
+    // Adds stereo to what waits for conversion and converts every whole piece; at the end
+    // (stereo empty, end true) also the rest.
+    bool QueueSoundInPieces(std::span<const std::int16_t> stereo, bool end) {
+        unconverted.insert(unconverted.end(), stereo.begin(), stereo.end());
+        const std::size_t piece = static_cast<std::size_t>(kConvertPairs) * kSamplesPerPair;
+        std::size_t at = 0;
+        for (; unconverted.size() - at >= piece; at += piece)
+            if (!QueueSound(unconverted.data() + at, kConvertPairs)) return false;
+        if (end && unconverted.size() > at) {
+            if (!QueueSound(unconverted.data() + at,
+                            static_cast<int>((unconverted.size() - at) / kSamplesPerPair)))
+                return false;
+            at = unconverted.size();
+        }
+        unconverted.erase(unconverted.begin(),
+                          unconverted.begin() + static_cast<std::ptrdiff_t>(at));
+        return true;
+    }
+
+    bool Finish() {
+        if (!QueueSoundInPieces({}, true) || !QueueSound(nullptr, 0) || !EncodeQueuedSound(true) ||
+            !Encode(audio, audioStream, nullptr) || !Encode(video, videoStream, nullptr))
+            return false;
+        if (const int r = av_write_trailer(container); r < 0)
+            return Fail("cannot complete the file", r);
+        if (const int r = avio_closep(&container->pb); r < 0)
+            return Fail("cannot complete the file", r);
+        const auto done = std::move(file);
+        if (done->Commit()) return true;
+        error = done->error();
+        return false;
+    }
+};
+
+MediaWriter::MediaWriter(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+MediaWriter::~MediaWriter() = default;
+
+std::unique_ptr<MediaWriter> MediaWriter::Open(const MediaSettings& settings, std::string& error) {
+    auto impl = std::make_unique<Impl>();
+    impl->settings = settings;
+    impl->format = FormatFor(settings.path);
+    if (!impl->format) {
+        const std::string extension = settings.path.extension().string();
+        error = "cannot record to '" + settings.path.string() + "': " +
+                (extension.empty() ? std::string("no file extension")
+                                   : "unknown format '" + extension + "'") +
+                " (use " + kRecordFormats + ")";
+        return nullptr;
+    }
+    av_log_set_level(AV_LOG_ERROR);
+    if (!impl->Open()) {
+        error = impl->error;
+        return nullptr;
+    }
+    return std::unique_ptr<MediaWriter>(new MediaWriter(std::move(impl)));
+}
+
+bool MediaWriter::WriteVideo(std::span<const std::uint8_t> picture, std::int64_t index) {
+    Impl& m = *impl_;
+    if (const int r = av_frame_make_writable(m.picture); r < 0) return m.Fail("out of memory", r);
+    const std::size_t rowBytes = static_cast<std::size_t>(m.settings.width) * kBytesPerPixel;
+    if (m.format->pixelFormat == AV_PIX_FMT_BGR0) {
+        for (int y = 0; y < m.settings.height; ++y)
+            std::memcpy(m.picture->data[0] + y * m.picture->linesize[0],
+                        picture.data() + y * rowBytes, rowBytes);
+    } else {
+        const std::uint8_t* const rows[] = {picture.data()};
+        const int strides[] = {static_cast<int>(rowBytes)};
+        sws_scale(m.converter, rows, strides, 0, m.settings.height, m.picture->data,
+                  m.picture->linesize);
+    }
+    m.picture->pts = m.lastPictureIndex = index;
+    return m.Encode(m.video, m.videoStream, m.picture);
+}
+
+bool MediaWriter::RepeatVideo(std::int64_t index) {
+    Impl& m = *impl_;
+    // A packet can stand for the picture only when it codes that picture alone.
+    if (!m.format->intraOnly || m.lastPacketIndex != m.lastPictureIndex) {
+        m.picture->pts = index;
+        return m.Encode(m.video, m.videoStream, m.picture);
+    }
+    if (const int r = av_packet_ref(m.packet, m.lastVideoPacket); r < 0)
+        return m.Fail("out of memory", r);
+    m.packet->pts = m.packet->dts = index;
+    av_packet_rescale_ts(m.packet, m.video->time_base, m.videoStream->time_base);
+    m.packet->stream_index = m.videoStream->index;
+    return m.WritePacket();
+}
+
+bool MediaWriter::WriteAudio(std::span<const std::int16_t> stereo) {
+    Impl& m = *impl_;
+    if (stereo.empty()) return true;
+    return m.QueueSoundInPieces(stereo, false) && m.EncodeQueuedSound(false);
+}
+
+bool MediaWriter::Finish() {
+    return impl_->Finish();
+}
+
+const std::string& MediaWriter::error() const {
+    return impl_->error;
+}
+
+}  // namespace pc::record

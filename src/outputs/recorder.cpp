@@ -1,0 +1,98 @@
+#include "outputs/recorder.h"
+
+#include "machine/program_end.h"
+#include "outputs/frame_image.h"
+
+namespace pc::record {
+namespace {
+
+// How far the sound may fall behind the pictures: the muxer holds the pictures meanwhile.
+constexpr Nanos kMaxSoundLag = kNanosPerSecond;
+
+}  // namespace
+
+std::unique_ptr<Recorder> Recorder::Create(const RecorderSettings& settings, std::string& error) {
+    MediaSettings media;
+    media.path = settings.path;
+    media.width = kScreenWidth * settings.scale;
+    media.height = kScreenHeight * settings.scale;
+    media.sampleRate = kOplNativeRate;
+    auto writer = MediaWriter::Open(media, error);
+    if (!writer) return nullptr;
+    return std::unique_ptr<Recorder>(new Recorder(settings, std::move(writer)));
+}
+
+Recorder::Recorder(const RecorderSettings& settings, std::unique_ptr<MediaWriter> writer)
+    : settings_(settings),
+      writer_(std::move(writer)),
+      progress_(settings.messages, settings.progressBar, settings.path.string(),
+                settings.expectedRunTime),
+      picture_(static_cast<std::size_t>(kScreenBytes) * settings.scale * settings.scale *
+               kBytesPerPixel) {}
+
+void Recorder::OnChipWrite(Nanos time, std::uint8_t reg, std::uint8_t value) {
+    if (writer_) chip_.Write(time, reg, value);
+}
+
+bool Recorder::WriteSoundUntil(Nanos time, bool all) {
+    chip_.RenderUntil(time);
+    sound_.clear();
+    if (all)
+        chip_.TakeAll(sound_);
+    else
+        chip_.Take(sound_, time - kMaxSoundLag);
+    return writer_->WriteAudio(sound_);
+}
+
+void Recorder::OnFrame(const FrameView& frame) {
+    if (!writer_) return;
+    if (framesWritten_ == 0) {
+        // The recording starts with the first picture; the chip's sound before it is not
+        // part of it, but its registers are.
+        firstFrame_ = frame.number;
+        chip_.RenderUntil(frame.time, false);
+    } else if (!WriteSoundUntil(frame.time, false)) {
+        Fail();
+    }
+
+    const std::int64_t index = frame.number - firstFrame_;
+    if (!last_.Keep(frame)) {
+        if (!writer_->RepeatVideo(index)) Fail();
+    } else {
+        RenderFrame(frame, settings_.scale, picture_);
+        if (!writer_->WriteVideo(picture_, index)) Fail();
+    }
+    lastFrame_ = frame.number;
+    ++framesWritten_;
+    progress_.Update(frame.time, framesWritten_);
+}
+
+void Recorder::OnVideoMode(Nanos /*time*/, std::uint8_t mode) {
+    if (mode != kModeGraphics) progress_.Clear();
+}
+
+void Recorder::OnPowerOff(Nanos /*time*/) {
+    if (!writer_) return;
+    if (framesWritten_ == 0) {
+        writer_.reset();
+        if (settings_.messages)
+            std::fprintf(settings_.messages,
+                         "tovel: nothing recorded: the run showed no picture\n");
+        return;
+    }
+    // The last picture stays on screen for one frame.
+    const Nanos end = VsyncStart(lastFrame_ + 1);
+    if (!WriteSoundUntil(end, true) || !writer_->Finish()) Fail();
+    writer_.reset();
+    progress_.Finish(end - VsyncStart(firstFrame_));
+}
+
+void Recorder::Fail() {
+    progress_.Clear();
+    if (settings_.messages)
+        std::fprintf(settings_.messages, "tovel: %s\n", writer_->error().c_str());
+    writer_.reset();
+    throw ProgramEnd{kExitCannotRecord, ""};
+}
+
+}  // namespace pc::record

@@ -1,0 +1,96 @@
+#include "sound/chip_renderer.h"
+
+#include <adplug/nemuopl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <numbers>
+
+namespace pc {
+namespace {
+
+// The emulator renders in pieces of at most this many sample pairs.
+constexpr int kChunkPairs = 512;
+
+struct QueuedWrite {
+    Nanos time;
+    std::uint8_t reg;
+    std::uint8_t value;
+};
+
+}  // namespace
+
+AcCoupling::AcCoupling(int sampleRate, double cornerHz) {
+    const double rc = 1.0 / (2.0 * std::numbers::pi * cornerHz);
+    const double dt = 1.0 / sampleRate;
+    keep_ = rc / (rc + dt);
+}
+
+void AcCoupling::Apply(std::int16_t* pairs, int count) {
+    for (int i = 0; i < count; ++i) {
+        for (int c = 0; c < kSamplesPerPair; ++c) {
+            std::int16_t& sample = pairs[i * kSamplesPerPair + c];
+            const double in = sample;
+            const double out = keep_ * (lastOut_[c] + in - lastIn_[c]);
+            lastIn_[c] = in;
+            lastOut_[c] = out;
+            sample = static_cast<std::int16_t>(std::clamp(std::lround(out), -32768L, 32767L));
+        }
+    }
+}
+
+struct ChipRenderer::Impl {
+    explicit Impl(int rate) : rate(rate), chip(rate), coupling(rate) { chip.init(); }
+
+    // Renders sample pairs [rendered, pair).
+    void RenderTo(std::int64_t pair, std::vector<std::int16_t>& out) {
+        while (rendered < pair) {
+            const int count =
+                static_cast<int>(std::min<std::int64_t>(pair - rendered, kChunkPairs));
+            const std::size_t at = out.size();
+            out.resize(at + static_cast<std::size_t>(count) * kSamplesPerPair);
+            chip.update(out.data() + at, count);
+            coupling.Apply(out.data() + at, count);
+            rendered += count;
+        }
+    }
+
+    int rate;
+    CNemuopl chip;
+    AcCoupling coupling;
+    std::deque<QueuedWrite> queue;
+    std::int64_t rendered = 0;
+};
+
+ChipRenderer::ChipRenderer(int sampleRate) : impl_(std::make_unique<Impl>(sampleRate)) {}
+
+ChipRenderer::~ChipRenderer() = default;
+
+void ChipRenderer::OnChipWrite(Nanos time, std::uint8_t reg, std::uint8_t value) {
+    impl_->queue.push_back({time, reg, value});
+}
+
+void ChipRenderer::RenderUntil(Nanos until, std::vector<std::int16_t>& out) {
+    Impl& m = *impl_;
+    const std::int64_t end = CountAt(until, m.rate);
+    while (!m.queue.empty() && m.queue.front().time <= until) {
+        const QueuedWrite& write = m.queue.front();
+        // A write lands at the start of the sample pair its time falls in; one for a pair
+        // already rendered takes effect at once.
+        m.RenderTo(std::min(CountAt(write.time, m.rate), end), out);
+        m.chip.write(write.reg, write.value);
+        m.queue.pop_front();
+    }
+    m.RenderTo(end, out);
+}
+
+std::int64_t ChipRenderer::pairsRendered() const {
+    return impl_->rendered;
+}
+
+int ChipRenderer::sampleRate() const {
+    return impl_->rate;
+}
+
+}  // namespace pc
