@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "music/hsc_player.h"
+#include "music/music.h"
 
 namespace {
 
