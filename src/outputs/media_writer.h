@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-namespace pc::record {
+namespace outputs {
 
 struct MediaSettings {
     std::filesystem::path path;
@@ -48,4 +48,4 @@ class MediaWriter {
     std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace pc::record
+}  // namespace outputs

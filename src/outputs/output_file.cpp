@@ -12,7 +12,7 @@
 #include <optional>
 #include <string_view>
 
-namespace pc {
+namespace outputs {
 namespace {
 
 namespace fs = std::filesystem;
@@ -204,4 +204,4 @@ bool OutputFile::Commit() {
     return true;
 }
 
-}  // namespace pc
+}  // namespace outputs

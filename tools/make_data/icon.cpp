@@ -58,7 +58,7 @@ void WriteIcons(const std::filesystem::path& directory) {
     for (int size : kIconSizes) {
         const std::vector<std::uint8_t> rgb = IconRgb(size);
         WriteBytes(directory / ("tovel-" + std::to_string(size) + ".png"),
-                   pc::EncodePng({.width = size, .height = size, .rgb = rgb, .texts = {}}));
+                   png::EncodePng({.width = size, .height = size, .rgb = rgb, .texts = {}}));
     }
     WriteBytes(directory / "tovel-window.rgb", IconRgb(kWindowIconSize));
 }

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-namespace pc {
+namespace hosts {
 namespace {
 
 // The settings to restore, also for an exit() that skips the guard's destructor (Xlib
@@ -40,4 +40,4 @@ TerminalGuard::~TerminalGuard() {
     Restore();
 }
 
-}  // namespace pc
+}  // namespace hosts

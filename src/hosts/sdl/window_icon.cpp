@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace pc {
+namespace hosts {
 namespace {
 
 constexpr int kBytesPerPixel = 3;
@@ -22,4 +22,4 @@ void SetWindowIcon(SDL_Window* window) {
     SDL_FreeSurface(icon);
 }
 
-}  // namespace pc
+}  // namespace hosts
