@@ -90,7 +90,7 @@ constexpr Option kOptions[] = {
     {"--data", Takes::kValue, ReadPath<&Options::dataDirectory>, "--data DIR",
      "read the six data files from DIR"},
     {"--record", Takes::kValue, ReadPath<&Options::record>, "--record FILE",
-     "write a lossless video of the run (.mkv, or .mp4)"},
+     "write a video of the run (.mkv lossless, or .mp4)"},
     {"--record-scale", Takes::kValue, ReadOneTo<&Options::recordScale, kLargestRecordScale>,
      "--record-scale N", "upscale the recording N times (1..8)"},
     {"--record-opl", Takes::kValue, ReadPath<&Options::recordOpl>, "--record-opl FILE",

@@ -1,3 +1,4 @@
+// The video file through FFmpeg's libraries: streams, encoders, muxer and the temporary file.
 #include "outputs/media_writer.h"
 
 #include <algorithm>

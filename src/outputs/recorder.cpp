@@ -1,3 +1,4 @@
+// The recorder observes the machine and hands its frames and sound to the media writer.
 #include "outputs/recorder.h"
 
 #include "machine/program_end.h"
