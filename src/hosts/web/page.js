@@ -375,6 +375,38 @@
     if (state.phase === 'running') module._tovel_key_release(kScanSpace);
   }
 
+  // --- the picture's size ------------------------------------------------------------------
+  // As in the window: the largest whole multiple of 320 x 240 device pixels that fits, so
+  // that every column of the picture is as wide as the next; where none fits, the largest
+  // 4:3 area. Again whenever the page's size or its device pixels change.
+  const kUnitWidth = 320;
+  const kUnitHeight = 240;
+
+  function pictureBox(width, height) {
+    const whole = Math.min(Math.floor(width / kUnitWidth), Math.floor(height / kUnitHeight));
+    if (whole >= 1) return {width: whole * kUnitWidth, height: whole * kUnitHeight};
+    if (width * kUnitHeight > height * kUnitWidth)
+      return {width: Math.floor(height * kUnitWidth / kUnitHeight), height};
+    return {width, height: Math.floor(width * kUnitHeight / kUnitWidth)};
+  }
+
+  let pixelRatioQuery = null;
+  function layOut() {
+    const ratio = window.devicePixelRatio || 1;
+    const width = Math.round(stage.clientWidth * ratio);
+    const height = Math.round(stage.clientHeight * ratio);
+    const box = pictureBox(width, height);
+    const px = (devicePixels) => `${devicePixels / ratio}px`;
+    stage.style.setProperty('--picture-left', px(Math.floor((width - box.width) / 2)));
+    stage.style.setProperty('--picture-top', px(Math.floor((height - box.height) / 2)));
+    stage.style.setProperty('--picture-width', px(box.width));
+    stage.style.setProperty('--picture-height', px(box.height));
+    // A change of device pixels alone (another screen, the zoom) fires no resize everywhere.
+    pixelRatioQuery?.removeEventListener('change', layOut);
+    pixelRatioQuery = matchMedia(`(resolution: ${ratio}dppx)`);
+    pixelRatioQuery.addEventListener('change', layOut);
+  }
+
   // --- fullscreen and screenshots --------------------------------------------------------
   function toggleFullscreen() {
     if (document.fullscreenElement) document.exitFullscreen();
@@ -418,6 +450,8 @@
     }, 'image/png');
   }
 
+  layOut();
+  window.addEventListener('resize', layOut);
   window.addEventListener('keydown', keyDown);
   window.addEventListener('keyup', keyUp);
   window.addEventListener('blur', releaseAll);
