@@ -347,13 +347,13 @@ struct Impl {
     // (stereo empty, end true) also the rest.
     bool QueueSoundInPieces(std::span<const std::int16_t> stereo, bool end) {
         unconverted.insert(unconverted.end(), stereo.begin(), stereo.end());
-        const std::size_t piece = static_cast<std::size_t>(kConvertPairs) * kSamplesPerPair;
+        const std::size_t piece = static_cast<std::size_t>(kConvertPairs) * sound::kSamplesPerPair;
         std::size_t at = 0;
         for (; unconverted.size() - at >= piece; at += piece)
             if (!QueueSound(unconverted.data() + at, kConvertPairs)) return false;
         if (end && unconverted.size() > at) {
             if (!QueueSound(unconverted.data() + at,
-                            static_cast<int>((unconverted.size() - at) / kSamplesPerPair)))
+                            static_cast<int>((unconverted.size() - at) / sound::kSamplesPerPair)))
                 return false;
             at = unconverted.size();
         }
