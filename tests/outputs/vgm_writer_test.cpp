@@ -92,9 +92,7 @@ struct ChipLog : MachineObserver {
 TEST(VgmWriter, RecordOplWritesTheRunsChipWritesUpToItsEnd) {
     tovel::test::TempDirectory dir;
     const tovel::test::ModuleBuilder module = tovel::test::ModuleBuilder().Cell(0, 0, 0, 13, 0x1F);
-    std::ofstream(dir.path() / "kzo-mupt.666", std::ios::binary)
-        .write(reinterpret_cast<const char*>(module.bytes.data()),
-               static_cast<std::streamsize>(module.bytes.size()));
+    tovel::test::WriteFile(dir.path() / "kzo-mupt.666", module.bytes);
     Options options;
     options.recordOpl = (dir.path() / "music.vgm").string();
     std::string error;
