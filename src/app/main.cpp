@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     pc::HoldRunSignals();
     const pc::ParsedOptions parsed = pc::ParseOptions(argc, argv);
     if (!parsed.error.empty()) {
-        std::fprintf(stderr, "tovel: %s\n%s", parsed.error.c_str(), pc::Usage().c_str());
+        std::fprintf(stderr, "tovel: %s (tovel --help lists the options)\n", parsed.error.c_str());
         return pc::kExitUsage;
     }
     const pc::Options& options = parsed.options;
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
 
     pc::Machine machine(*host, config);
     for (auto& output : outputs) machine.AddObserver(output.get());
-    if (options.headless) pc::ScheduleHeadlessInput(machine, options.holds, options.breakAt);
+    pc::ScheduleCommandLineInput(machine, options.holds, options.breakAt);
     pc::StartRunSignals(machine);
 
     pc::ProgramEnd end;

@@ -23,8 +23,8 @@ void ScheduleKeyHold(Machine& machine, const KeyHold& hold) {
     machine.Schedule(hold.to, [](Machine& m) { m.keyboard().Release(kScanSpace); });
 }
 
-void ScheduleHeadlessInput(Machine& machine, const std::vector<KeyHold>& holds,
-                           std::optional<Nanos> breakAt) {
+void ScheduleCommandLineInput(Machine& machine, const std::vector<KeyHold>& holds,
+                              std::optional<Nanos> breakAt) {
     for (const KeyHold& hold : holds) ScheduleKeyHold(machine, hold);
     if (breakAt) machine.Schedule(*breakAt, [](Machine& m) { m.RequestBreak(); });
 }
