@@ -4,7 +4,7 @@
 
 #include "app/options.h"
 
-namespace pc {
+namespace app {
 namespace {
 
 ParsedOptions Parse(std::vector<const char*> args) {
@@ -71,12 +71,13 @@ TEST(Options, GoodValuesAreReadExactly) {
     EXPECT_TRUE(p.options.headless);
     EXPECT_EQ(p.options.dataDirectory, "d");
     ASSERT_EQ(p.options.holds.size(), 3u);
-    EXPECT_EQ(p.options.holds[0].from, FromSeconds(70));
-    EXPECT_EQ(p.options.holds[0].to, FromSeconds(72.5));
-    EXPECT_EQ(p.options.holds[1].from, FromSeconds(80));
-    EXPECT_EQ(p.options.holds[2].from, FromSeconds(90)) << "a hold of no length is one keystroke";
-    EXPECT_EQ(p.options.holds[2].to, FromSeconds(90));
-    EXPECT_EQ(p.options.breakAt, FromSeconds(12.25));
+    EXPECT_EQ(p.options.holds[0].from, pc::FromSeconds(70));
+    EXPECT_EQ(p.options.holds[0].to, pc::FromSeconds(72.5));
+    EXPECT_EQ(p.options.holds[1].from, pc::FromSeconds(80));
+    EXPECT_EQ(p.options.holds[2].from, pc::FromSeconds(90))
+        << "a hold of no length is one keystroke";
+    EXPECT_EQ(p.options.holds[2].to, pc::FromSeconds(90));
+    EXPECT_EQ(p.options.breakAt, pc::FromSeconds(12.25));
     EXPECT_EQ(p.options.scale, 2);
     EXPECT_EQ(p.options.record, "a.mkv");
     EXPECT_EQ(p.options.recordScale, 3);
@@ -93,4 +94,4 @@ TEST(Options, PrefixesAndShortHelpAreTheUsualOnes) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace app

@@ -18,6 +18,10 @@
   const kAudioStartMs = 1500;
   const kPrompt = 'click, tap or press a key to start';
   const kNoActivationPrompt = 'tap, click or press Enter to start with sound';
+  // The sound of a run that ended plays out before its context closes.
+  const kCloseSoundAfterMs = 1000;
+  // How often a page without animation frames looks whether the end is due.
+  const kEndPollMs = 100;
   // The machine's time 0 is heard this long after the start, so that the machine is ahead
   // of the sound from its first sample on.
   const kStartDelaySeconds = 0.1;
@@ -59,6 +63,7 @@
   const textElement = element('text');
   const prompt = element('prompt');
   const endButton = element('end');
+  const againButton = element('again');
 
   // --- the 80x25 text screen ---------------------------------------------------------
   class TextScreen {
@@ -107,7 +112,8 @@
 
   // --- state, for the page and its tests -------------------------------------------------
   const state = {
-    phase: 'loading',  // loading, ready, running, ended
+    phase: 'loading',  // loading, ready, starting, running, ended
+    runs: 0,           // runs started on this page
     mode: kModeText,
     frame: -1,         // the VGA frame on show
     frameTime: 0,      // its machine time in nanoseconds
@@ -158,17 +164,42 @@
     if (state.phase !== 'ended') requestAnimationFrame(animate);
   }
 
+  // The closing text stays; the exit code goes to the document (for scripts and tests), and
+  // a fresh module for the next run loads behind "play again".
   function finish() {
     const {code, message} = ending;
     ending = null;
     state.phase = 'ended';
     state.exitCode = code;
+    document.body.dataset.exitCode = code;
     showMode(kModeText);  // the window closes: what remains is the text screen
     if (message) text.write(new TextEncoder().encode(message + '\n'));
     endButton.hidden = true;
-    prompt.hidden = false;
-    prompt.textContent = `the end (exit code ${code})`;
-    if (audio) setTimeout(() => audio.close(), 1000);
+    const finished = audio;
+    if (finished) setTimeout(() => finished.close(), kCloseSoundAfterMs);
+    module = null;
+    loadModule().then((instance) => {
+      module = instance;
+      againButton.hidden = false;
+    }, showLoadError);
+  }
+
+  // A second run on the same page: a new module, so that it starts from the same state.
+  function playAgain() {
+    if (state.phase !== 'ended' || !module) return;
+    againButton.hidden = true;
+    audio = null;
+    soundNode = null;
+    pending.length = 0;
+    pendingImage = null;
+    held.clear();
+    touchHeld = false;
+    Object.assign(state, {mode: kModeText, frame: -1, frameTime: 0, exitCode: null,
+                          sound: null, soundBlocks: {}, soundError: null, firstTextMs: null});
+    delete document.body.dataset.exitCode;
+    text.clear();
+    showMode(kModeText);
+    start();
   }
 
   // What the module calls (page.cpp).
@@ -200,6 +231,11 @@
     ended(code, message) {
       ending = {code, message};
       presentDue();
+      // A hidden page gets no animation frames: it still ends when the sound reaches the end.
+      const poll = setInterval(() => {
+        if (ending) presentDue();
+        else clearInterval(poll);
+      }, kEndPollMs);
     },
   };
 
@@ -247,6 +283,7 @@
 
   async function start() {
     state.phase = 'starting';
+    ++state.runs;
     prompt.hidden = true;
     audio = await openSound();
     if (audio) {
@@ -375,6 +412,38 @@
     if (state.phase === 'running') module._tovel_key_release(kScanSpace);
   }
 
+  // --- the picture's size ------------------------------------------------------------------
+  // As in the window: the largest whole multiple of 320 x 240 device pixels that fits, so
+  // that every column of the picture is as wide as the next; where none fits, the largest
+  // 4:3 area. Again whenever the page's size or its device pixels change.
+  const kUnitWidth = 320;
+  const kUnitHeight = 240;
+
+  function pictureBox(width, height) {
+    const whole = Math.min(Math.floor(width / kUnitWidth), Math.floor(height / kUnitHeight));
+    if (whole >= 1) return {width: whole * kUnitWidth, height: whole * kUnitHeight};
+    if (width * kUnitHeight > height * kUnitWidth)
+      return {width: Math.floor(height * kUnitWidth / kUnitHeight), height};
+    return {width, height: Math.floor(width * kUnitHeight / kUnitWidth)};
+  }
+
+  let pixelRatioQuery = null;
+  function layOut() {
+    const ratio = window.devicePixelRatio || 1;
+    const width = Math.round(stage.clientWidth * ratio);
+    const height = Math.round(stage.clientHeight * ratio);
+    const box = pictureBox(width, height);
+    const px = (devicePixels) => `${devicePixels / ratio}px`;
+    stage.style.setProperty('--picture-left', px(Math.floor((width - box.width) / 2)));
+    stage.style.setProperty('--picture-top', px(Math.floor((height - box.height) / 2)));
+    stage.style.setProperty('--picture-width', px(box.width));
+    stage.style.setProperty('--picture-height', px(box.height));
+    // A change of device pixels alone (another screen, the zoom) fires no resize everywhere.
+    pixelRatioQuery?.removeEventListener('change', layOut);
+    pixelRatioQuery = matchMedia(`(resolution: ${ratio}dppx)`);
+    pixelRatioQuery.addEventListener('change', layOut);
+  }
+
   // --- fullscreen and screenshots --------------------------------------------------------
   function toggleFullscreen() {
     if (document.fullscreenElement) document.exitFullscreen();
@@ -418,6 +487,8 @@
     }, 'image/png');
   }
 
+  layOut();
+  window.addEventListener('resize', layOut);
   window.addEventListener('keydown', keyDown);
   window.addEventListener('keyup', keyUp);
   window.addEventListener('blur', releaseAll);
@@ -442,12 +513,21 @@
     text: () => text.lines(),
   };
 
-  createTovel({page}).then((instance) => {
+  againButton.addEventListener('click', playAgain);
+
+  function loadModule() {
+    return createTovel({page});
+  }
+
+  function showLoadError(error) {
+    prompt.hidden = false;
+    prompt.textContent = `cannot start: ${error}`;
+  }
+
+  loadModule().then((instance) => {
     module = instance;
     state.phase = 'ready';
     state.readyMs = performance.now();
     prompt.textContent = kPrompt;
-  }, (error) => {
-    prompt.textContent = `cannot start: ${error}`;
-  });
+  }, showLoadError);
 })();
