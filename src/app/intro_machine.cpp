@@ -5,15 +5,15 @@
 
 #include "intro/intro.h"
 
-namespace pc {
+namespace app {
 
-Nanos KeyboardReadTime(int scrollerStepsPerFrame) {
-    const Nanos frame = VsyncStart(1) - VsyncStart(0);
+pc::Nanos KeyboardReadTime(int scrollerStepsPerFrame) {
+    const pc::Nanos frame = pc::VsyncStart(1) - pc::VsyncStart(0);
     return frame / std::max(1, scrollerStepsPerFrame);
 }
 
-Nanos IntroRunTime() {
-    return tovel::kRunSeconds * kNanosPerSecond;
+pc::Nanos IntroRunTime() {
+    return tovel::kRunSeconds * pc::kNanosPerSecond;
 }
 
-}  // namespace pc
+}  // namespace app

@@ -4,13 +4,13 @@
 
 #include "machine/machine.h"
 
-namespace pc {
+namespace app {
 
 // The scroller's unpaced loop reads the keyboard port once per step: each read costs a
 // period PC's share of a frame, so that a held key scrolls fast but visibly.
-Nanos KeyboardReadTime(int scrollerStepsPerFrame);
+pc::Nanos KeyboardReadTime(int scrollerStepsPerFrame);
 
 // The machine time of the intro's whole run with no key held, the 100 % of a progress bar.
-Nanos IntroRunTime();
+pc::Nanos IntroRunTime();
 
-}  // namespace pc
+}  // namespace app

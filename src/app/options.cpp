@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string_view>
 
-namespace pc {
+namespace app {
 namespace {
 
 constexpr double kLongestRunSeconds = 24.0 * 60 * 60;
@@ -23,11 +23,11 @@ bool ParseWhole(std::string_view text, Number& value) {
     return ec == std::errc() && end == last;
 }
 
-bool ParseSeconds(std::string_view text, Nanos& out) {
+bool ParseSeconds(std::string_view text, pc::Nanos& out) {
     double value = 0;
     if (!ParseWhole(text, value)) return false;
     if (!std::isfinite(value) || value < 0 || value > kLongestRunSeconds) return false;
-    out = FromSeconds(value);
+    out = pc::FromSeconds(value);
     return true;
 }
 
@@ -57,7 +57,7 @@ bool ReadOneTo(std::string_view text, Options& options) {
 }
 
 bool ReadBreakAt(std::string_view text, Options& options) {
-    Nanos at = 0;
+    pc::Nanos at = 0;
     if (!ParseSeconds(text, at)) return false;
     options.breakAt = at;
     return true;
@@ -65,7 +65,7 @@ bool ReadBreakAt(std::string_view text, Options& options) {
 
 bool ReadHoldKey(std::string_view text, Options& options) {
     const auto colon = text.find(':');
-    KeyHold hold;
+    hosts::KeyHold hold;
     if (colon == std::string_view::npos || !ParseSeconds(text.substr(0, colon), hold.from) ||
         !ParseSeconds(text.substr(colon + 1), hold.to) || hold.to < hold.from)
         return false;
@@ -164,4 +164,4 @@ ParsedOptions ParseOptions(int argc, const char* const* argv) {
     return parsed;
 }
 
-}  // namespace pc
+}  // namespace app

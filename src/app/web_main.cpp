@@ -50,12 +50,12 @@ EMSCRIPTEN_KEEPALIVE void tovel_break(int scanCode) {
 }  // extern "C"
 
 int main() {
-    pc::WebHost host;
+    hosts::WebHost host;
     pc::MachineConfig config;
     config.dataDirectory = kDataDirectory;
     // The intro's settings as the native program's entry gives them; the page has no
     // --scroll-speed.
-    config.keyboardReadTime = pc::KeyboardReadTime(tovel::kScrollerStepsPerFrame);
+    config.keyboardReadTime = app::KeyboardReadTime(tovel::kScrollerStepsPerFrame);
     pc::Machine machine(host, config);
     running = &machine;
 
@@ -75,6 +75,6 @@ int main() {
     const std::string message =
         end.message.empty() ? std::string()
                             : "Runtime error " + std::to_string(end.code) + ": " + end.message;
-    pc::page::Ended(code, message);
+    hosts::page::Ended(code, message);
     return code;
 }

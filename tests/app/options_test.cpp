@@ -3,7 +3,7 @@
 
 #include "app/options.h"
 
-namespace pc {
+namespace app {
 namespace {
 
 ParsedOptions Parse(std::vector<const char*> args) {
@@ -30,11 +30,11 @@ TEST(Options, GoodValuesAreReadExactly) {
     EXPECT_TRUE(p.options.headless);
     EXPECT_EQ(p.options.dataDirectory, "d");
     ASSERT_EQ(p.options.holds.size(), 2u);
-    EXPECT_EQ(p.options.holds[0].from, FromSeconds(70));
-    EXPECT_EQ(p.options.holds[0].to, FromSeconds(72.5));
-    EXPECT_EQ(p.options.breakAt, FromSeconds(12.25));
+    EXPECT_EQ(p.options.holds[0].from, pc::FromSeconds(70));
+    EXPECT_EQ(p.options.holds[0].to, pc::FromSeconds(72.5));
+    EXPECT_EQ(p.options.breakAt, pc::FromSeconds(12.25));
     EXPECT_EQ(p.options.scale, 2);
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace app

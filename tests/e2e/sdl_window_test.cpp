@@ -138,7 +138,7 @@ std::string ShownRgb(const FrameKeeper::Frame& frame) {
 double SoundLevel(const std::string& raw, pc::Nanos from, pc::Nanos to) {
     constexpr std::size_t kFrameBytes = 4;
     const auto frameAt = [](pc::Nanos t) {
-        return static_cast<std::size_t>(pc::ToSeconds(t) * pc::kOplNativeRate);
+        return static_cast<std::size_t>(pc::ToSeconds(t) * sound::kOplNativeRate);
     };
     const std::size_t first = frameAt(from) * kFrameBytes;
     const std::size_t last = std::min(frameAt(to) * kFrameBytes, raw.size());

@@ -13,7 +13,7 @@ namespace {
 // The intro's settings, unless the test chose its own.
 pc::MachineConfig ForTheIntro(pc::MachineConfig config) {
     if (config.keyboardReadTime == 0)
-        config.keyboardReadTime = pc::KeyboardReadTime(kScrollerStepsPerFrame);
+        config.keyboardReadTime = app::KeyboardReadTime(kScrollerStepsPerFrame);
     return config;
 }
 

@@ -16,7 +16,7 @@ namespace tovel::test {
 
 struct TestMachine {
     explicit TestMachine(pc::MachineConfig config = {});
-    pc::HeadlessHost host{pc::HeadlessHost::Settings{.echoConsole = false}};
+    hosts::HeadlessHost host{hosts::HeadlessHost::Settings{.echoConsole = false}};
     FrameLog log;  // every frame shown, as hashes
     pc::Machine machine;
 };

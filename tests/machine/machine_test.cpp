@@ -65,7 +65,7 @@ TEST(Machine, KeyboardPortAndQueue) {
 
 TEST(Machine, HeldKeyRepeatsAfterTheTypematicDelay) {
     tovel::test::TestMachine tm;
-    ScheduleKeyHold(tm.machine, {FromSeconds(1), FromSeconds(2)});
+    hosts::ScheduleKeyHold(tm.machine, {FromSeconds(1), FromSeconds(2)});
     tm.machine.AdvanceTo(FromSeconds(1));
     EXPECT_EQ(tm.machine.keyboard().ReadDataPort(), kScanSpace) << "make code at FROM";
     EXPECT_EQ(tm.machine.keyboard().Waiting(), 1u);
@@ -81,7 +81,7 @@ TEST(Machine, HeldKeyRepeatsAfterTheTypematicDelay) {
 TEST(Machine, DayLongHoldKeepsOnlyItsNextRepeatPending) {
     tovel::test::TestMachine tm;
     constexpr double kDaySeconds = 24 * 60 * 60;
-    ScheduleKeyHold(tm.machine, {FromSeconds(1), FromSeconds(kDaySeconds)});
+    hosts::ScheduleKeyHold(tm.machine, {FromSeconds(1), FromSeconds(kDaySeconds)});
     EXPECT_LE(tm.machine.scheduledEvents(), 3u) << "press, first repeat, release";
     tm.machine.AdvanceTo(FromSeconds(60));
     EXPECT_LE(tm.machine.scheduledEvents(), 2u) << "the next repeat and the release";

@@ -51,7 +51,7 @@ void WriteIcons(const std::filesystem::path& directory) {
     for (int size : kIconSizes) {
         const std::vector<std::uint8_t> rgb = IconRgb(size);
         WriteFile(directory / ("tovel-" + std::to_string(size) + ".png"),
-                  pc::EncodePng({.width = size, .height = size, .rgb = rgb, .texts = {}}));
+                  png::EncodePng({.width = size, .height = size, .rgb = rgb, .texts = {}}));
     }
     WriteFile(directory / "tovel-window.rgb", IconRgb(kWindowIconSize));
 }
