@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     pc::HoldRunSignals();
     const app::ParsedOptions parsed = app::ParseOptions(argc, argv);
     if (!parsed.error.empty()) {
-        std::fprintf(stderr, "tovel: %s\n%s", parsed.error.c_str(), app::Usage().c_str());
+        std::fprintf(stderr, "tovel: %s (tovel --help lists the options)\n", parsed.error.c_str());
         return pc::kExitUsage;
     }
     const app::Options& options = parsed.options;
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
     pc::Machine machine(
         *host, app::ForTheIntro({.dataDirectory = dataDirectory}, options.scrollStepsPerFrame));
     for (auto& output : outputs) machine.AddObserver(output.get());
-    if (options.headless) hosts::ScheduleHeadlessInput(machine, options.holds, options.breakAt);
+    hosts::ScheduleCommandLineInput(machine, options.holds, options.breakAt);
     pc::StartRunSignals(machine);
     const app::RunEnd end = app::RunIntro(machine);
     pc::StopRunSignals();

@@ -24,8 +24,8 @@ void ScheduleKeyHold(pc::Machine& machine, const KeyHold& hold) {
     machine.Schedule(hold.to, [](pc::Machine& m) { m.ReleaseKey(pc::kScanSpace); });
 }
 
-void ScheduleHeadlessInput(pc::Machine& machine, const std::vector<KeyHold>& holds,
-                           std::optional<pc::Nanos> breakAt) {
+void ScheduleCommandLineInput(pc::Machine& machine, const std::vector<KeyHold>& holds,
+                              std::optional<pc::Nanos> breakAt) {
     for (const KeyHold& hold : holds) ScheduleKeyHold(machine, hold);
     if (breakAt) machine.Schedule(*breakAt, [](pc::Machine& m) { m.RequestBreak(); });
 }

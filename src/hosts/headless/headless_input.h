@@ -1,5 +1,5 @@
-// The input of a headless run, given on the command line: held keys and a Ctrl-Break, each
-// scheduled at its machine time.
+// The input given on the command line: held keys and a Ctrl-Break, each scheduled at its
+// machine time, so that a window's run takes them as a headless one does.
 #pragma once
 
 #include <optional>
@@ -20,7 +20,7 @@ inline constexpr pc::Nanos kTypematicDelay = 500'000'000;
 inline constexpr double kTypematicRateHz = 10.9;
 
 void ScheduleKeyHold(pc::Machine& machine, const KeyHold& hold);
-void ScheduleHeadlessInput(pc::Machine& machine, const std::vector<KeyHold>& holds,
-                           std::optional<pc::Nanos> breakAt);
+void ScheduleCommandLineInput(pc::Machine& machine, const std::vector<KeyHold>& holds,
+                              std::optional<pc::Nanos> breakAt);
 
 }  // namespace hosts

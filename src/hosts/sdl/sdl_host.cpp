@@ -250,8 +250,12 @@ std::unique_ptr<pc::Host> CreateSdlHost(const SdlOptions& options, std::string& 
         error = "no display found";
         return nullptr;
     }
+    // Without a Wayland display named, only X11 is probed: the Wayland probe would print
+    // its own complaint about XDG_RUNTIME_DIR before the program's one line.
+    const bool x11Only = !driverNamed && !SDL_getenv("WAYLAND_DISPLAY");
+    if (x11Only) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        error = SDL_GetError();
+        error = x11Only ? std::string("no X display at ") + SDL_getenv("DISPLAY") : SDL_GetError();
         return nullptr;
     }
     const std::string_view driver = SDL_GetCurrentVideoDriver();

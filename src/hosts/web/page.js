@@ -18,6 +18,10 @@
   const kAudioStartMs = 1500;
   const kPrompt = 'click, tap or press a key to start';
   const kNoActivationPrompt = 'tap, click or press Enter to start with sound';
+  // The files that the page fetches (tovel_intro.js fetches the first).
+  const kModuleFile = 'tovel_intro.wasm';
+  const kWorkletFile = 'sound_worklet.js';
+  const kFileCheckMs = 3000;
   // The sound of a run that ended plays out before its context closes.
   const kCloseSoundAfterMs = 1000;
   // How often a page without animation frames looks whether the end is due.
@@ -64,6 +68,7 @@
   const prompt = element('prompt');
   const endButton = element('end');
   const againButton = element('again');
+  const fullscreenButton = element('fullscreen');
 
   // --- the 80x25 text screen ---------------------------------------------------------
   class TextScreen {
@@ -112,7 +117,7 @@
 
   // --- state, for the page and its tests -------------------------------------------------
   const state = {
-    phase: 'loading',  // loading, ready, starting, running, ended
+    phase: 'loading',  // loading, ready, starting, running, ended; failed (loadError says why)
     runs: 0,           // runs started on this page
     mode: kModeText,
     frame: -1,         // the VGA frame on show
@@ -124,6 +129,8 @@
     readyMs: null,     // page time when the prompt appeared
     firstTextMs: null, // page time when the intro's first text was shown
     screenshots: 0,
+    loadError: null,   // why the page cannot start
+    framed: false,     // shown in another page's frame
   };
 
   let module = null;
@@ -257,8 +264,8 @@
       const resumed = context.resume();
       const deadline = performance.now() + kAudioStartMs;
       const left = () => Math.max(0, deadline - performance.now());
-      await withTimeout(context.audioWorklet.addModule('sound_worklet.js'), left(),
-                        'loading sound_worklet.js');
+      await withTimeout(context.audioWorklet.addModule(kWorkletFile), left(),
+                        `loading ${kWorkletFile}`);
       soundNode = new AudioWorkletNode(context, 'tovel-sound',
                                        {numberOfInputs: 0, outputChannelCount: [2]});
       soundNode.port.onmessage = (event) => {
@@ -355,12 +362,13 @@
       pageKey(event);
       return;
     }
-    if (state.phase === 'ready') {
-      // The intro starts when the key is let go (see keyUp).
-      if (keyActivates(event) && !isButton(event.target)) event.preventDefault();
+    if (state.phase !== 'running') {
+      // The intro starts when the key is let go (see keyUp); in a frame, no key of the
+      // intro's scrolls the page around it.
+      const ours = state.phase === 'ready' ? keyActivates(event) : state.framed && !isBrowserKey(event);
+      if (ours && !isButton(event.target)) event.preventDefault();
       return;
     }
-    if (state.phase !== 'running') return;
     const shift = kShiftScanCodes[event.code];
     const scan = kScanCodes[event.code];
     if (isBreak(event)) {
@@ -500,7 +508,7 @@
   });
   window.addEventListener('pointerup', pointerUp);
   window.addEventListener('pointercancel', pointerUp);
-  element('fullscreen').addEventListener('click', toggleFullscreen);
+  fullscreenButton.addEventListener('click', toggleFullscreen);
   // Ends at once on the Ctrl-Break path, as a second Ctrl-Break does.
   endButton.addEventListener('click', () => {
     if (state.phase !== 'running') return;
@@ -515,15 +523,53 @@
 
   againButton.addEventListener('click', playAgain);
 
-  function loadModule() {
-    return createTovel({page});
+  // --- loading ---------------------------------------------------------------------------
+  const kServeHint = 'serve its folder over HTTP, e.g. with scripts/web or ' +
+                     '"python3 -m http.server" in that folder, and open the http:// address';
+
+  // The files the page fetches besides itself; a missing one is named.
+  async function missingFile() {
+    for (const name of [kModuleFile, kWorkletFile]) {
+      try {
+        const response = await withTimeout(fetch(name, {method: 'HEAD', cache: 'no-store'}),
+                                           kFileCheckMs, `asking for ${name}`);
+        if (!response.ok) return `${name} is missing (HTTP ${response.status})`;
+      } catch (error) {
+        return `${name} cannot be fetched (${error.message})`;
+      }
+    }
+    return null;
+  }
+
+  async function loadModule() {
+    if (location.protocol === 'file:')
+      throw new Error(`the page does not run from a file: ${kServeHint}`);
+    if (typeof createTovel !== 'function')
+      throw new Error('tovel_intro.js is missing or did not load');
+    try {
+      // The worklet is fetched now, into the cache, so that the start need not wait for it.
+      const [instance, worklet] = await Promise.all([createTovel({page}), fetch(kWorkletFile)]);
+      if (!worklet.ok) throw new Error(`${kWorkletFile}: HTTP ${worklet.status}`);
+      return instance;
+    } catch (error) {
+      throw new Error((await missingFile()) ?? error.message ?? String(error));
+    }
   }
 
   function showLoadError(error) {
+    state.phase = 'failed';
+    state.loadError = error.message;
     prompt.hidden = false;
-    prompt.textContent = `cannot start: ${error}`;
+    prompt.classList.add('error');
+    prompt.textContent = `cannot start: ${error.message}`;
   }
 
+  // In another site's frame: the page fills the frame (its size is the frame's) and keeps
+  // its keys (their defaults, like Space's scrolling, would move the page around it).
+  state.framed = window.self !== window.top;
+  document.body.classList.toggle('framed', state.framed);
+  // Only where the browser allows it (a frame needs allow="fullscreen").
+  fullscreenButton.hidden = !document.fullscreenEnabled;
   loadModule().then((instance) => {
     module = instance;
     state.phase = 'ready';
