@@ -41,13 +41,10 @@ int main(int argc, char** argv) {
     if (options.help) return Print(app::Usage());
     if (options.version) return Print(app::VersionLine() + "\n");
 
-    pc::MachineConfig config;
-    config.dataDirectory =
+    const std::filesystem::path dataDirectory =
         app::FindDataDirectory(options.dataDirectory, argv[0], tovel::kDataProbeFile);
-    config.keyboardReadTime = app::KeyboardReadTime(options.scrollStepsPerFrame);
-
     std::vector<std::filesystem::path> inputs;
-    for (const char* name : tovel::kDataFiles) inputs.push_back(config.dataDirectory / name);
+    for (const char* name : tovel::kDataFiles) inputs.push_back(dataDirectory / name);
     std::string outputError;
     auto outputs = app::CreateOutputs(options, inputs, outputError);
     if (!outputError.empty()) {
@@ -70,26 +67,14 @@ int main(int argc, char** argv) {
         }
     }
 
-    pc::Machine machine(*host, config);
+    pc::Machine machine(
+        *host, app::ForTheIntro({.dataDirectory = dataDirectory}, options.scrollStepsPerFrame));
     for (auto& output : outputs) machine.AddObserver(output.get());
     hosts::ScheduleCommandLineInput(machine, options.holds, options.breakAt);
     pc::StartRunSignals(machine);
-
-    pc::ProgramEnd end;
-    try {
-        tovel::RunIntro();
-    } catch (const pc::ProgramEnd& e) {
-        end = e;
-    }
-    int code = end.code;
-    try {
-        machine.PowerOff();  // the outputs complete their files here, which may fail
-    } catch (const pc::ProgramEnd& failed) {
-        code = failed.code;
-    }
+    const app::RunEnd end = app::RunIntro(machine);
     pc::StopRunSignals();
-    if (!end.message.empty())
-        std::fprintf(stderr, "Runtime error %d: %s\n", end.code, end.message.c_str());
-    if (code == pc::kExitOk && pc::ConsoleLost()) code = pc::kExitConsoleLost;
-    return code;
+    if (!end.errorLine.empty()) std::fprintf(stderr, "%s\n", end.errorLine.c_str());
+    if (end.code == pc::kExitOk && pc::ConsoleLost()) return pc::kExitConsoleLost;
+    return end.code;
 }
