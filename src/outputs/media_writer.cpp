@@ -17,6 +17,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "machine/frames.h"
 #include "machine/machine_time.h"
 #include "outputs/frame_image.h"
 #include "outputs/output_file.h"
@@ -48,7 +49,7 @@ constexpr ContainerFormat kFormats[] = {
 };
 
 // The VGA pixel is 1.2 times as tall as it is wide: 320 x 200 shows as 4:3.
-constexpr AVRational kPixelAspect{5, 6};
+constexpr AVRational kPixelAspect{pc::kPixelAspectWidth, pc::kPixelAspectHeight};
 constexpr int kDefaultAudioFrameSize = 4096;
 // The sound reaches the converter in pieces of this many stereo frames whatever pieces the
 // sound thread delivers, whose sizes follow the machine's load: the resampler's rounding

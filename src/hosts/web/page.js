@@ -4,7 +4,7 @@
 // heard reaches its machine time. window.tovel is the state that tests read.
 'use strict';
 (() => {
-  const kChipRate = 49716;  // the sound chip's own rate, as the native program renders it
+  const kChipRate = @TOVEL_CHIP_RATE@;  // the sound chip's own rate (sound/chip_renderer.h)
   const kColumns = 80;
   const kRows = 25;
   const kModeGraphics = 0x13;
@@ -138,7 +138,7 @@
     frameTime: 0,      // its machine time in nanoseconds
     exitCode: null,
     sound: null,       // the worklet's latest report
-    soundBlocks: {},   // block index: hash of each whole block of 4096 sample pairs played
+    soundBlocks: {},   // block index: hash of each whole block of sample pairs played
     soundError: null,
     readyMs: null,     // page time when the prompt appeared
     firstTextMs: null, // page time when the intro's first text was shown
@@ -447,8 +447,10 @@
   // As in the window: the largest whole multiple of 320 x 240 device pixels that fits, so
   // that every column of the picture is as wide as the next; where none fits, the largest
   // 4:3 area. Again whenever the page's size or its device pixels change.
-  const kUnitWidth = 320;
-  const kUnitHeight = 240;
+  const kPixelAspectWidth = @TOVEL_PIXEL_ASPECT_WIDTH@;  // machine/frames.h
+  const kPixelAspectHeight = @TOVEL_PIXEL_ASPECT_HEIGHT@;
+  const kUnitWidth = @TOVEL_SCREEN_WIDTH@;
+  const kUnitHeight = @TOVEL_SCREEN_HEIGHT@ * kPixelAspectHeight / kPixelAspectWidth;
   const kControlsMarginPx = 6;  // page.css: #controls' distance from the corner
   const kControlsShownMs = 2000;
 
@@ -518,8 +520,8 @@
     const view = new DataView(chunk.buffer);
     view.setUint32(0, 9);
     chunk.set([0x70, 0x48, 0x59, 0x73], 4);  // "pHYs"
-    view.setUint32(8, 6);
-    view.setUint32(12, 5);
+    view.setUint32(8, kPixelAspectHeight);
+    view.setUint32(12, kPixelAspectWidth);
     view.setUint32(17, crc32(chunk.subarray(4, 17)));
     return new Blob([png.subarray(0, kAfterHeader), chunk, png.subarray(kAfterHeader)],
                     {type: 'image/png'});
@@ -564,6 +566,7 @@
   window.tovel = {
     state,
     text: () => text.lines(),
+    sound: {chipRate: kChipRate, blockPairs: @TOVEL_SOUND_BLOCK_PAIRS@},
   };
 
   againButton.addEventListener('click', playAgain);
