@@ -7,11 +7,12 @@
 #include <iterator>
 #include <string_view>
 
+#include "outputs/recording_format.h"
+
 namespace pc {
 namespace {
 
 constexpr double kLongestRunSeconds = 24.0 * 60 * 60;
-constexpr int kLargestRecordScale = 8;
 constexpr int kLargestWindowScale = 16;
 constexpr int kFastestScrollStepsPerFrame = 1000;
 
@@ -56,10 +57,21 @@ bool ReadOneTo(std::string_view text, Options& options) {
     return true;
 }
 
-bool ReadBreakAt(std::string_view text, Options& options) {
+// One of the values listed in kChoices.
+template <auto kValue, const auto& kChoices>
+bool ReadChoice(std::string_view text, Options& options) {
+    int value = 0;
+    if (!ParseWhole(text, value) || std::ranges::find(kChoices, value) == std::end(kChoices))
+        return false;
+    options.*kValue = value;
+    return true;
+}
+
+template <auto kTime>
+bool ReadTime(std::string_view text, Options& options) {
     Nanos at = 0;
     if (!ParseSeconds(text, at)) return false;
-    options.breakAt = at;
+    options.*kTime = at;
     return true;
 }
 
@@ -90,14 +102,22 @@ constexpr Option kOptions[] = {
     {"--data", Takes::kValue, ReadPath<&Options::dataDirectory>, "--data DIR",
      "read the six data files from DIR"},
     {"--record", Takes::kValue, ReadPath<&Options::record>, "--record FILE",
-     "write a lossless video of the run (.mkv, or .mp4)"},
-    {"--record-scale", Takes::kValue, ReadOneTo<&Options::recordScale, kLargestRecordScale>,
-     "--record-scale N", "upscale the recording N times (1..8)"},
+     "write a video of the run: .mkv lossless, .mp4 to share, .gif"},
+    {"--record-scale", Takes::kValue, ReadOneTo<&Options::recordScale, record::kLargestRecordScale>,
+     "--record-scale N", ".mkv, .gif: each pixel N x N (1..8)"},
+    {"--record-height", Takes::kValue, ReadChoice<&Options::recordHeight, record::kSharingHeights>,
+     "--record-height H", ".mp4: 1080, 1200 (default), 1440, 2160 or 2400 lines"},
+    {"--record-fps", Takes::kValue, ReadChoice<&Options::recordFps, record::kRecordFrameRates>,
+     "--record-fps N", "30, 50 or 60 frames per second (default: the VGA's 70.086)"},
     {"--record-opl", Takes::kValue, ReadPath<&Options::recordOpl>, "--record-opl FILE",
      "write the sound chip's register writes as a VGM file"},
+    {"--from", Takes::kValue, ReadTime<&Options::from>, "--from SECONDS",
+     "the outputs start at that machine time"},
+    {"--to", Takes::kValue, ReadTime<&Options::to>, "--to SECONDS",
+     "the outputs end at that machine time"},
     {"--hold-key", Takes::kValue, ReadHoldKey, "--hold-key FROM:TO",
      "headless: hold a key between two machine times (seconds)"},
-    {"--break-at", Takes::kValue, ReadBreakAt, "--break-at SECONDS",
+    {"--break-at", Takes::kValue, ReadTime<&Options::breakAt>, "--break-at SECONDS",
      "headless: press Ctrl-Break at that machine time"},
     {"--scroll-speed", Takes::kValue,
      ReadOneTo<&Options::scrollStepsPerFrame, kFastestScrollStepsPerFrame>, "--scroll-speed N",
@@ -161,6 +181,11 @@ ParsedOptions ParseOptions(int argc, const char* const* argv) {
             break;
         }
     }
+    const Options& o = parsed.options;
+    if (parsed.error.empty() && o.from && o.to && *o.to <= *o.from)
+        parsed.error = "--to must come after --from";
+    if (parsed.error.empty() && (o.from || o.to) && o.record.empty() && o.recordOpl.empty())
+        parsed.error = "--from and --to clip --record and --record-opl; neither is given";
     return parsed;
 }
 

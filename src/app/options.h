@@ -18,8 +18,13 @@ struct Options {
     std::vector<KeyHold> holds;
     std::optional<Nanos> breakAt;
     std::string record;
-    int recordScale = 1;
+    std::optional<int> recordScale;
+    std::optional<int> recordHeight;
+    std::optional<int> recordFps;
     std::string recordOpl;
+    // The stretch of machine time the outputs hold; the run itself is the same.
+    std::optional<Nanos> from;
+    std::optional<Nanos> to;
     bool fullscreen = false;
     int scale = 4;
     bool mute = false;

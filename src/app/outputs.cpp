@@ -22,7 +22,11 @@ std::vector<std::unique_ptr<MachineObserver>> CreateOutputs(
     if (!options.record.empty()) {
         const record::RecorderSettings settings{
             .path = options.record,
-            .scale = options.recordScale,
+            .request = {.scale = options.recordScale,
+                        .height = options.recordHeight,
+                        .framesPerSecond = options.recordFps},
+            .from = options.from.value_or(0),
+            .to = options.to,
             .progressBar = options.headless && ::isatty(STDERR_FILENO),
             .expectedRunTime = IntroRunTime(),
         };
@@ -31,7 +35,8 @@ std::vector<std::unique_ptr<MachineObserver>> CreateOutputs(
         outputs.push_back(std::move(recorder));
     }
     if (!options.recordOpl.empty()) {
-        auto vgm = VgmWriter::Create(options.recordOpl, error);
+        auto vgm =
+            VgmWriter::Create(options.recordOpl, error, options.from.value_or(0), options.to);
         if (!vgm) return {};
         outputs.push_back(std::move(vgm));
     }

@@ -36,15 +36,25 @@ std::int64_t VgmSampleAt(Nanos t) {
     return CountAt(t, kVgmSampleRate);
 }
 
-std::unique_ptr<VgmWriter> VgmWriter::Create(const std::filesystem::path& path,
-                                             std::string& error) {
+std::unique_ptr<VgmWriter> VgmWriter::Create(const std::filesystem::path& path, std::string& error,
+                                             Nanos from, std::optional<Nanos> to) {
     // The temporary file is made now, so that a bad path is reported before the run.
     auto file = OutputFile::Create(path, error);
     if (!file) return nullptr;
-    return std::unique_ptr<VgmWriter>(new VgmWriter(std::move(file)));
+    return std::unique_ptr<VgmWriter>(new VgmWriter(std::move(file), from, to));
 }
 
-VgmWriter::VgmWriter(std::unique_ptr<OutputFile> file) : file_(std::move(file)) {}
+VgmWriter::VgmWriter(std::unique_ptr<OutputFile> file, Nanos from, std::optional<Nanos> to)
+    : file_(std::move(file)), from_(from), to_(to) {}
+
+void VgmWriter::Start() {
+    if (started_) return;
+    started_ = true;
+    for (std::size_t reg = 0; reg < registersBefore_.size(); ++reg)
+        if (registersBefore_[reg])
+            commands_.insert(commands_.end(), {kCommandYm3812Write, static_cast<std::uint8_t>(reg),
+                                               *registersBefore_[reg]});
+}
 
 void VgmWriter::WaitUntil(std::int64_t sample) {
     std::int64_t wait = sample - samples_;
@@ -67,14 +77,19 @@ void VgmWriter::WaitUntil(std::int64_t sample) {
 }
 
 void VgmWriter::OnChipWrite(Nanos time, std::uint8_t reg, std::uint8_t value) {
-    if (finished_) return;
-    WaitUntil(VgmSampleAt(time));
+    if (finished_ || (to_ && time >= *to_)) return;
+    if (time < from_) {
+        registersBefore_[reg] = value;
+        return;
+    }
+    Start();
+    WaitUntil(VgmSampleAt(time) - VgmSampleAt(from_));
     commands_.insert(commands_.end(), {kCommandYm3812Write, reg, value});
 }
 
 void VgmWriter::OnPowerOff(Nanos time) {
     std::string error;
-    if (Finish(time, error)) return;
+    if (Finish(to_ ? std::min(time, *to_) : time, error)) return;
     std::fprintf(stderr, "tovel: %s\n", error.c_str());
     throw ProgramEnd{kExitCannotRecord, {}};
 }
@@ -82,7 +97,8 @@ void VgmWriter::OnPowerOff(Nanos time) {
 bool VgmWriter::Finish(Nanos end, std::string& error) {
     if (finished_) return true;
     finished_ = true;
-    WaitUntil(VgmSampleAt(end));
+    Start();
+    WaitUntil(VgmSampleAt(std::max(end, from_)) - VgmSampleAt(from_));
     commands_.push_back(kCommandEnd);
 
     std::vector<std::uint8_t> header(kHeaderBytes, 0);
