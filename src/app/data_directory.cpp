@@ -1,3 +1,4 @@
+// The data-folder search: --data, the current directory, beside the program, the installed data.
 #include "app/data_directory.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// The intro's settings handed to the machine in its own terms.
 #include "app/intro_machine.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Makes the recordings and the VGM log that the options ask for, each checked before the run.
 #include "app/outputs.h"
 
 #include <unistd.h>

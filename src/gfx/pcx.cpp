@@ -1,3 +1,4 @@
+// Reads a PCX file through DOS calls into a scratch heap block and decodes it row by row.
 #include "gfx/pcx.h"
 
 #include <algorithm>

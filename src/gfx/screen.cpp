@@ -1,3 +1,4 @@
+// The screen calls as port writes and frame-buffer stores, the only way gfx reaches the VGA.
 #include "gfx/screen.h"
 
 #include <algorithm>

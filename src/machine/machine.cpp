@@ -1,3 +1,4 @@
+// The Machine: time, display, keyboard, files, heap and program end, for every host.
 #include "machine/machine.h"
 
 #include <algorithm>
@@ -235,14 +236,12 @@ void Machine::UnhookTimerTick() {
 
 bool Machine::KeyPressed() {
     NoteActivity();
-    CheckImmediateBreak();
     if (breakRequests_.load() > 0) EndWithBreak();
     return keyboard_.KeyWaiting();
 }
 
 std::uint16_t Machine::ReadKey() {
     NoteActivity();
-    CheckImmediateBreak();
     if (breakRequests_.load() > 0) EndWithBreak();
     // With no key waiting the BIOS waits for one; keys come in as time passes.
     while (!keyboard_.KeyWaiting()) {
@@ -257,7 +256,6 @@ std::uint16_t Machine::ReadKey() {
 
 void Machine::Write(std::string_view text) {
     NoteActivity();
-    CheckImmediateBreak();
     if (breakRequests_.load() > 0) EndWithBreak();
     host_.ConsoleWrite(text);
 }

@@ -1,6 +1,7 @@
 // The PC as the intro's code sees it: ports, the frame buffer, the clock, the keyboard,
-// DOS files, the heap, the console and program exit. Everything outside machine/ reaches
-// the machine through these calls only; which host runs behind them is not visible here.
+// DOS files, the heap, the console and program exit. The system code (intro, gfx, support,
+// music) reaches the machine through these calls only; the hosts, the outputs and the app
+// drive the machine itself (machine.h). Which host runs behind them is not visible here.
 #pragma once
 
 #include <cstdint>

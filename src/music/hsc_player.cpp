@@ -1,3 +1,4 @@
+// The HSC player's tick: rows, effects, fades and the chip writes they make.
 #include "music/hsc_player.h"
 
 #include <stdexcept>

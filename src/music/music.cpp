@@ -1,3 +1,4 @@
+// The music wrapper: loads the module into a heap block and drives the player from the timer tick.
 #include "music/music.h"
 
 #include <cstdint>

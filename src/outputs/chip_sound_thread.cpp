@@ -1,3 +1,4 @@
+// The chip renderer on its own thread, fed chip writes and asked for samples up to a time.
 #include "outputs/chip_sound_thread.h"
 
 namespace pc::record {

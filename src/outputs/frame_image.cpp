@@ -1,3 +1,4 @@
+// Turns a frame and its colour table into RGB, each pixel an N x N block.
 #include "outputs/frame_image.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// The video file through FFmpeg's libraries: streams, encoders, muxer and the temporary file.
 #include "outputs/media_writer.h"
 
 #include <algorithm>
@@ -80,9 +81,7 @@ int EncoderThreads() {
                                        static_cast<unsigned>(kMaxEncoderThreads)));
 }
 
-}  // namespace
-
-struct MediaWriter::Impl {
+struct Impl {
     MediaSettings settings;
 
     AVRational Rate() const {
@@ -384,10 +383,21 @@ struct MediaWriter::Impl {
     }
 };
 
-MediaWriter::MediaWriter(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-MediaWriter::~MediaWriter() = default;
+class FfmpegWriter final : public MediaWriter {
+  public:
+    explicit FfmpegWriter(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
-std::unique_ptr<MediaWriter> MediaWriter::Open(const MediaSettings& settings, std::string& error) {
+    bool WriteVideo(std::span<const std::uint8_t> picture, std::int64_t index) override;
+    bool RepeatVideo(std::int64_t index) override;
+    bool WriteAudio(std::span<const std::int16_t> stereo) override;
+    bool Finish() override { return impl_->Finish(); }
+    const std::string& error() const override { return impl_->error; }
+
+  private:
+    std::unique_ptr<Impl> impl_;
+};
+
+MediaWriter* Open(const MediaSettings& settings, std::string& error) {
     auto impl = std::make_unique<Impl>();
     impl->settings = settings;
     impl->format = FormatFor(settings.kind);
@@ -400,10 +410,10 @@ std::unique_ptr<MediaWriter> MediaWriter::Open(const MediaSettings& settings, st
         error = impl->error;
         return nullptr;
     }
-    return std::unique_ptr<MediaWriter>(new MediaWriter(std::move(impl)));
+    return new FfmpegWriter(std::move(impl));
 }
 
-bool MediaWriter::WriteVideo(std::span<const std::uint8_t> picture, std::int64_t index) {
+bool FfmpegWriter::WriteVideo(std::span<const std::uint8_t> picture, std::int64_t index) {
     Impl& m = *impl_;
     if (const int r = av_frame_make_writable(m.picture); r < 0) return m.Fail("out of memory", r);
     const std::size_t rowBytes = static_cast<std::size_t>(m.settings.width) * kBytesPerPixel;
@@ -421,7 +431,7 @@ bool MediaWriter::WriteVideo(std::span<const std::uint8_t> picture, std::int64_t
     return m.Encode(m.video, m.videoStream, m.picture);
 }
 
-bool MediaWriter::RepeatVideo(std::int64_t index) {
+bool FfmpegWriter::RepeatVideo(std::int64_t index) {
     Impl& m = *impl_;
     // A packet can stand for the picture only when it codes that picture alone.
     if (!m.format->intraOnly || m.lastPacketIndex != m.lastPictureIndex) {
@@ -436,18 +446,18 @@ bool MediaWriter::RepeatVideo(std::int64_t index) {
     return m.WritePacket();
 }
 
-bool MediaWriter::WriteAudio(std::span<const std::int16_t> stereo) {
+bool FfmpegWriter::WriteAudio(std::span<const std::int16_t> stereo) {
     Impl& m = *impl_;
     if (stereo.empty()) return true;
     return m.QueueSoundInPieces(stereo, false) && m.EncodeQueuedSound(false);
 }
 
-bool MediaWriter::Finish() {
-    return impl_->Finish();
-}
-
-const std::string& MediaWriter::error() const {
-    return impl_->error;
-}
+}  // namespace
 
 }  // namespace pc::record
+
+// The module's entry, looked up by name (kOpenMediaWriterSymbol) by the program.
+extern "C" [[gnu::visibility("default")]] pc::record::MediaWriter* tovel_open_media_writer(
+    const pc::record::MediaSettings& settings, std::string& error) {
+    return pc::record::Open(settings, error);
+}

@@ -1,6 +1,10 @@
 // A video file with one picture stream and one sound stream, its container and codecs
 // chosen by the kind of recording. It is written as an OutputFile: under a temporary name
 // in the same directory, appearing under its own name only once it is complete.
+//
+// The writer is FFmpeg's work and lives in a module of its own (tovel-media.so), loaded
+// only when a recording is asked for: a run that records nothing does not load FFmpeg's
+// many libraries, and a machine without them still plays the intro.
 #pragma once
 
 #include <cstdint>
@@ -24,26 +28,15 @@ struct MediaSettings {
     int sampleRate = 0;  // of the interleaved 16-bit stereo samples handed in
 };
 
-class MediaWriter final : public RecordingWriter {
+class MediaWriter : public RecordingWriter {
   public:
-    // Checks the format and its encoders and creates the file; nullptr and a one-line
-    // reason when any of that fails.
+    // Loads the module, checks the format and its encoders and creates the file; nullptr
+    // and a one-line reason when any of that fails.
     static std::unique_ptr<MediaWriter> Open(const MediaSettings& settings, std::string& error);
-    ~MediaWriter() override;
-    MediaWriter(const MediaWriter&) = delete;
-    MediaWriter& operator=(const MediaWriter&) = delete;
-
-    bool WriteVideo(std::span<const std::uint8_t> picture, std::int64_t index) override;
-    bool RepeatVideo(std::int64_t index) override;
-    bool WriteAudio(std::span<const std::int16_t> stereo) override;
-    bool Finish() override;
-    const std::string& error() const override;
-
-    struct Impl;
-
-  private:
-    explicit MediaWriter(std::unique_ptr<Impl> impl);
-    std::unique_ptr<Impl> impl_;
 };
+
+// The module's one entry, by this name: what MediaWriter::Open does once it is loaded.
+using OpenMediaWriterFunction = MediaWriter*(const MediaSettings& settings, std::string& error);
+inline constexpr const char* kOpenMediaWriterSymbol = "tovel_open_media_writer";
 
 }  // namespace pc::record

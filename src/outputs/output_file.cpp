@@ -1,3 +1,4 @@
+// The checks before a run and the temporary-file-then-rename of every output.
 #include "outputs/output_file.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// The progress bar on a terminal and the summary line of a recording.
 #include "outputs/progress.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The recorder observes the machine and hands its frames and sound to the media writer.
 #include "outputs/recorder.h"
 
 #include <algorithm>
@@ -45,7 +46,6 @@ Recorder::Recorder(const RecorderSettings& settings, const RecordingLayout& layo
       progress_(settings.messages, settings.progressBar, settings.path.string(),
                 settings.to ? std::min(*settings.to, settings.expectedRunTime)
                             : settings.expectedRunTime),
-      scaler_(kScreenWidth, kScreenHeight, layout.width, layout.height),
       onShow_(static_cast<std::size_t>(kScreenBytes) * kBytesPerPixel),
       picture_(static_cast<std::size_t>(layout.width) * layout.height * kBytesPerPixel) {}
 
@@ -79,7 +79,8 @@ bool Recorder::WriteFramesBefore(Nanos t) {
             if (!writer_->RepeatVideo(index)) return false;
             continue;
         }
-        scaler_.Scale(onShow_, picture_);
+        SharpScale(onShow_, {kScreenWidth, kScreenHeight, kBytesPerPixel}, picture_,
+                   {layout_.width, layout_.height, kBytesPerPixel});
         if (!writer_->WriteVideo(picture_, index)) return false;
         written_ = true;
     }

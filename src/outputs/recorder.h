@@ -67,7 +67,6 @@ class Recorder final : public MachineObserver {
     std::unique_ptr<RecordingWriter> writer_;  // null once finished or failed
     std::unique_ptr<ChipSoundThread> chip_;    // null for a silent recording
     RecordingProgress progress_;
-    SharpScaler scaler_;
     std::vector<std::uint8_t> onShow_;   // at the VGA's size
     std::vector<std::uint8_t> picture_;  // at the recording's size
     std::vector<std::int16_t> sound_;

@@ -1,72 +1,93 @@
 #include "outputs/sharp_scale.h"
 
 #include <algorithm>
-
-#include "outputs/frame_image.h"
+#include <stdexcept>
+#include <vector>
 
 namespace pc::record {
+namespace {
 
-SharpScaler::Axis SharpScaler::MakeAxis(int from, int to) {
-    // In units of 1 / to of a repeated pixel: repeated pixel i spans [i * to, (i + 1) * to),
-    // output pixel j spans [j * repeated, (j + 1) * repeated), and source pixel s is the
-    // repeated pixels s * multiple to (s + 1) * multiple - 1.
-    const std::int64_t multiple = (to + from - 1) / from;
-    const std::int64_t repeated = multiple * from;
-    Axis axis;
-    axis.total = static_cast<std::uint32_t>(repeated);
-    axis.taps.resize(static_cast<std::size_t>(to));
-    for (std::int64_t j = 0; j < to; ++j) {
-        const std::int64_t begin = j * repeated, end = (j + 1) * repeated;
-        const std::int64_t sourceSpan = multiple * to;
-        for (std::int64_t s = begin / sourceSpan; s * sourceSpan < end; ++s) {
+// One source pixel's share of an output pixel along one direction.
+struct Tap {
+    int source = 0;
+    std::int64_t weight = 0;
+};
+
+struct AxisTaps {
+    std::vector<std::vector<Tap>> taps;  // per output pixel
+    std::int64_t total = 0;              // the weights of every output pixel add up to it
+};
+
+// Measured in 1/to of an upscaled pixel, output pixel i covers [i * upscaled, (i + 1) *
+// upscaled) and source pixel j covers [j * multiple * to, (j + 1) * multiple * to).
+AxisTaps Taps(int from, int to) {
+    const std::int64_t multiple = std::max<std::int64_t>(1, (to + from - 1) / from);
+    const std::int64_t upscaled = from * multiple;
+    const std::int64_t sourceSpan = multiple * to;
+    AxisTaps axis{std::vector<std::vector<Tap>>(static_cast<std::size_t>(to)), upscaled};
+    for (int i = 0; i < to; ++i) {
+        const std::int64_t begin = i * upscaled;
+        const std::int64_t end = begin + upscaled;
+        for (std::int64_t j = begin / sourceSpan; j * sourceSpan < end; ++j) {
             const std::int64_t overlap =
-                std::min(end, (s + 1) * sourceSpan) - std::max(begin, s * sourceSpan);
-            axis.taps[j].push_back({static_cast<int>(s), static_cast<std::uint32_t>(overlap)});
+                std::min(end, (j + 1) * sourceSpan) - std::max(begin, j * sourceSpan);
+            if (overlap > 0) axis.taps[i].push_back({static_cast<int>(j), overlap});
         }
     }
     return axis;
 }
 
-SharpScaler::SharpScaler(int fromWidth, int fromHeight, int toWidth, int toHeight)
-    : fromWidth_(fromWidth),
-      fromHeight_(fromHeight),
-      toWidth_(toWidth),
-      toHeight_(toHeight),
-      horizontal_(MakeAxis(fromWidth, toWidth)),
-      vertical_(MakeAxis(fromHeight, toHeight)),
-      rows_(static_cast<std::size_t>(fromHeight) * toWidth * kBytesPerPixel) {}
+}  // namespace
 
-void SharpScaler::Scale(std::span<const std::uint8_t> from, std::span<std::uint8_t> to) {
-    // Across first, kept undivided so that the one rounding is at the end.
-    const std::size_t fromRow = static_cast<std::size_t>(fromWidth_) * kBytesPerPixel;
-    const std::size_t toRow = static_cast<std::size_t>(toWidth_) * kBytesPerPixel;
-    for (int y = 0; y < fromHeight_; ++y) {
-        const std::uint8_t* source = from.data() + y * fromRow;
-        std::uint32_t* out = rows_.data() + y * toRow;
-        for (int x = 0; x < toWidth_; ++x, out += kBytesPerPixel) {
-            std::fill_n(out, kBytesPerPixel, 0u);
-            for (const Tap& tap : horizontal_.taps[x])
-                for (int c = 0; c < kBytesPerPixel; ++c)
-                    out[c] += tap.weight * source[tap.source * kBytesPerPixel + c];
-        }
+void SharpScale(std::span<const std::uint8_t> source, PixelArea from, std::span<std::uint8_t> out,
+                PixelArea to) {
+    const int bytes = from.bytesPerPixel;
+    if (from.width <= 0 || from.height <= 0 || to.width <= 0 || to.height <= 0 ||
+        bytes != to.bytesPerPixel ||
+        source.size() < static_cast<std::size_t>(from.width) * from.height * bytes ||
+        out.size() < static_cast<std::size_t>(to.width) * to.height * bytes)
+        throw std::invalid_argument("SharpScale: sizes do not fit the pictures");
+    // A recording scales every frame alike: the taps of the last sizes are kept.
+    struct Kept {
+        int fromWidth = 0, fromHeight = 0, toWidth = 0, toHeight = 0;
+        AxisTaps across, down;
+        std::vector<std::int64_t> rows;  // the source rows scaled across, not yet divided
+    };
+    thread_local Kept kept;
+    if (kept.fromWidth != from.width || kept.fromHeight != from.height ||
+        kept.toWidth != to.width || kept.toHeight != to.height) {
+        kept = {from.width,
+                from.height,
+                to.width,
+                to.height,
+                Taps(from.width, to.width),
+                Taps(from.height, to.height),
+                {}};
     }
-    const std::uint64_t total = std::uint64_t{horizontal_.total} * vertical_.total;
-    for (int y = 0; y < toHeight_; ++y) {
-        const auto& taps = vertical_.taps[y];
-        std::uint8_t* out = to.data() + y * toRow;
-        if (taps.size() == 1) {
-            // A whole source row: only the horizontal weights to divide by.
-            const std::uint32_t* row = rows_.data() + taps[0].source * toRow;
-            for (std::size_t i = 0; i < toRow; ++i)
-                out[i] =
-                    static_cast<std::uint8_t>((row[i] + horizontal_.total / 2) / horizontal_.total);
-            continue;
-        }
+    const AxisTaps& across = kept.across;
+    const AxisTaps& down = kept.down;
+    // Across first, every source row once, kept undivided so that the one rounding is at
+    // the end: the same sums as weighing each source pixel by both of its shares at once.
+    const std::size_t fromRow = static_cast<std::size_t>(from.width) * bytes;
+    const std::size_t toRow = static_cast<std::size_t>(to.width) * bytes;
+    kept.rows.assign(static_cast<std::size_t>(from.height) * toRow, 0);
+    for (int y = 0; y < from.height; ++y) {
+        const std::uint8_t* line = source.data() + y * fromRow;
+        std::int64_t* sums = kept.rows.data() + y * toRow;
+        for (int x = 0; x < to.width; ++x, sums += bytes)
+            for (const Tap& column : across.taps[x]) {
+                const std::uint8_t* in = line + static_cast<std::size_t>(column.source) * bytes;
+                for (int c = 0; c < bytes; ++c) sums[c] += in[c] * column.weight;
+            }
+    }
+    const std::int64_t total = across.total * down.total;
+    for (int y = 0; y < to.height; ++y) {
+        std::uint8_t* pixel = out.data() + y * toRow;
+        const std::vector<Tap>& taps = down.taps[y];
         for (std::size_t i = 0; i < toRow; ++i) {
-            std::uint64_t sum = 0;
-            for (const Tap& tap : taps)
-                sum += std::uint64_t{tap.weight} * rows_[tap.source * toRow + i];
-            out[i] = static_cast<std::uint8_t>((sum + total / 2) / total);
+            std::int64_t sum = 0;
+            for (const Tap& row : taps) sum += kept.rows[row.source * toRow + i] * row.weight;
+            pixel[i] = static_cast<std::uint8_t>((sum + total / 2) / total);
         }
     }
 }

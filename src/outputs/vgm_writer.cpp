@@ -1,3 +1,4 @@
+// Keeps the chip writes with their times and writes the VGM file at power-off.
 #include "outputs/vgm_writer.h"
 
 #include <algorithm>

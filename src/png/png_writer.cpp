@@ -1,3 +1,4 @@
+// The PNG's chunks, with zlib for the image data and the CRCs.
 #include "png/png_writer.h"
 
 #include <zlib.h>

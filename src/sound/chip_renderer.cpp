@@ -1,3 +1,4 @@
+// The chip's emulator (libadplug's) fed the queued writes at their samples, then the AC coupling.
 #include "sound/chip_renderer.h"
 
 #include <adplug/nemuopl.h>

@@ -1,7 +1,7 @@
 // The OPL2 sound chip's output as a sound card's line out gives it: rendered by an
 // emulator from the register writes the machine saw, each applied at the sample that its
-// machine time falls on, then AC-coupled. The window, the recordings and the WAV renderer
-// all hear it through this class.
+// machine time falls on, then AC-coupled. The window, the page, the recordings and the WAV
+// renderer (tools/render_music) all hear it through this class.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Encodes small PCX files in memory for the loader's tests.
 #include "harness/pcx_fixture.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// The test machine: a headless machine after the program's start-up, current while it lives.
 #include "harness/test_machine.h"
 
 #include <algorithm>

@@ -108,18 +108,17 @@ TEST(GeneratedPictures, StaticScenePicturesUseOnlyTheSceneColours) {
     for (const auto draw : {art::DrawStaticLogo, art::DrawStaticFace}) {
         const art::Picture p = draw();
         std::map<int, int> used;
-        for (int y = 0; y < art::kStaticAreaHeight; ++y)
-            for (int x = 0; x < art::kStaticAreaWidth; ++x) ++used[p.At(x, y)];
+        for (int y = 0; y < kStaticAreaHeight; ++y)
+            for (int x = 0; x < kStaticAreaWidth; ++x) ++used[p.At(x, y)];
         for (const auto& [color, count] : used) {
-            const bool allowed =
-                color <= art::kStaticYellow ||
-                (color >= art::kStaticFirstFlicker && color <= art::kStaticLastFlicker);
+            const bool allowed = color <= kStaticYellow ||
+                                 (color >= kStaticFirstFlicker && color <= kStaticLastFlicker);
             EXPECT_TRUE(allowed) << "colour " << color << " on " << count << " pixels";
         }
         // Something to see: yellow shapes, black rims and static showing through.
-        EXPECT_GT(used[art::kStaticYellow], 1000);
-        EXPECT_GT(used[art::kStaticBlack], 500);
-        EXPECT_GT(used[art::kStaticClear], 5000);
+        EXPECT_GT(used[kStaticYellow], 1000);
+        EXPECT_GT(used[kStaticBlack], 500);
+        EXPECT_GT(used[kStaticClear], 5000);
     }
 }
 
@@ -130,10 +129,9 @@ TEST(GeneratedPictures, TelevisionFramesTheScrollWindowWithTheRampColours) {
     for (int y = 0; y < art::kHeight; ++y)
         for (int x = 0; x < art::kWidth; ++x) {
             const int c = p.At(x, y);
-            const bool inWindow = x >= art::kScrollLeft && x <= art::kScrollRight &&
-                                  y >= art::kScrollTop && y <= art::kScrollBottom;
-            if (c >= art::kScrollRampFirst && c < art::kScrollRampFirst + art::kScrollRampCount &&
-                !inWindow) {
+            const bool inWindow =
+                x >= kScrollLeft && x <= kScrollRight && y >= kScrollTop && y <= kScrollBottom;
+            if (c >= kScrollRampFirst && c < kScrollRampFirst + kScrollRampCount && !inWindow) {
                 ++rampOutside;
                 rampUsed.insert(c);
             }
@@ -141,12 +139,12 @@ TEST(GeneratedPictures, TelevisionFramesTheScrollWindowWithTheRampColours) {
     EXPECT_GT(rampOutside, 500) << "the frame should light up with the text's ramp";
     EXPECT_GE(rampUsed.size(), 5u);
     // The rim touches the window on all four sides, so the text sits in a lit frame.
-    for (const auto& [x, y] : {std::pair{art::kScrollLeft - 1, 110},
-                               {art::kScrollRight + 1, 110},
-                               {150, art::kScrollTop - 1},
-                               {150, art::kScrollBottom + 1}}) {
+    for (const auto& [x, y] : {std::pair{kScrollLeft - 1, 110},
+                               {kScrollRight + 1, 110},
+                               {150, kScrollTop - 1},
+                               {150, kScrollBottom + 1}}) {
         const int c = p.At(x, y);
-        EXPECT_TRUE(c >= art::kScrollRampFirst && c < art::kScrollRampFirst + art::kScrollRampCount)
+        EXPECT_TRUE(c >= kScrollRampFirst && c < kScrollRampFirst + kScrollRampCount)
             << "(" << x << ", " << y << ") has colour " << c;
     }
 }

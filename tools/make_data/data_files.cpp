@@ -1,3 +1,4 @@
+// Draws the pictures and compiles the tune, and writes the six files.
 #include "data_files.h"
 
 #include <fstream>

@@ -1,3 +1,4 @@
+// The module compiler: instruments and tracks in notation to HSC bytes.
 #include "hsc_module.h"
 
 #include <map>

@@ -1,3 +1,4 @@
+// Draws the icon at each size and writes it as a PNG and as the window's raw pixels.
 #include "icon.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Encodes a picture as PCX: the header, the runs and the palette.
 #include "pcx_writer.h"
 
 #include <stdexcept>

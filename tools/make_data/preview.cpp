@@ -1,3 +1,4 @@
+// Writes a picture as a binary PPM, as the screen would show it.
 #include "preview.h"
 
 #include <fstream>

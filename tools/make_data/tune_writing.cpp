@@ -1,3 +1,4 @@
+// Bars, drum patterns and chord parts spelled out as module notation.
 #include "tune_writing.h"
 
 #include <algorithm>

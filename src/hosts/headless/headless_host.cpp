@@ -1,3 +1,4 @@
+// The headless host: pacing that lets machine time jump, and the console on standard output.
 #include "hosts/headless/headless_host.h"
 
 namespace pc {

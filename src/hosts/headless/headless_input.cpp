@@ -1,3 +1,4 @@
+// Parses --hold-key and --break-at and schedules each on the machine at its time.
 #include "hosts/headless/headless_input.h"
 
 namespace pc {

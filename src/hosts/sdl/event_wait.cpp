@@ -1,3 +1,4 @@
+// Waiting on the X11 connection with ppoll, or on SDL's own wait where there is none.
 #include "hosts/sdl/event_wait.h"
 
 #include <SDL_syswm.h>

@@ -1,3 +1,4 @@
+// The audio device's callback renders the chip; its sample count is the window host's clock.
 #include "hosts/sdl/sdl_audio.h"
 
 #include <algorithm>

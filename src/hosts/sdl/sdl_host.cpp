@@ -1,3 +1,4 @@
+// The window host: paces the machine to the sound clock, pumps SDL's events and shows frames.
 #include "hosts/sdl/sdl_host.h"
 
 #include <SDL.h>

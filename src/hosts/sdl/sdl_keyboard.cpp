@@ -1,3 +1,4 @@
+// The table from SDL scan codes to set-1 scan codes and the BIOS characters beside them.
 #include "hosts/sdl/sdl_keyboard.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// The window, its renderer and the streaming texture a frame is drawn into.
 #include "hosts/sdl/sdl_window.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Turns the terminal's echo off for the run and restores it, dropping typed input, at the end.
 #include "hosts/sdl/terminal_guard.h"
 
 #include <termios.h>

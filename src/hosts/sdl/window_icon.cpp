@@ -1,3 +1,4 @@
+// Sets the icon embedded at build time (kWindowIconRgb) on the window.
 #include "hosts/sdl/window_icon.h"
 
 #include <cmath>

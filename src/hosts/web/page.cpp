@@ -1,3 +1,4 @@
+// The calls into page.js (EM_JS) that hand it frames, text and sound and ask what it has played.
 #include "hosts/web/page.h"
 
 #include <emscripten.h>

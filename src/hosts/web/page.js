@@ -16,6 +16,8 @@
   const kScanBreak = 0x46;  // Ctrl+Break's code
   // How long the audio context may take to start running before the page goes without.
   const kAudioStartMs = 1500;
+  const kPrompt = 'click, tap or press a key to start';
+  const kNoActivationPrompt = 'tap, click or press Enter to start with sound';
   // The machine's time 0 is heard this long after the start, so that the machine is ahead
   // of the sound from its first sample on.
   const kStartDelaySeconds = 0.1;
@@ -52,6 +54,7 @@
   const kNamedCharacters = {Enter: 0x0d, NumpadEnter: 0x0d, Backspace: 0x08, Tab: 0x09, Escape: 0x1b};
 
   const element = (id) => document.getElementById(id);
+  const stage = element('stage');
   const canvas = element('screen');
   const textElement = element('text');
   const prompt = element('prompt');
@@ -164,7 +167,6 @@
     if (message) text.write(new TextEncoder().encode(message + '\n'));
     endButton.hidden = true;
     prompt.hidden = false;
-    prompt.style.animation = 'none';
     prompt.textContent = `the end (exit code ${code})`;
     if (audio) setTimeout(() => audio.close(), 1000);
   }
@@ -202,12 +204,25 @@
   };
 
   // --- sound -----------------------------------------------------------------------------
-  // Made in the gesture that starts the intro, as browsers require for sound.
+  // A promise that gives up after ms: a browser may leave the audio context's never settled.
+  function withTimeout(promise, ms, what) {
+    let timer;
+    const late = new Promise((resolve, reject) => {
+      timer = setTimeout(() => reject(new Error(`${what} did not settle in ${ms} ms`)), ms);
+    });
+    return Promise.race([promise, late]).finally(() => clearTimeout(timer));
+  }
+
+  // Made and resumed in the gesture that starts the intro, as browsers require for sound.
   async function openSound() {
     let context = null;
     try {
       context = new AudioContext({sampleRate: kChipRate, latencyHint: 'interactive'});
-      await context.audioWorklet.addModule('sound_worklet.js');
+      const resumed = context.resume();
+      const deadline = performance.now() + kAudioStartMs;
+      const left = () => Math.max(0, deadline - performance.now());
+      await withTimeout(context.audioWorklet.addModule('sound_worklet.js'), left(),
+                        'loading sound_worklet.js');
       soundNode = new AudioWorkletNode(context, 'tovel-sound',
                                        {numberOfInputs: 0, outputChannelCount: [2]});
       soundNode.port.onmessage = (event) => {
@@ -216,8 +231,7 @@
         for (const [index, hash] of blocks) state.soundBlocks[index] = hash;
       };
       soundNode.connect(context.destination);
-      await context.resume();
-      const deadline = performance.now() + kAudioStartMs;
+      await withTimeout(resumed, left(), 'starting the audio context');
       while (context.currentTime === 0 && performance.now() < deadline)
         await new Promise((resolve) => setTimeout(resolve, 10));
       if (context.currentTime === 0) throw new Error('the audio context does not run');
@@ -226,13 +240,12 @@
       state.soundError = String(error);
       console.warn(`tovel: no sound (${error}); the wall clock keeps time`);
       soundNode = null;
-      context?.close();
+      context?.close().catch(() => {});
       return null;
     }
   }
 
   async function start() {
-    if (state.phase !== 'ready') return;
     state.phase = 'starting';
     prompt.hidden = true;
     audio = await openSound();
@@ -245,6 +258,22 @@
     endButton.hidden = false;
     requestAnimationFrame(animate);
     module.callMain([]);
+  }
+
+  // Sound may start only in a user activation: a click, a touch's lift, a key other than
+  // Escape and the modifiers. Where the browser tells, it decides (a touch held long is no
+  // activation in some); anything else leaves the prompt up, saying what does start it.
+  function hasActivation() {
+    return navigator.userActivation ? navigator.userActivation.isActive : true;
+  }
+
+  function startOnActivation() {
+    if (state.phase !== 'ready') return;
+    if (hasActivation()) {
+      start();
+    } else {
+      prompt.textContent = kNoActivationPrompt;
+    }
   }
 
   // --- keys and touch --------------------------------------------------------------------
@@ -264,6 +293,15 @@
   const isPageKey = (event) =>
     event.code === 'F11' || event.code === 'F12' ||
     (event.altKey && (event.code === 'Enter' || event.code === 'NumpadEnter'));
+  // The browser's own keys (reload, back, focus, its shortcuts) stay the browser's: the
+  // machine sees them too, but their default is kept.
+  const isBrowserKey = (event) =>
+    !isBreak(event) && (event.code === 'Tab' || /^F([1-9]|10)$/.test(event.code) ||
+                        event.altKey || event.ctrlKey || event.metaKey);
+  // Keys that browsers count as a user activation: not Escape, not a modifier or lock key.
+  const keyActivates = (event) =>
+    !(event.code in kShiftScanCodes) && event.code !== 'Escape' && !isBrowserKey(event) &&
+    !isPageKey(event);
 
   function pageKey(event) {
     if (event.repeat) return;
@@ -281,8 +319,8 @@
       return;
     }
     if (state.phase === 'ready') {
-      event.preventDefault();
-      start();
+      // The intro starts when the key is let go (see keyUp).
+      if (keyActivates(event) && !isButton(event.target)) event.preventDefault();
       return;
     }
     if (state.phase !== 'running') return;
@@ -299,13 +337,19 @@
     } else {
       return;
     }
-    if (!event.metaKey && !(event.ctrlKey && !isBreak(event))) event.preventDefault();
+    if (!isBrowserKey(event)) event.preventDefault();
   }
 
   function keyUp(event) {
+    if (state.phase === 'ready') {
+      if (isButton(event.target) || isPageKey(event) || isBrowserKey(event)) return;
+      if (keyActivates(event)) startOnActivation();
+      else prompt.textContent = kNoActivationPrompt;
+      return;
+    }
     if (state.phase !== 'running' || isPageKey(event)) return;
     const scan = kShiftScanCodes[event.code] ?? kScanCodes[event.code];
-    if (scan === undefined) return;
+    if (!held.has(scan)) return;
     module._tovel_key_release(scan);
     held.delete(scan);
   }
@@ -315,12 +359,12 @@
     held.clear();
   }
 
-  // A touch starts the intro; while it runs, a held touch is a held key.
+  const isButton = (target) => target instanceof HTMLButtonElement;
+
+  // A click or a lifted touch starts the intro; while it runs, a held touch is a held key.
   let touchHeld = false;
   function pointerDown(event) {
-    if (state.phase === 'ready') {
-      start();
-    } else if (state.phase === 'running' && event.pointerType === 'touch' && !touchHeld) {
+    if (state.phase === 'running' && event.pointerType === 'touch' && !touchHeld) {
       touchHeld = true;
       module._tovel_key_press(kScanSpace, 0x20);
     }
@@ -329,6 +373,38 @@
     if (!touchHeld) return;
     touchHeld = false;
     if (state.phase === 'running') module._tovel_key_release(kScanSpace);
+  }
+
+  // --- the picture's size ------------------------------------------------------------------
+  // As in the window: the largest whole multiple of 320 x 240 device pixels that fits, so
+  // that every column of the picture is as wide as the next; where none fits, the largest
+  // 4:3 area. Again whenever the page's size or its device pixels change.
+  const kUnitWidth = 320;
+  const kUnitHeight = 240;
+
+  function pictureBox(width, height) {
+    const whole = Math.min(Math.floor(width / kUnitWidth), Math.floor(height / kUnitHeight));
+    if (whole >= 1) return {width: whole * kUnitWidth, height: whole * kUnitHeight};
+    if (width * kUnitHeight > height * kUnitWidth)
+      return {width: Math.floor(height * kUnitWidth / kUnitHeight), height};
+    return {width, height: Math.floor(width * kUnitHeight / kUnitWidth)};
+  }
+
+  let pixelRatioQuery = null;
+  function layOut() {
+    const ratio = window.devicePixelRatio || 1;
+    const width = Math.round(stage.clientWidth * ratio);
+    const height = Math.round(stage.clientHeight * ratio);
+    const box = pictureBox(width, height);
+    const px = (devicePixels) => `${devicePixels / ratio}px`;
+    stage.style.setProperty('--picture-left', px(Math.floor((width - box.width) / 2)));
+    stage.style.setProperty('--picture-top', px(Math.floor((height - box.height) / 2)));
+    stage.style.setProperty('--picture-width', px(box.width));
+    stage.style.setProperty('--picture-height', px(box.height));
+    // A change of device pixels alone (another screen, the zoom) fires no resize everywhere.
+    pixelRatioQuery?.removeEventListener('change', layOut);
+    pixelRatioQuery = matchMedia(`(resolution: ${ratio}dppx)`);
+    pixelRatioQuery.addEventListener('change', layOut);
   }
 
   // --- fullscreen and screenshots --------------------------------------------------------
@@ -374,10 +450,17 @@
     }, 'image/png');
   }
 
+  layOut();
+  window.addEventListener('resize', layOut);
   window.addEventListener('keydown', keyDown);
   window.addEventListener('keyup', keyUp);
   window.addEventListener('blur', releaseAll);
-  element('stage').addEventListener('pointerdown', pointerDown);
+  stage.addEventListener('pointerdown', pointerDown);
+  stage.addEventListener('click', startOnActivation);
+  // A touch's own click may come late or not at all (a held touch).
+  stage.addEventListener('pointerup', (event) => {
+    if (event.pointerType !== 'mouse') startOnActivation();
+  });
   window.addEventListener('pointerup', pointerUp);
   window.addEventListener('pointercancel', pointerUp);
   element('fullscreen').addEventListener('click', toggleFullscreen);
@@ -391,14 +474,13 @@
   window.tovel = {
     state,
     text: () => text.lines(),
-    start,
   };
 
   createTovel({page}).then((instance) => {
     module = instance;
     state.phase = 'ready';
     state.readyMs = performance.now();
-    prompt.textContent = 'click or press a key to start';
+    prompt.textContent = kPrompt;
   }, (error) => {
     prompt.textContent = `cannot start: ${error}`;
   });

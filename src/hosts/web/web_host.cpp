@@ -1,3 +1,4 @@
+// The web host: paces the machine to the page's sound clock and sleeps through Asyncify.
 #include "hosts/web/web_host.h"
 
 #include <emscripten.h>
