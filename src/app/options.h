@@ -10,21 +10,21 @@
 #include "machine/machine_time.h"
 #include "machine/program_end.h"
 
-namespace pc {
+namespace app {
 
 struct Options {
     bool headless = false;
     std::optional<std::string> dataDirectory;
-    std::vector<KeyHold> holds;
-    std::optional<Nanos> breakAt;
+    std::vector<hosts::KeyHold> holds;
+    std::optional<pc::Nanos> breakAt;
     std::string record;
-    std::optional<int> recordScale;
+    std::optional<int> recordScale;  // unset: each format's own default
     std::optional<int> recordHeight;
-    std::optional<int> recordFps;
+    std::optional<int> recordFps;  // unset: the VGA's own rate
     std::string recordOpl;
-    // The stretch of machine time the outputs hold; the run itself is the same.
-    std::optional<Nanos> from;
-    std::optional<Nanos> to;
+    // The stretch of machine time the recording and the VGM hold; the run itself is the same.
+    std::optional<pc::Nanos> from;
+    std::optional<pc::Nanos> to;
     bool fullscreen = false;
     int scale = 4;
     bool mute = false;
@@ -42,4 +42,4 @@ ParsedOptions ParseOptions(int argc, const char* const* argv);
 std::string Usage();
 std::string VersionLine();
 
-}  // namespace pc
+}  // namespace app

@@ -9,7 +9,7 @@
 
 #include "machine/machine_time.h"
 
-namespace pc::record {
+namespace outputs {
 
 // Frames per second as a fraction.
 struct FrameRate {
@@ -18,31 +18,31 @@ struct FrameRate {
 };
 
 // The VGA's own rate in mode 13h, 25,175,000 / 359,200 (70.086) frames per second.
-inline constexpr FrameRate kVgaFrameRate{kDotClockHz, kDotsPerFrame};
+inline constexpr FrameRate kVgaFrameRate{pc::kDotClockHz, pc::kDotsPerFrame};
 
 class FrameSampler {
   public:
     // The first output frame is at start, or at the VGA's own rate the first VGA frame at
     // or after start.
-    FrameSampler(FrameRate rate, Nanos start);
+    FrameSampler(FrameRate rate, pc::Nanos start);
 
     // The moment output frame k shows.
-    Nanos TimeOf(std::int64_t k) const;
+    pc::Nanos TimeOf(std::int64_t k) const;
 
     // Counts off the output frames due before time t that were not yet counted; a frame
     // on show until t fills exactly these.
-    std::int64_t TakeBefore(Nanos t);
+    std::int64_t TakeBefore(pc::Nanos t);
     std::int64_t taken() const { return taken_; }
-    Nanos end() const { return TimeOf(taken_); }  // where the frames taken so far end
+    pc::Nanos end() const { return TimeOf(taken_); }  // where the frames taken so far end
 
     FrameRate rate() const { return rate_; }
 
   private:
     FrameRate rate_;
     bool vgaRate_;
-    Nanos start_;
+    pc::Nanos start_;
     std::int64_t firstVgaFrame_ = 0;
     std::int64_t taken_ = 0;
 };
 
-}  // namespace pc::record
+}  // namespace outputs

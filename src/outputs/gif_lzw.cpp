@@ -1,6 +1,6 @@
 #include "outputs/gif_lzw.h"
 
-namespace pc::record {
+namespace outputs {
 namespace {
 
 constexpr int kTableSize = 1 << kGifLargestCodeBits;
@@ -77,4 +77,4 @@ std::vector<std::uint8_t> GifLzwEncode(std::span<const std::uint8_t> indices, in
     return out;
 }
 
-}  // namespace pc::record
+}  // namespace outputs

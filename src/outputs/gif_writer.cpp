@@ -9,7 +9,7 @@
 #include "outputs/frame_image.h"
 #include "outputs/gif_lzw.h"
 
-namespace pc::record {
+namespace outputs {
 namespace {
 
 constexpr int kGifColours = 256;
@@ -215,4 +215,4 @@ bool GifWriter::Finish() {
     return false;
 }
 
-}  // namespace pc::record
+}  // namespace outputs

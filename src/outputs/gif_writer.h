@@ -14,7 +14,7 @@
 #include "outputs/output_file.h"
 #include "outputs/recording_writer.h"
 
-namespace pc::record {
+namespace outputs {
 
 class GifWriter final : public RecordingWriter {
   public:
@@ -52,4 +52,4 @@ class GifWriter final : public RecordingWriter {
     std::string error_;
 };
 
-}  // namespace pc::record
+}  // namespace outputs

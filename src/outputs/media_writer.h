@@ -17,7 +17,7 @@
 #include "outputs/recording_format.h"
 #include "outputs/recording_writer.h"
 
-namespace pc::record {
+namespace outputs {
 
 struct MediaSettings {
     std::filesystem::path path;
@@ -39,4 +39,4 @@ class MediaWriter : public RecordingWriter {
 using OpenMediaWriterFunction = MediaWriter*(const MediaSettings& settings, std::string& error);
 inline constexpr const char* kOpenMediaWriterSymbol = "tovel_open_media_writer";
 
-}  // namespace pc::record
+}  // namespace outputs

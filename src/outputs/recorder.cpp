@@ -8,11 +8,11 @@
 #include "outputs/gif_writer.h"
 #include "outputs/media_writer.h"
 
-namespace pc::record {
+namespace outputs {
 namespace {
 
 // How far the sound may fall behind the pictures: the muxer holds the pictures meanwhile.
-constexpr Nanos kMaxSoundLag = kNanosPerSecond;
+constexpr pc::Nanos kMaxSoundLag = pc::kNanosPerSecond;
 
 std::unique_ptr<RecordingWriter> OpenWriter(const std::filesystem::path& path,
                                             const RecordingLayout& layout, std::string& error) {
@@ -23,7 +23,7 @@ std::unique_ptr<RecordingWriter> OpenWriter(const std::filesystem::path& path,
                               .width = layout.width,
                               .height = layout.height,
                               .rate = layout.rate,
-                              .sampleRate = kOplNativeRate},
+                              .sampleRate = sound::kOplNativeRate},
                              error);
 }
 
@@ -46,14 +46,14 @@ Recorder::Recorder(const RecorderSettings& settings, const RecordingLayout& layo
       progress_(settings.messages, settings.progressBar, settings.path.string(),
                 settings.to ? std::min(*settings.to, settings.expectedRunTime)
                             : settings.expectedRunTime),
-      onShow_(static_cast<std::size_t>(kScreenBytes) * kBytesPerPixel),
+      onShow_(static_cast<std::size_t>(pc::kScreenBytes) * kBytesPerPixel),
       picture_(static_cast<std::size_t>(layout.width) * layout.height * kBytesPerPixel) {}
 
-void Recorder::OnChipWrite(Nanos time, std::uint8_t reg, std::uint8_t value) {
+void Recorder::OnChipWrite(pc::Nanos time, std::uint8_t reg, std::uint8_t value) {
     if (writer_ && chip_) chip_->Write(time, reg, value);
 }
 
-bool Recorder::WriteSoundUntil(Nanos time, bool all) {
+bool Recorder::WriteSoundUntil(pc::Nanos time, bool all) {
     if (!chip_) return true;
     chip_->RenderUntil(time);
     sound_.clear();
@@ -64,13 +64,13 @@ bool Recorder::WriteSoundUntil(Nanos time, bool all) {
     return writer_->WriteAudio(sound_);
 }
 
-void Recorder::Show(const FrameView& frame) {
+void Recorder::Show(const pc::FrameView& frame) {
     if (!last_.Keep(frame)) return;
     RenderFrame(frame, 1, onShow_);
     written_ = false;
 }
 
-bool Recorder::WriteFramesBefore(Nanos t) {
+bool Recorder::WriteFramesBefore(pc::Nanos t) {
     const std::int64_t first = sampler_->taken();
     const std::int64_t end =
         first + sampler_->TakeBefore(settings_.to ? std::min(t, *settings_.to) : t);
@@ -79,7 +79,7 @@ bool Recorder::WriteFramesBefore(Nanos t) {
             if (!writer_->RepeatVideo(index)) return false;
             continue;
         }
-        SharpScale(onShow_, {kScreenWidth, kScreenHeight, kBytesPerPixel}, picture_,
+        SharpScale(onShow_, {pc::kScreenWidth, pc::kScreenHeight, kBytesPerPixel}, picture_,
                    {layout_.width, layout_.height, kBytesPerPixel});
         if (!writer_->WriteVideo(picture_, index)) return false;
         written_ = true;
@@ -87,7 +87,7 @@ bool Recorder::WriteFramesBefore(Nanos t) {
     return true;
 }
 
-void Recorder::OnFrame(const FrameView& frame) {
+void Recorder::OnFrame(const pc::FrameView& frame) {
     if (!writer_) return;
     if (!sampler_) {
         if (frame.time < settings_.from) {
@@ -110,14 +110,14 @@ void Recorder::OnFrame(const FrameView& frame) {
     progress_.Update(frame.time, sampler_->taken());
 }
 
-void Recorder::OnVideoMode(Nanos /*time*/, std::uint8_t mode) {
-    if (mode != kModeGraphics) progress_.Clear();
+void Recorder::OnVideoMode(pc::Nanos /*time*/, std::uint8_t mode) {
+    if (mode != pc::kModeGraphics) progress_.Clear();
 }
 
-void Recorder::OnPowerOff(Nanos /*time*/) {
+void Recorder::OnPowerOff(pc::Nanos /*time*/) {
     if (!writer_) return;
     // The last picture stays on screen for one frame.
-    if (sampler_) Complete(VsyncStart(lastFrame_ + 1));
+    if (sampler_) Complete(pc::VsyncStart(lastFrame_ + 1));
     if (!writer_) return;
     writer_.reset();
     if (settings_.messages)
@@ -125,7 +125,7 @@ void Recorder::OnPowerOff(Nanos /*time*/) {
                      settings_.from > 0 || settings_.to ? " in the stretch asked for" : "");
 }
 
-void Recorder::Complete(Nanos end) {
+void Recorder::Complete(pc::Nanos end) {
     if (!WriteFramesBefore(end)) Fail();
     const std::int64_t frames = sampler_->taken();
     if (frames == 0) return;  // the file is removed with its writer
@@ -141,7 +141,7 @@ void Recorder::Fail() {
     if (settings_.messages)
         std::fprintf(settings_.messages, "tovel: %s\n", writer_->error().c_str());
     writer_.reset();
-    throw ProgramEnd{kExitCannotRecord, ""};
+    throw pc::ProgramEnd{pc::kExitCannotRecord, ""};
 }
 
-}  // namespace pc::record
+}  // namespace outputs

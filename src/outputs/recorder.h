@@ -21,44 +21,44 @@
 #include "outputs/recording_writer.h"
 #include "outputs/sharp_scale.h"
 
-namespace pc::record {
+namespace outputs {
 
 struct RecorderSettings {
     std::filesystem::path path;
-    RecordingRequest request{};    // size and frame rate, as the command line asks
-    Nanos from = 0;                // the stretch of machine time recorded
-    std::optional<Nanos> to{};     // unset: until the run ends
-    bool progressBar = false;      // a headless run with standard error on a terminal
-    Nanos expectedRunTime = 0;     // the 100 % of the progress bar
-    std::FILE* messages = stderr;  // the summary and errors; nullptr for none
+    RecordingRequest request{};     // size and frame rate, as the command line asks
+    pc::Nanos from = 0;             // the stretch of machine time recorded
+    std::optional<pc::Nanos> to{};  // unset: until the run ends
+    bool progressBar = false;       // a headless run with standard error on a terminal
+    pc::Nanos expectedRunTime = 0;  // the 100 % of the progress bar
+    std::FILE* messages = stderr;   // the summary and errors; nullptr for none
 };
 
-class Recorder final : public MachineObserver {
+class Recorder final : public pc::MachineObserver {
   public:
     // The file is created at once: nullptr and a one-line reason when it cannot be.
     static std::unique_ptr<Recorder> Create(const RecorderSettings& settings, std::string& error);
 
-    void OnFrame(const FrameView& frame) override;
-    void OnChipWrite(Nanos time, std::uint8_t reg, std::uint8_t value) override;
+    void OnFrame(const pc::FrameView& frame) override;
+    void OnChipWrite(pc::Nanos time, std::uint8_t reg, std::uint8_t value) override;
     // Leaving mode 13h takes the progress bar away before the text screen comes.
-    void OnVideoMode(Nanos time, std::uint8_t mode) override;
+    void OnVideoMode(pc::Nanos time, std::uint8_t mode) override;
     // Completes the file. A run that ended early, by Ctrl-Break or a run-time error,
     // leaves the shorter recording of what it showed; one that showed nothing leaves none.
-    void OnPowerOff(Nanos time) override;
+    void OnPowerOff(pc::Nanos time) override;
 
   private:
     Recorder(const RecorderSettings& settings, const RecordingLayout& layout,
              std::unique_ptr<RecordingWriter> writer);
     // The frame now on show, drawn at the VGA's size when it differs from the one before.
-    void Show(const FrameView& frame);
+    void Show(const pc::FrameView& frame);
     // Writes the output frames due before time t (at most until the clip's end), each
     // showing the picture on show.
-    bool WriteFramesBefore(Nanos t);
+    bool WriteFramesBefore(pc::Nanos t);
     // Asks for the sound up to time and writes what is rendered so far, waiting only when
     // it falls too far behind; with all, waits for all of it.
-    bool WriteSoundUntil(Nanos time, bool all);
+    bool WriteSoundUntil(pc::Nanos time, bool all);
     // Writes the frames until end and the sound they span, and completes the file.
-    void Complete(Nanos end);
+    void Complete(pc::Nanos end);
     // Reports the failure, removes the file and ends the program.
     [[noreturn]] void Fail();
 
@@ -70,10 +70,10 @@ class Recorder final : public MachineObserver {
     std::vector<std::uint8_t> onShow_;   // at the VGA's size
     std::vector<std::uint8_t> picture_;  // at the recording's size
     std::vector<std::int16_t> sound_;
-    LastFrame last_;                       // the frame on show
+    pc::LastFrame last_;                   // the frame on show
     bool written_ = false;                 // the picture on show is in the file already
     std::optional<FrameSampler> sampler_;  // set once the recording has started
     std::int64_t lastFrame_ = 0;
 };
 
-}  // namespace pc::record
+}  // namespace outputs

@@ -5,7 +5,7 @@
 
 #include "machine/pc.h"
 
-namespace pc::record {
+namespace outputs {
 namespace {
 
 struct Format {
@@ -48,8 +48,8 @@ bool LayOutRecording(const std::filesystem::path& path, const RecordingRequest& 
         if (request.height)
             return refuse("--record-height sizes an .mp4; use --record-scale for " + extension);
         const int scale = request.scale.value_or(1);
-        layout.width = kScreenWidth * scale;
-        layout.height = kScreenHeight * scale;
+        layout.width = pc::kScreenWidth * scale;
+        layout.height = pc::kScreenHeight * scale;
     }
     if (request.framesPerSecond) layout.rate = {*request.framesPerSecond, 1};
     if (layout.kind == RecordingKind::kGif) {
@@ -62,4 +62,4 @@ bool LayOutRecording(const std::filesystem::path& path, const RecordingRequest& 
     return true;
 }
 
-}  // namespace pc::record
+}  // namespace outputs

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-namespace pc::record {
+namespace outputs {
 
 class RecordingWriter {
   public:
@@ -25,4 +25,4 @@ class RecordingWriter {
     virtual const std::string& error() const = 0;
 };
 
-}  // namespace pc::record
+}  // namespace outputs

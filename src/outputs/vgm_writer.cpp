@@ -6,7 +6,7 @@
 
 #include "machine/program_end.h"
 
-namespace pc {
+namespace outputs {
 namespace {
 
 constexpr std::size_t kHeaderBytes = 0x80;
@@ -33,19 +33,19 @@ void Put32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value
 
 }  // namespace
 
-std::int64_t VgmSampleAt(Nanos t) {
-    return CountAt(t, kVgmSampleRate);
+std::int64_t VgmSampleAt(pc::Nanos t) {
+    return pc::CountAt(t, kVgmSampleRate);
 }
 
 std::unique_ptr<VgmWriter> VgmWriter::Create(const std::filesystem::path& path, std::string& error,
-                                             Nanos from, std::optional<Nanos> to) {
+                                             pc::Nanos from, std::optional<pc::Nanos> to) {
     // The temporary file is made now, so that a bad path is reported before the run.
     auto file = OutputFile::Create(path, error);
     if (!file) return nullptr;
     return std::unique_ptr<VgmWriter>(new VgmWriter(std::move(file), from, to));
 }
 
-VgmWriter::VgmWriter(std::unique_ptr<OutputFile> file, Nanos from, std::optional<Nanos> to)
+VgmWriter::VgmWriter(std::unique_ptr<OutputFile> file, pc::Nanos from, std::optional<pc::Nanos> to)
     : file_(std::move(file)), from_(from), to_(to) {}
 
 void VgmWriter::Start() {
@@ -77,7 +77,7 @@ void VgmWriter::WaitUntil(std::int64_t sample) {
     samples_ = std::max(samples_, sample);
 }
 
-void VgmWriter::OnChipWrite(Nanos time, std::uint8_t reg, std::uint8_t value) {
+void VgmWriter::OnChipWrite(pc::Nanos time, std::uint8_t reg, std::uint8_t value) {
     if (finished_ || (to_ && time >= *to_)) return;
     if (time < from_) {
         registersBefore_[reg] = value;
@@ -88,14 +88,14 @@ void VgmWriter::OnChipWrite(Nanos time, std::uint8_t reg, std::uint8_t value) {
     commands_.insert(commands_.end(), {kCommandYm3812Write, reg, value});
 }
 
-void VgmWriter::OnPowerOff(Nanos time) {
+void VgmWriter::OnPowerOff(pc::Nanos time) {
     std::string error;
     if (Finish(to_ ? std::min(time, *to_) : time, error)) return;
     std::fprintf(stderr, "tovel: %s\n", error.c_str());
-    throw ProgramEnd{kExitCannotRecord, {}};
+    throw pc::ProgramEnd{pc::kExitCannotRecord, {}};
 }
 
-bool VgmWriter::Finish(Nanos end, std::string& error) {
+bool VgmWriter::Finish(pc::Nanos end, std::string& error) {
     if (finished_) return true;
     finished_ = true;
     Start();
@@ -120,4 +120,4 @@ bool VgmWriter::Finish(Nanos end, std::string& error) {
     return false;
 }
 
-}  // namespace pc
+}  // namespace outputs

@@ -4,18 +4,18 @@
 
 #include <gtest/gtest.h>
 
-namespace pc::record {
+namespace outputs {
 namespace {
 
 TEST(FrameSampler, EachOutputFrameShowsTheVgaFrameOnShowAtItsMoment) {
     struct Case {
         const char* fault;
         FrameRate rate;
-        Nanos start;
+        pc::Nanos start;
         std::int64_t expectedInOneSecond;  // output frames over the next 70 VGA frames
     };
-    const Nanos atFrame = VsyncStart(100);
-    const Nanos midFrame = atFrame + 5'000'000;
+    const pc::Nanos atFrame = pc::VsyncStart(100);
+    const pc::Nanos midFrame = atFrame + 5'000'000;
     const std::vector<Case> cases = {
         {"the VGA's own rate drops or doubles frames", kVgaFrameRate, atFrame, 70},
         {"the VGA's own rate starts before its clip", kVgaFrameRate, midFrame, 70},
@@ -28,15 +28,16 @@ TEST(FrameSampler, EachOutputFrameShowsTheVgaFrameOnShowAtItsMoment) {
         EXPECT_GE(sampler.TimeOf(0), c.start) << c.fault;
         // A VGA frame n shows from its own start until the next one's: the output frames
         // taken when n + 1 comes are those within n.
-        const std::int64_t first = FramesStartedAt(c.start) - 1;  // on show at the start
+        const std::int64_t first = pc::FramesStartedAt(c.start) - 1;  // on show at the start
         std::int64_t total = 0;
         for (std::int64_t n = first; n < first + 70; ++n) {
             const std::int64_t before = sampler.taken();
-            total += sampler.TakeBefore(VsyncStart(n + 1));
+            total += sampler.TakeBefore(pc::VsyncStart(n + 1));
             for (std::int64_t k = before; k < sampler.taken(); ++k) {
-                const Nanos moment = sampler.TimeOf(k);
-                EXPECT_GE(moment, std::max(c.start, VsyncStart(n))) << c.fault << ": frame " << k;
-                EXPECT_LT(moment, VsyncStart(n + 1)) << c.fault << ": frame " << k;
+                const pc::Nanos moment = sampler.TimeOf(k);
+                EXPECT_GE(moment, std::max(c.start, pc::VsyncStart(n)))
+                    << c.fault << ": frame " << k;
+                EXPECT_LT(moment, pc::VsyncStart(n + 1)) << c.fault << ": frame " << k;
             }
         }
         // Seventy VGA frames are a second less 2.3 ms: a rate's frames in them, give or take
@@ -49,8 +50,8 @@ TEST(FrameSampler, EachOutputFrameShowsTheVgaFrameOnShowAtItsMoment) {
 TEST(FrameSampler, FixedRatesKeepTheirMomentsToTheNanosecond) {
     const FrameSampler sampler({60, 1}, 0);
     EXPECT_EQ(sampler.TimeOf(1), 16'666'667) << "a moment rounds up to the next nanosecond";
-    EXPECT_EQ(sampler.TimeOf(60 * 3600), 3600 * kNanosPerSecond) << "an hour does not drift";
+    EXPECT_EQ(sampler.TimeOf(60 * 3600), 3600 * pc::kNanosPerSecond) << "an hour does not drift";
 }
 
 }  // namespace
-}  // namespace pc::record
+}  // namespace outputs

@@ -18,6 +18,14 @@
   const kAudioStartMs = 1500;
   const kPrompt = 'click, tap or press a key to start';
   const kNoActivationPrompt = 'tap, click or press Enter to start with sound';
+  // The files that the page fetches (tovel_intro.js fetches the first).
+  const kModuleFile = 'tovel_intro.wasm';
+  const kWorkletFile = 'sound_worklet.js';
+  const kFileCheckMs = 3000;
+  // The sound of a run that ended plays out before its context closes.
+  const kCloseSoundAfterMs = 1000;
+  // How often a page without animation frames looks whether the end is due.
+  const kEndPollMs = 100;
   // The machine's time 0 is heard this long after the start, so that the machine is ahead
   // of the sound from its first sample on.
   const kStartDelaySeconds = 0.1;
@@ -59,6 +67,8 @@
   const textElement = element('text');
   const prompt = element('prompt');
   const endButton = element('end');
+  const againButton = element('again');
+  const fullscreenButton = element('fullscreen');
 
   // --- the 80x25 text screen ---------------------------------------------------------
   class TextScreen {
@@ -107,7 +117,8 @@
 
   // --- state, for the page and its tests -------------------------------------------------
   const state = {
-    phase: 'loading',  // loading, ready, running, ended
+    phase: 'loading',  // loading, ready, starting, running, ended; failed (loadError says why)
+    runs: 0,           // runs started on this page
     mode: kModeText,
     frame: -1,         // the VGA frame on show
     frameTime: 0,      // its machine time in nanoseconds
@@ -118,6 +129,8 @@
     readyMs: null,     // page time when the prompt appeared
     firstTextMs: null, // page time when the intro's first text was shown
     screenshots: 0,
+    loadError: null,   // why the page cannot start
+    framed: false,     // shown in another page's frame
   };
 
   let module = null;
@@ -158,17 +171,42 @@
     if (state.phase !== 'ended') requestAnimationFrame(animate);
   }
 
+  // The closing text stays; the exit code goes to the document (for scripts and tests), and
+  // a fresh module for the next run loads behind "play again".
   function finish() {
     const {code, message} = ending;
     ending = null;
     state.phase = 'ended';
     state.exitCode = code;
+    document.body.dataset.exitCode = code;
     showMode(kModeText);  // the window closes: what remains is the text screen
     if (message) text.write(new TextEncoder().encode(message + '\n'));
     endButton.hidden = true;
-    prompt.hidden = false;
-    prompt.textContent = `the end (exit code ${code})`;
-    if (audio) setTimeout(() => audio.close(), 1000);
+    const finished = audio;
+    if (finished) setTimeout(() => finished.close(), kCloseSoundAfterMs);
+    module = null;
+    loadModule().then((instance) => {
+      module = instance;
+      againButton.hidden = false;
+    }, showLoadError);
+  }
+
+  // A second run on the same page: a new module, so that it starts from the same state.
+  function playAgain() {
+    if (state.phase !== 'ended' || !module) return;
+    againButton.hidden = true;
+    audio = null;
+    soundNode = null;
+    pending.length = 0;
+    pendingImage = null;
+    held.clear();
+    touchHeld = false;
+    Object.assign(state, {mode: kModeText, frame: -1, frameTime: 0, exitCode: null,
+                          sound: null, soundBlocks: {}, soundError: null, firstTextMs: null});
+    delete document.body.dataset.exitCode;
+    text.clear();
+    showMode(kModeText);
+    start();
   }
 
   // What the module calls (page.cpp).
@@ -200,6 +238,11 @@
     ended(code, message) {
       ending = {code, message};
       presentDue();
+      // A hidden page gets no animation frames: it still ends when the sound reaches the end.
+      const poll = setInterval(() => {
+        if (ending) presentDue();
+        else clearInterval(poll);
+      }, kEndPollMs);
     },
   };
 
@@ -221,8 +264,8 @@
       const resumed = context.resume();
       const deadline = performance.now() + kAudioStartMs;
       const left = () => Math.max(0, deadline - performance.now());
-      await withTimeout(context.audioWorklet.addModule('sound_worklet.js'), left(),
-                        'loading sound_worklet.js');
+      await withTimeout(context.audioWorklet.addModule(kWorkletFile), left(),
+                        `loading ${kWorkletFile}`);
       soundNode = new AudioWorkletNode(context, 'tovel-sound',
                                        {numberOfInputs: 0, outputChannelCount: [2]});
       soundNode.port.onmessage = (event) => {
@@ -247,6 +290,7 @@
 
   async function start() {
     state.phase = 'starting';
+    ++state.runs;
     prompt.hidden = true;
     audio = await openSound();
     if (audio) {
@@ -318,12 +362,13 @@
       pageKey(event);
       return;
     }
-    if (state.phase === 'ready') {
-      // The intro starts when the key is let go (see keyUp).
-      if (keyActivates(event) && !isButton(event.target)) event.preventDefault();
+    if (state.phase !== 'running') {
+      // The intro starts when the key is let go (see keyUp); in a frame, no key of the
+      // intro's scrolls the page around it.
+      const ours = state.phase === 'ready' ? keyActivates(event) : state.framed && !isBrowserKey(event);
+      if (ours && !isButton(event.target)) event.preventDefault();
       return;
     }
-    if (state.phase !== 'running') return;
     const shift = kShiftScanCodes[event.code];
     const scan = kScanCodes[event.code];
     if (isBreak(event)) {
@@ -463,7 +508,7 @@
   });
   window.addEventListener('pointerup', pointerUp);
   window.addEventListener('pointercancel', pointerUp);
-  element('fullscreen').addEventListener('click', toggleFullscreen);
+  fullscreenButton.addEventListener('click', toggleFullscreen);
   // Ends at once on the Ctrl-Break path, as a second Ctrl-Break does.
   endButton.addEventListener('click', () => {
     if (state.phase !== 'running') return;
@@ -476,12 +521,59 @@
     text: () => text.lines(),
   };
 
-  createTovel({page}).then((instance) => {
+  againButton.addEventListener('click', playAgain);
+
+  // --- loading ---------------------------------------------------------------------------
+  const kServeHint = 'serve its folder over HTTP, e.g. with scripts/web or ' +
+                     '"python3 -m http.server" in that folder, and open the http:// address';
+
+  // The files the page fetches besides itself; a missing one is named.
+  async function missingFile() {
+    for (const name of [kModuleFile, kWorkletFile]) {
+      try {
+        const response = await withTimeout(fetch(name, {method: 'HEAD', cache: 'no-store'}),
+                                           kFileCheckMs, `asking for ${name}`);
+        if (!response.ok) return `${name} is missing (HTTP ${response.status})`;
+      } catch (error) {
+        return `${name} cannot be fetched (${error.message})`;
+      }
+    }
+    return null;
+  }
+
+  async function loadModule() {
+    if (location.protocol === 'file:')
+      throw new Error(`the page does not run from a file: ${kServeHint}`);
+    if (typeof createTovel !== 'function')
+      throw new Error('tovel_intro.js is missing or did not load');
+    try {
+      // The worklet is fetched now, into the cache, so that the start need not wait for it.
+      const [instance, worklet] = await Promise.all([createTovel({page}), fetch(kWorkletFile)]);
+      if (!worklet.ok) throw new Error(`${kWorkletFile}: HTTP ${worklet.status}`);
+      return instance;
+    } catch (error) {
+      throw new Error((await missingFile()) ?? error.message ?? String(error));
+    }
+  }
+
+  function showLoadError(error) {
+    state.phase = 'failed';
+    state.loadError = error.message;
+    prompt.hidden = false;
+    prompt.classList.add('error');
+    prompt.textContent = `cannot start: ${error.message}`;
+  }
+
+  // In another site's frame: the page fills the frame (its size is the frame's) and keeps
+  // its keys (their defaults, like Space's scrolling, would move the page around it).
+  state.framed = window.self !== window.top;
+  document.body.classList.toggle('framed', state.framed);
+  // Only where the browser allows it (a frame needs allow="fullscreen").
+  fullscreenButton.hidden = !document.fullscreenEnabled;
+  loadModule().then((instance) => {
     module = instance;
     state.phase = 'ready';
     state.readyMs = performance.now();
     prompt.textContent = kPrompt;
-  }, (error) => {
-    prompt.textContent = `cannot start: ${error}`;
-  });
+  }, showLoadError);
 })();
