@@ -1,4 +1,5 @@
-// The recorder observes the machine and hands its frames and sound to the media writer.
+// The recorder observes the machine, samples its frames at the recording's moments and hands
+// them, scaled, and the chip's sound to the recording's writer.
 #include "outputs/recorder.h"
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include "outputs/frame_image.h"
 #include "outputs/gif_writer.h"
 #include "outputs/media_writer.h"
+#include "outputs/sharp_scale.h"
 
 namespace outputs {
 namespace {
@@ -106,7 +108,7 @@ void Recorder::OnFrame(const pc::FrameView& frame) {
     if (!WriteFramesBefore(frame.time)) Fail();
     Show(frame);
     lastFrame_ = frame.number;
-    if (sampler_->taken() > 0 && !WriteSoundUntil(frame.time, false)) Fail();
+    if (!WriteSoundUntil(frame.time, false)) Fail();
     progress_.Update(frame.time, sampler_->taken());
 }
 

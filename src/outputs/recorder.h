@@ -19,7 +19,6 @@
 #include "outputs/progress.h"
 #include "outputs/recording_format.h"
 #include "outputs/recording_writer.h"
-#include "outputs/sharp_scale.h"
 
 namespace outputs {
 
