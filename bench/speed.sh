@@ -41,8 +41,16 @@ trap cleanup EXIT
 cpu_of() { awk -v hz="$(getconf CLK_TCK)" '{ print ($14 + $15) / hz }' "/proc/$1/stat"; }
 now() { date +%s.%N; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-# "min-max" of a list of numbers, each with the given format.
-range() { tr ' ' '\n' | sort -g | awk -v f="$1" 'NR == 1 { lo = $1 } { hi = $1 } END { printf f "-" f, lo, hi }'; }
+# "min-max" of the numbers of a list, each with the given format; "?" with none.
+range() {
+  tr ' ' '\n' | grep -E '^[0-9.]+$' | sort -g |
+    awk -v f="$1" 'NR == 1 { lo = $1 } { hi = $1 } END { if (NR) printf f "-" f, lo, hi; else printf "?" }'
+}
+# Milliseconds from start to the time the timing report gives after label; "?" without one.
+since_start() {
+  sed -nE "s/.*$2 ([0-9.]+) s.*/\1/p" | awk -v s="$1" '$1 > 0 { printf "%.0f", ($1 - s) * 1000; found = 1 }
+    END { if (!found) printf "?" }'
+}
 median() { tr ' ' '\n' | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 # The run's register writes, the chip's input in every comparison.
@@ -72,10 +80,8 @@ if [[ $skip != *" window "* ]]; then
     xratios+=("$(ratio "$(awk -v c="$cpu" -v x="$x_cpu" 'BEGIN { print c + x }')" "$chip_cpu")")
     rss+=("$(awk -v k="$kb" 'BEGIN { printf "%.0f", k / 1024 }')")
     report=$(grep '^timing:' "$work/window.err" || true)
-    ready+=("$(sed -E 's/.*window ready at ([0-9.]+) s.*/\1/' <<<"$report" |
-      awk -v s="$start" '{ printf "%.0f", ($1 - s) * 1000 }')")
-    shown+=("$(sed -E 's/.*first picture at ([0-9.]+) s.*/\1/' <<<"$report" |
-      awk -v s="$start" '{ printf "%.0f", ($1 - s) * 1000 }')")
+    ready+=("$(since_start "$start" 'window ready at' <<<"$report")")
+    shown+=("$(since_start "$start" 'first picture at' <<<"$report")")
   done
   echo "window at --scale 4, process CPU / paced chip: $(range %.2f <<<"${ratios[*]}")x" \
     "(goal at most 1.2x); with the X server: $(range %.2f <<<"${xratios[*]}")x (goal at most 1.3x)"

@@ -78,7 +78,8 @@ bool HasGpu(SDL_Window* window) {
 // renderer straight into the window system's own image, with no OpenGL step in between.
 // A renderer named in SDL_RENDER_DRIVER is taken as asked.
 SDL_Renderer* CreateRenderer(SDL_Window* window) {
-    if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) || HasGpu(window)) {
+    const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if ((named && *named) || HasGpu(window)) {
         if (SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0)) return renderer;
     }
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
