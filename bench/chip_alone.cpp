@@ -27,7 +27,7 @@ double Seconds(clockid_t clock) {
 }
 
 std::int64_t PairAt(std::int64_t vgmSample) {
-    return vgmSample * pc::kOplNativeRate / kVgmRate;
+    return vgmSample * sound::kOplNativeRate / kVgmRate;
 }
 
 // Sleeps until seconds after start on the monotonic clock.
@@ -43,7 +43,8 @@ void SleepUntil(double start, double seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 || (std::strcmp(argv[1], "--paced") != 0 && std::strcmp(argv[1], "--flat") != 0)) {
+    if (argc != 3 ||
+        (std::strcmp(argv[1], "--paced") != 0 && std::strcmp(argv[1], "--flat") != 0)) {
         std::fprintf(stderr, "usage: chip_alone --paced|--flat RUN.vgm\n");
         return 64;
     }
@@ -54,15 +55,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::int64_t totalPairs = PairAt(vgm.totalSamples);
-    std::vector<std::int16_t> out(static_cast<std::size_t>(kChunkPairs) * pc::kSamplesPerPair);
-    CNemuopl opl(pc::kOplNativeRate);
+    std::vector<std::int16_t> out(static_cast<std::size_t>(kChunkPairs) * sound::kSamplesPerPair);
+    CNemuopl opl(sound::kOplNativeRate);
     opl.init();
 
     const double wallStart = Seconds(CLOCK_MONOTONIC);
     const double cpuStart = Seconds(CLOCK_PROCESS_CPUTIME_ID);
     std::size_t next = 0;  // the first write not yet made
     for (std::int64_t done = 0; done < totalPairs;) {
-        if (paced) SleepUntil(wallStart, static_cast<double>(done) / pc::kOplNativeRate);
+        if (paced) SleepUntil(wallStart, static_cast<double>(done) / sound::kOplNativeRate);
         const std::int64_t end = std::min<std::int64_t>(done + kChunkPairs, totalPairs);
         // Within the chunk, each write at its own pair, as the program's renderer does.
         while (done < end) {

@@ -8,7 +8,7 @@
 #define TOVEL_INSTALLED_DATA_DIR "/usr/local/share/tovel"
 #endif
 
-namespace pc {
+namespace app {
 namespace {
 
 bool HoldsData(const std::filesystem::path& dir, const char* probeFile) {
@@ -37,4 +37,4 @@ std::filesystem::path FindDataDirectory(const std::optional<std::string>& given,
     return ".";
 }
 
-}  // namespace pc
+}  // namespace app

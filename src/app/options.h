@@ -10,13 +10,13 @@
 #include "machine/machine_time.h"
 #include "machine/program_end.h"
 
-namespace pc {
+namespace app {
 
 struct Options {
     bool headless = false;
     std::optional<std::string> dataDirectory;
-    std::vector<KeyHold> holds;
-    std::optional<Nanos> breakAt;
+    std::vector<hosts::KeyHold> holds;
+    std::optional<pc::Nanos> breakAt;
     std::string record;
     int recordScale = 1;
     std::string recordOpl;
@@ -37,4 +37,4 @@ ParsedOptions ParseOptions(int argc, const char* const* argv);
 std::string Usage();
 std::string VersionLine();
 
-}  // namespace pc
+}  // namespace app

@@ -2,9 +2,13 @@
 // from the timer tick through the OPL2 ports.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace tovel {
+
+// Lengths are a 16-bit count: a file of 64 KB or more is not supported.
+inline constexpr std::uint32_t kLargestModuleBytes = 0xFFFF;
 
 // Start-up of the wrapper: no module loaded, nothing playing.
 void MusicStartup();

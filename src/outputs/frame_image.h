@@ -7,11 +7,11 @@
 
 #include "machine/machine.h"
 
-namespace pc::record {
+namespace outputs {
 
 inline constexpr int kBytesPerPixel = 4;  // blue, green, red, unused (FFmpeg's bgr0)
 
 // out holds (320 * scale) x (200 * scale) pixels, rows without padding.
-void RenderFrame(const FrameView& frame, int scale, std::span<std::uint8_t> out);
+void RenderFrame(const pc::FrameView& frame, int scale, std::span<std::uint8_t> out);
 
-}  // namespace pc::record
+}  // namespace outputs

@@ -22,7 +22,7 @@
 #define TOVEL_INSTALLED_MODULE_DIR "/usr/local/lib/tovel"
 #endif
 
-namespace pc::record {
+namespace outputs {
 namespace {
 
 namespace fs = std::filesystem;
@@ -95,4 +95,4 @@ std::unique_ptr<MediaWriter> MediaWriter::Open(const MediaSettings& settings, st
     return std::unique_ptr<MediaWriter>(open(settings, error));
 }
 
-}  // namespace pc::record
+}  // namespace outputs

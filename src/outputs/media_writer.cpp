@@ -22,7 +22,7 @@ extern "C" {
 #include "outputs/output_file.h"
 #include "sound/chip_renderer.h"
 
-namespace pc::record {
+namespace outputs {
 namespace {
 
 // Each container with the codecs it is written with.
@@ -80,7 +80,7 @@ const ContainerFormat* FormatFor(const std::filesystem::path& path) {
 
 AVRational FrameRate() {
     AVRational rate;
-    av_reduce(&rate.num, &rate.den, kDotClockHz, kDotsPerFrame, INT32_MAX);
+    av_reduce(&rate.num, &rate.den, pc::kDotClockHz, pc::kDotsPerFrame, INT32_MAX);
     return rate;
 }
 
@@ -347,13 +347,13 @@ struct Impl {
     // (stereo empty, end true) also the rest.
     bool QueueSoundInPieces(std::span<const std::int16_t> stereo, bool end) {
         unconverted.insert(unconverted.end(), stereo.begin(), stereo.end());
-        const std::size_t piece = static_cast<std::size_t>(kConvertPairs) * kSamplesPerPair;
+        const std::size_t piece = static_cast<std::size_t>(kConvertPairs) * sound::kSamplesPerPair;
         std::size_t at = 0;
         for (; unconverted.size() - at >= piece; at += piece)
             if (!QueueSound(unconverted.data() + at, kConvertPairs)) return false;
         if (end && unconverted.size() > at) {
             if (!QueueSound(unconverted.data() + at,
-                            static_cast<int>((unconverted.size() - at) / kSamplesPerPair)))
+                            static_cast<int>((unconverted.size() - at) / sound::kSamplesPerPair)))
                 return false;
             at = unconverted.size();
         }
@@ -452,10 +452,10 @@ bool FfmpegWriter::WriteAudio(std::span<const std::int16_t> stereo) {
 
 }  // namespace
 
-}  // namespace pc::record
+}  // namespace outputs
 
 // The module's entry, looked up by name (kOpenMediaWriterSymbol) by the program.
-extern "C" [[gnu::visibility("default")]] pc::record::MediaWriter* tovel_open_media_writer(
-    const pc::record::MediaSettings& settings, std::string& error) {
-    return pc::record::Open(settings, error);
+extern "C" [[gnu::visibility("default")]] outputs::MediaWriter* tovel_open_media_writer(
+    const outputs::MediaSettings& settings, std::string& error) {
+    return outputs::Open(settings, error);
 }

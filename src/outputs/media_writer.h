@@ -13,7 +13,7 @@
 #include <span>
 #include <string>
 
-namespace pc::record {
+namespace outputs {
 
 struct MediaSettings {
     std::filesystem::path path;
@@ -48,4 +48,4 @@ class MediaWriter {
 using OpenMediaWriterFunction = MediaWriter*(const MediaSettings& settings, std::string& error);
 inline constexpr const char* kOpenMediaWriterSymbol = "tovel_open_media_writer";
 
-}  // namespace pc::record
+}  // namespace outputs

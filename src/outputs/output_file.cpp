@@ -13,7 +13,7 @@
 #include <optional>
 #include <string_view>
 
-namespace pc {
+namespace outputs {
 namespace {
 
 namespace fs = std::filesystem;
@@ -205,4 +205,4 @@ bool OutputFile::Commit() {
     return true;
 }
 
-}  // namespace pc
+}  // namespace outputs

@@ -4,20 +4,20 @@
 #include "machine/program_end.h"
 #include "outputs/frame_image.h"
 
-namespace pc::record {
+namespace outputs {
 namespace {
 
 // How far the sound may fall behind the pictures: the muxer holds the pictures meanwhile.
-constexpr Nanos kMaxSoundLag = kNanosPerSecond;
+constexpr pc::Nanos kMaxSoundLag = pc::kNanosPerSecond;
 
 }  // namespace
 
 std::unique_ptr<Recorder> Recorder::Create(const RecorderSettings& settings, std::string& error) {
     MediaSettings media;
     media.path = settings.path;
-    media.width = kScreenWidth * settings.scale;
-    media.height = kScreenHeight * settings.scale;
-    media.sampleRate = kOplNativeRate;
+    media.width = pc::kScreenWidth * settings.scale;
+    media.height = pc::kScreenHeight * settings.scale;
+    media.sampleRate = sound::kOplNativeRate;
     auto writer = MediaWriter::Open(media, error);
     if (!writer) return nullptr;
     return std::unique_ptr<Recorder>(new Recorder(settings, std::move(writer)));
@@ -28,14 +28,14 @@ Recorder::Recorder(const RecorderSettings& settings, std::unique_ptr<MediaWriter
       writer_(std::move(writer)),
       progress_(settings.messages, settings.progressBar, settings.path.string(),
                 settings.expectedRunTime),
-      picture_(static_cast<std::size_t>(kScreenBytes) * settings.scale * settings.scale *
+      picture_(static_cast<std::size_t>(pc::kScreenBytes) * settings.scale * settings.scale *
                kBytesPerPixel) {}
 
-void Recorder::OnChipWrite(Nanos time, std::uint8_t reg, std::uint8_t value) {
+void Recorder::OnChipWrite(pc::Nanos time, std::uint8_t reg, std::uint8_t value) {
     if (writer_) chip_.Write(time, reg, value);
 }
 
-bool Recorder::WriteSoundUntil(Nanos time, bool all) {
+bool Recorder::WriteSoundUntil(pc::Nanos time, bool all) {
     chip_.RenderUntil(time);
     sound_.clear();
     if (all)
@@ -45,7 +45,7 @@ bool Recorder::WriteSoundUntil(Nanos time, bool all) {
     return writer_->WriteAudio(sound_);
 }
 
-void Recorder::OnFrame(const FrameView& frame) {
+void Recorder::OnFrame(const pc::FrameView& frame) {
     if (!writer_) return;
     if (framesWritten_ == 0) {
         // The recording starts with the first picture; the chip's sound before it is not
@@ -68,11 +68,11 @@ void Recorder::OnFrame(const FrameView& frame) {
     progress_.Update(frame.time, framesWritten_);
 }
 
-void Recorder::OnVideoMode(Nanos /*time*/, std::uint8_t mode) {
-    if (mode != kModeGraphics) progress_.Clear();
+void Recorder::OnVideoMode(pc::Nanos /*time*/, std::uint8_t mode) {
+    if (mode != pc::kModeGraphics) progress_.Clear();
 }
 
-void Recorder::OnPowerOff(Nanos /*time*/) {
+void Recorder::OnPowerOff(pc::Nanos /*time*/) {
     if (!writer_) return;
     if (framesWritten_ == 0) {
         writer_.reset();
@@ -82,10 +82,10 @@ void Recorder::OnPowerOff(Nanos /*time*/) {
         return;
     }
     // The last picture stays on screen for one frame.
-    const Nanos end = VsyncStart(lastFrame_ + 1);
+    const pc::Nanos end = pc::VsyncStart(lastFrame_ + 1);
     if (!WriteSoundUntil(end, true) || !writer_->Finish()) Fail();
     writer_.reset();
-    progress_.Finish(end - VsyncStart(firstFrame_));
+    progress_.Finish(end - pc::VsyncStart(firstFrame_));
 }
 
 void Recorder::Fail() {
@@ -93,7 +93,7 @@ void Recorder::Fail() {
     if (settings_.messages)
         std::fprintf(settings_.messages, "tovel: %s\n", writer_->error().c_str());
     writer_.reset();
-    throw ProgramEnd{kExitCannotRecord, ""};
+    throw pc::ProgramEnd{pc::kExitCannotRecord, ""};
 }
 
-}  // namespace pc::record
+}  // namespace outputs

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-namespace pc {
+namespace png {
 namespace {
 
 constexpr std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -89,4 +89,4 @@ bool WriteNewPng(const std::filesystem::path& path, const PngImage& image) {
     return true;
 }
 
-}  // namespace pc
+}  // namespace png

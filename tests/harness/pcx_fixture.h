@@ -18,6 +18,8 @@ std::vector<std::uint8_t> PcxHeader();
 std::vector<std::uint8_t> EncodePcxRows(const PixelImage& pixels);
 std::vector<std::uint8_t> EncodePcx(const PixelImage& pixels, const Palette8& palette);
 void WritePcx(const std::filesystem::path& path, const PixelImage& pixels, const Palette8& palette);
+// Writes bytes as a file, for every test, benchmark and fuzz seed that needs one.
+void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 
 // A fresh directory under the system's temporary directory, removed with the object.
 class TempDirectory {

@@ -100,19 +100,22 @@ TEST(IntroRecording, HoldsTheRunsFramesExactlyAndItsMusic) {
     }
 
     const double samples = static_cast<double>(decoded.stereo.size() / 2);
-    EXPECT_NEAR(samples, seconds * pc::kOplNativeRate, 1) << "the sound lasts as the pictures";
+    EXPECT_NEAR(samples, seconds * sound::kOplNativeRate, 1) << "the sound lasts as the pictures";
     for (int second = 0; second < kMusicSeconds; ++second) {
         double sum = 0;
-        for (int i = 0; i < pc::kOplNativeRate; ++i) {
-            const double left = decoded.stereo[2 * (std::size_t(second) * pc::kOplNativeRate + i)];
+        for (int i = 0; i < sound::kOplNativeRate; ++i) {
+            const double left =
+                decoded.stereo[2 * (std::size_t(second) * sound::kOplNativeRate + i)];
             sum += left * left;
         }
-        EXPECT_GT(std::sqrt(sum / pc::kOplNativeRate), kQuietRms) << "music in second " << second;
+        EXPECT_GT(std::sqrt(sum / sound::kOplNativeRate), kQuietRms)
+            << "music in second " << second;
     }
     // The recording ends with the music's stop, more than half a second after the fade's
     // end: that stretch is silent, the stop included (it was a burst and a click).
     int loudest = 0;
-    for (std::size_t i = decoded.stereo.size() - pc::kOplNativeRate; i < decoded.stereo.size(); ++i)
+    for (std::size_t i = decoded.stereo.size() - sound::kOplNativeRate; i < decoded.stereo.size();
+         ++i)
         loudest = std::max(loudest, std::abs(int{decoded.stereo[i]}));
     EXPECT_LE(loudest, 0.01 * 32768) << "a sample of the last half second above 1 % of full scale";
 }

@@ -18,8 +18,8 @@
 namespace tovel {
 namespace {
 
-using pc::record::Recorder;
-using pc::record::RecorderSettings;
+using outputs::Recorder;
+using outputs::RecorderSettings;
 
 constexpr int kProgramFrames = 60;
 constexpr int kToneOnFrame = 20;
@@ -107,7 +107,7 @@ Recorded Record(const std::filesystem::path& path, const std::function<void()>& 
                 int scale = 1) {
     test::TestMachine tm;
     Recorded run;
-    pc::ChipRenderer reference;
+    sound::ChipRenderer reference;
     tm.machine.AddObserver(&run.keeper);
     tm.machine.AddObserver(&reference);
     std::string error;
@@ -168,11 +168,11 @@ TEST(Recorder, LosslessRecordingHoldsEveryFrameExactlyWithTheChipsSound) {
     }
 
     // The sound: the chip's own samples over exactly the recorded frames, tone and all.
-    EXPECT_EQ(decoded.sampleRate, pc::kOplNativeRate);
+    EXPECT_EQ(decoded.sampleRate, sound::kOplNativeRate);
     EXPECT_NEAR(decoded.audioStartSeconds, 0, 1e-3);
     ASSERT_EQ(decoded.stereo.size(), run.chipSound.size());
     EXPECT_TRUE(decoded.stereo == run.chipSound) << "the sound differs from the chip's";
-    const double perFrame = pc::kOplNativeRate / pc::kFrameRateHz;
+    const double perFrame = sound::kOplNativeRate / pc::kFrameRateHz;
     const auto at = [&](int frame) { return static_cast<std::size_t>(frame * perFrame); };
     // The program keys the tone on and off as the retraces after frames 19 and 39 end.
     constexpr double kSilence = 10;  // the emulated chip's resting output is not quite zero

@@ -34,14 +34,14 @@ int Word(const Bytes& file, std::size_t at) {
 // Walks the codes of every row as a strict reader would: false when a run crosses the end
 // of a row or the data ends early; on success, where the image data ends.
 bool WalkRows(const Bytes& file, std::size_t& end) {
-    std::size_t s = art::kPcxHeaderBytes;
+    std::size_t s = kPcxHeaderBytes;
     for (int y = 0; y < art::kHeight; ++y) {
         int x = 0;
         while (x < art::kWidth) {
             if (s >= file.size()) return false;
             const std::uint8_t b = file[s];
-            const int count = b >= 0xC0 ? b - 0xC0 : 1;
-            s += b >= 0xC0 ? 2 : 1;
+            const int count = b >= kPcxRunFlags ? b - kPcxRunFlags : 1;
+            s += b >= kPcxRunFlags ? 2 : 1;
             x += count;
         }
         if (x != art::kWidth) return false;
@@ -54,8 +54,8 @@ TEST(GeneratedPictures, AreTheLoadersPcxSubsetWithinItsLimits) {
     for (const art::PictureFile& picture : kPictureFiles) {
         SCOPED_TRACE(std::string(picture.name));
         const Bytes file = ReadBuiltFile(picture.name);
-        ASSERT_GT(file.size(), art::kPcxHeaderBytes);
-        EXPECT_LE(file.size(), art::kPcxLargestFile) << "the loader reads at most 64,000 bytes";
+        ASSERT_GT(file.size(), kPcxHeaderBytes);
+        EXPECT_LE(file.size(), kPcxLargestFileBytes) << "the loader reads at most 64,000 bytes";
         EXPECT_EQ(file, art::DataFileBytes(picture.name))
             << "built file is stale or not reproducible";
 
@@ -73,10 +73,11 @@ TEST(GeneratedPictures, AreTheLoadersPcxSubsetWithinItsLimits) {
 
         std::size_t end = 0;
         ASSERT_TRUE(WalkRows(file, end)) << "a run crosses a row end";
-        EXPECT_LE(end - art::kPcxHeaderBytes, 63'231u) << "no room for marker and palette";
-        ASSERT_EQ(file.size(), end + 1 + 768)
+        EXPECT_LE(end + 1 + pc::kDacBytes, kPcxLargestFileBytes)
+            << "no room for marker and palette";
+        ASSERT_EQ(file.size(), end + 1 + pc::kDacBytes)
             << "marker and palette must follow the image directly";
-        EXPECT_EQ(file[end], art::kPcxPaletteMarker);
+        EXPECT_EQ(file[end], kPcxPaletteMarker);
         for (std::size_t i = end + 1; i < file.size(); ++i)
             ASSERT_EQ(file[i] % 4, 0) << "palette byte " << i - end - 1 << " loses bits in 6-bit";
     }

@@ -2,10 +2,9 @@
 #include "icon.h"
 
 #include <algorithm>
-#include <fstream>
-#include <stdexcept>
 #include <string>
 
+#include "data_files.h"
 #include "pictures.h"
 #include "png/png_writer.h"
 
@@ -19,13 +18,6 @@ constexpr int kChannels = 3;
 int Overlap(int s, int n, int d, int m) {
     const int from = std::max(s * m, d * n), to = std::min((s + 1) * m, (d + 1) * n);
     return std::max(0, to - from);
-}
-
-void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
 }  // namespace
@@ -58,10 +50,10 @@ void WriteIcons(const std::filesystem::path& directory) {
     std::filesystem::create_directories(directory);
     for (int size : kIconSizes) {
         const std::vector<std::uint8_t> rgb = IconRgb(size);
-        WriteBytes(directory / ("tovel-" + std::to_string(size) + ".png"),
-                   pc::EncodePng({.width = size, .height = size, .rgb = rgb, .texts = {}}));
+        WriteFile(directory / ("tovel-" + std::to_string(size) + ".png"),
+                  png::EncodePng({.width = size, .height = size, .rgb = rgb, .texts = {}}));
     }
-    WriteBytes(directory / "tovel-window.rgb", IconRgb(kWindowIconSize));
+    WriteFile(directory / "tovel-window.rgb", IconRgb(kWindowIconSize));
 }
 
 }  // namespace tovel::art

@@ -16,11 +16,11 @@
 #include "machine/console.h"
 #include "machine/program_end.h"
 
-namespace pc {
+namespace hosts {
 namespace {
 
 // How often events are still pumped while the machine catches up without waiting.
-constexpr Nanos kPollWhileBehind = 2'000'000;
+constexpr pc::Nanos kPollWhileBehind = 2'000'000;
 
 // SDL from start to end; the last member of the host to go.
 struct SdlSession {
@@ -59,15 +59,15 @@ class TimingReport {
         if (ticks_++ == 0) firstTick_ = now;
         lastTick_ = now;
     }
-    void Print(Nanos machineTime, bool soundClock) const {
+    void Print(pc::Nanos machineTime, bool soundClock) const {
         if (!enabled_) return;
-        const double nominal = static_cast<double>(kTimerClocksPerTick) / kTimerHz;
+        const double nominal = static_cast<double>(pc::kTimerClocksPerTick) / pc::kTimerHz;
         const double period = ticks_ > 1 ? (lastTick_ - firstTick_) / (ticks_ - 1) : 0;
         std::fprintf(stderr,
                      "timing: machine %.3f s, wall %.3f s, %lld ticks, mean tick period "
                      "%.6f ms (nominal %.6f ms, %+.4f %%), clock: %s, window ready at %.6f s, "
                      "first picture at %.6f s\n",
-                     ToSeconds(machineTime), WallSeconds() - startWall_,
+                     pc::ToSeconds(machineTime), WallSeconds() - startWall_,
                      static_cast<long long>(ticks_), period * 1e3, nominal * 1e3,
                      ticks_ > 1 ? (period / nominal - 1) * 100 : 0.0,
                      soundClock ? "sound stream" : "performance counter", ready_, shown_);
@@ -83,7 +83,7 @@ class TimingReport {
     std::int64_t ticks_ = 0;
 };
 
-class SdlHost : public Host {
+class SdlHost : public pc::Host {
   public:
     SdlHost(const SdlOptions& options, std::unique_ptr<Window> window,
             std::unique_ptr<AudioOutput> audio)
@@ -94,18 +94,14 @@ class SdlHost : public Host {
         report_.Ready();
     }
 
-    void PaceTo(Machine& machine, Nanos t) override {
+    void PaceTo(pc::Machine& machine, pc::Nanos t) override {
         if (!started_) Start(machine);
-        const bool tick = t == TickTime(machine.ticks() + 1);
-        // A frame that will look exactly like the one on show (or that no window shows)
-        // need not be waited for: nothing runs before it, so nothing seen or heard comes
-        // early, and whatever changes next waits for its own time. Held pictures then
-        // cost a wake-up per clock tick, not per frame.
-        if (!tick && IsFrameStart(t) &&
-            (!window_ || !window_->visible() ||
-             window_->Shows(machine.Screen(), machine.dac().table())))
+        const bool tick = machine.TickAt(t);
+        // A frame no window shows, or one that looks like the frame on show, is not waited for.
+        if (machine.FrameNeedsNoWait(t,
+                                     window_ && window_->visible() ? &window_->shown() : nullptr))
             return;
-        Nanos wait = t - RealNow();
+        pc::Nanos wait = t - RealNow();
         if (wait <= 0 && RealNow() - lastPoll_ >= kPollWhileBehind) {
             PollEvents(machine);  // running behind: input is still taken
             lastPoll_ = RealNow();
@@ -122,18 +118,18 @@ class SdlHost : public Host {
 
     void ConsoleClear() override { console_.Clear(); }
 
-    void OnFrame(const FrameView& frame) override {
+    void OnFrame(const pc::FrameView& frame) override {
         if (!window_) return;
         window_->Show(frame);
         report_.Shown();
     }
 
-    void OnChipWrite(Nanos time, std::uint8_t reg, std::uint8_t value) override {
+    void OnChipWrite(pc::Nanos time, std::uint8_t reg, std::uint8_t value) override {
         if (audio_) audio_->OnChipWrite(time, reg, value);
     }
 
-    void OnVideoMode(Nanos /*time*/, std::uint8_t mode) override {
-        if (mode != kModeGraphics) {
+    void OnVideoMode(pc::Nanos /*time*/, std::uint8_t mode) override {
+        if (mode != pc::kModeGraphics) {
             window_.reset();
             return;
         }
@@ -142,39 +138,39 @@ class SdlHost : public Host {
             window_ = Window::Open(settings_, error);
             if (!window_) {
                 std::fprintf(stderr, "tovel: cannot open a window (%s)\n", error.c_str());
-                throw ProgramEnd{kExitNoDisplay, {}};
+                throw pc::ProgramEnd{pc::kExitNoDisplay, {}};
             }
         }
         window_->SetVisible(true);
     }
 
-    void OnPowerOff(Nanos time) override {
+    void OnPowerOff(pc::Nanos time) override {
         window_.reset();
         report_.Print(time, audio_ && audio_->drivesClock());
     }
 
   private:
-    void Start(Machine& machine) {
+    void Start(pc::Machine& machine) {
         started_ = true;
         clock_.Start(machine.now());
         if (audio_) audio_->Start();
         report_.Start();
     }
 
-    Nanos RealNow() { return audio_ && audio_->drivesClock() ? audio_->Now() : clock_.Now(); }
+    pc::Nanos RealNow() { return audio_ && audio_->drivesClock() ? audio_->Now() : clock_.Now(); }
 
-    void PollEvents(Machine& machine) {
+    void PollEvents(pc::Machine& machine) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) HandleEvent(machine, event);
     }
 
-    void Quit(Machine& machine) {
+    void Quit(pc::Machine& machine) {
         if (quitting_) return;
         quitting_ = true;
         machine.RequestImmediateBreak();
     }
 
-    void HandleEvent(Machine& machine, const SDL_Event& event) {
+    void HandleEvent(pc::Machine& machine, const SDL_Event& event) {
         switch (event.type) {
             case SDL_QUIT:
                 Quit(machine);
@@ -210,7 +206,7 @@ class SdlHost : public Host {
                (key.scancode == SDL_SCANCODE_C || key.scancode == SDL_SCANCODE_PAUSE);
     }
 
-    void KeyDown(Machine& machine, const SDL_KeyboardEvent& event) {
+    void KeyDown(pc::Machine& machine, const SDL_KeyboardEvent& event) {
         const SDL_Keysym& key = event.keysym;
         if (IsHostKey(key)) {
             if (event.repeat || !window_) return;
@@ -224,23 +220,19 @@ class SdlHost : public Host {
         }
         const std::optional<PcKey> pcKey = TranslateKey(key.scancode, key.mod);
         if (!pcKey) return;
-        if (IsBreakKey(key)) {
-            // The BIOS turns Ctrl+C and Ctrl+Break into a break, not a keystroke; a
-            // typematic repeat is one more, as it is for DOS.
-            machine.keyboard().WriteDataPort(pcKey->scanCode);
-            machine.RequestBreak();
-        } else if (pcKey->makesKeystroke) {
-            machine.keyboard().Press(pcKey->scanCode, pcKey->character);
-        } else {
-            machine.keyboard().WriteDataPort(pcKey->scanCode);  // a shift key: no keystroke
-        }
+        if (IsBreakKey(key))
+            machine.PressCtrlBreak(pcKey->scanCode);
+        else if (pcKey->makesKeystroke)
+            machine.PressKey(pcKey->scanCode, pcKey->character);
+        else
+            machine.PressShiftKey(pcKey->scanCode);
     }
 
-    void KeyUp(Machine& machine, const SDL_KeyboardEvent& event) {
+    void KeyUp(pc::Machine& machine, const SDL_KeyboardEvent& event) {
         if (IsHostKey(event.keysym)) return;
         if (const std::optional<PcKey> pcKey =
                 TranslateKey(event.keysym.scancode, event.keysym.mod))
-            machine.keyboard().Release(pcKey->scanCode);
+            machine.ReleaseKey(pcKey->scanCode);
     }
 
     void SaveScreenshot() {
@@ -253,21 +245,21 @@ class SdlHost : public Host {
 
     SdlSession session_;
     TerminalGuard terminal_;
-    ConsoleOutput console_;
+    pc::ConsoleOutput console_;
     WindowSettings settings_;
     EventWait waiter_;
     std::unique_ptr<Window> window_;
     std::unique_ptr<AudioOutput> audio_;
     PerformanceClock clock_;
     TimingReport report_;
-    Nanos lastPoll_ = 0;
+    pc::Nanos lastPoll_ = 0;
     bool started_ = false;
     bool quitting_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<Host> CreateSdlHost(const SdlOptions& options, std::string& error) {
+std::unique_ptr<pc::Host> CreateSdlHost(const SdlOptions& options, std::string& error) {
     // The terminal's Ctrl+C belongs to the program (a break), not to SDL.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // Without a display server SDL's probing only prints noise before it falls back to
@@ -277,8 +269,12 @@ std::unique_ptr<Host> CreateSdlHost(const SdlOptions& options, std::string& erro
         error = "no display found";
         return nullptr;
     }
+    // Without a Wayland display named, only X11 is probed: the Wayland probe would print
+    // its own complaint about XDG_RUNTIME_DIR before the program's one line.
+    const bool x11Only = !driverNamed && !SDL_getenv("WAYLAND_DISPLAY");
+    if (x11Only) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        error = SDL_GetError();
+        error = x11Only ? std::string("no X display at ") + SDL_getenv("DISPLAY") : SDL_GetError();
         return nullptr;
     }
     const std::string_view driver = SDL_GetCurrentVideoDriver();
@@ -304,4 +300,4 @@ std::unique_ptr<Host> CreateSdlHost(const SdlOptions& options, std::string& erro
     return std::make_unique<SdlHost>(options, std::move(window), std::move(audio));
 }
 
-}  // namespace pc
+}  // namespace hosts

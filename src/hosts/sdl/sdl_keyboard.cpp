@@ -3,7 +3,7 @@
 
 #include <array>
 
-namespace pc {
+namespace hosts {
 namespace {
 
 constexpr std::uint8_t kNone = 0;
@@ -167,4 +167,4 @@ std::optional<PcKey> TranslateKey(SDL_Scancode scancode, Uint16 modifiers) {
     return std::nullopt;
 }
 
-}  // namespace pc
+}  // namespace hosts

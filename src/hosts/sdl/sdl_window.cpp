@@ -13,11 +13,11 @@
 #include "hosts/sdl/window_icon.h"
 #include "png/png_writer.h"
 
-namespace pc {
+namespace hosts {
 namespace {
 
 // 320 x 200 shown at 4:3: the window's unit is 320 x 240.
-constexpr int kAspectWidth = kScreenWidth;
+constexpr int kAspectWidth = pc::kScreenWidth;
 constexpr int kAspectHeight = 240;
 // pHYs: 6 pixels per unit across, 5 down, so that viewers draw each pixel 1.2 times as tall.
 constexpr std::uint32_t kPixelsPerUnitAcross = 6;
@@ -106,7 +106,7 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
     if (window->renderer_)
         window->texture_ =
             SDL_CreateTexture(window->renderer_, SDL_PIXELFORMAT_RGB888,
-                              SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
+                              SDL_TEXTUREACCESS_STREAMING, pc::kScreenWidth, pc::kScreenHeight);
     if (!window->texture_) {
         error = SDL_GetError();
         return nullptr;
@@ -136,25 +136,21 @@ void Window::SetVisible(bool visible) {
     }
 }
 
-bool Window::Shows(std::span<const std::uint8_t> pixels, const Dac::Table& dac) const {
-    return shown_.Same(pixels, dac);
-}
-
-void Window::Show(const FrameView& frame) {
+void Window::Show(const pc::FrameView& frame) {
     frameNumber_ = frame.number;
     frameTime_ = frame.time;
     if (!shown_.Keep(frame)) return;
 
-    const RgbTable rgb = ExpandDac(shown_.dac());
-    std::array<Uint32, Dac::kEntries> colours;
-    for (int i = 0; i < Dac::kEntries; ++i)
+    const pc::RgbTable rgb = pc::ExpandDac(shown_.dac());
+    std::array<Uint32, pc::Dac::kEntries> colours;
+    for (int i = 0; i < pc::Dac::kEntries; ++i)
         colours[i] = Uint32{rgb[i][0]} << 16 | Uint32{rgb[i][1]} << 8 | rgb[i][2];
     void* texels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture_, nullptr, &texels, &pitch) != 0) return;
-    for (int y = 0; y < kScreenHeight; ++y) {
-        const auto row = shown_.pixels().begin() + y * kScreenWidth;
-        std::transform(row, row + kScreenWidth,
+    for (int y = 0; y < pc::kScreenHeight; ++y) {
+        const auto row = shown_.pixels().begin() + y * pc::kScreenWidth;
+        std::transform(row, row + pc::kScreenWidth,
                        reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(texels) + y * pitch),
                        [&](std::uint8_t index) { return colours[index]; });
     }
@@ -179,7 +175,7 @@ void Window::ToggleFullscreen() {
 }
 
 std::vector<std::uint8_t> Window::ShownRgb() const {
-    const RgbTable colours = ExpandDac(shown_.dac());
+    const pc::RgbTable colours = pc::ExpandDac(shown_.dac());
     std::vector<std::uint8_t> rgb;
     rgb.reserve(shown_.pixels().size() * 3);
     for (const std::uint8_t index : shown_.pixels())
@@ -191,10 +187,10 @@ std::filesystem::path Window::SaveScreenshot(const std::filesystem::path& direct
     if (shown_.empty()) return {};
     const std::vector<std::uint8_t> rgb = ShownRgb();
     char time[32];
-    std::snprintf(time, sizeof time, "%.9f", ToSeconds(frameTime_));
-    const PngImage image{
-        kScreenWidth,
-        kScreenHeight,
+    std::snprintf(time, sizeof time, "%.9f", pc::ToSeconds(frameTime_));
+    const png::PngImage image{
+        pc::kScreenWidth,
+        pc::kScreenHeight,
         rgb,
         kPixelsPerUnitAcross,
         kPixelsPerUnitDown,
@@ -203,10 +199,10 @@ std::filesystem::path Window::SaveScreenshot(const std::filesystem::path& direct
         char name[32];
         std::snprintf(name, sizeof name, "tovel-%04d.png", n);
         const std::filesystem::path path = directory / name;
-        if (WriteNewPng(path, image)) return path;
+        if (png::WriteNewPng(path, image)) return path;
         if (errno != EEXIST) return {};
     }
     return {};
 }
 
-}  // namespace pc
+}  // namespace hosts

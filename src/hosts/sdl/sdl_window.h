@@ -15,7 +15,7 @@
 #include "machine/frames.h"
 #include "machine/machine.h"
 
-namespace pc {
+namespace hosts {
 
 struct WindowSettings {
     int scale = 4;  // the window is 320 x 240 times this
@@ -36,10 +36,10 @@ class Window {
     void SetVisible(bool visible);
     bool visible() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) != 0; }
 
-    // Whether these pixels through this colour table look exactly like the frame on show.
-    bool Shows(std::span<const std::uint8_t> pixels, const Dac::Table& dac) const;
+    // The frame on show.
+    const pc::LastFrame& shown() const { return shown_; }
     // Shows the frame unless it looks exactly like the one on show.
-    void Show(const FrameView& frame);
+    void Show(const pc::FrameView& frame);
     // Draws the frame on show again, after the window was uncovered or resized.
     void Redraw();
     void ToggleFullscreen();
@@ -55,10 +55,10 @@ class Window {
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
 
-    LastFrame shown_;
+    pc::LastFrame shown_;
     std::int64_t frameNumber_ = 0;
     std::string software_;
-    Nanos frameTime_ = 0;
+    pc::Nanos frameTime_ = 0;
 };
 
-}  // namespace pc
+}  // namespace hosts

@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-namespace pc {
+namespace hosts {
 namespace {
 
 // The settings to restore, also for an exit() that skips the guard's destructor (Xlib
@@ -41,4 +41,4 @@ TerminalGuard::~TerminalGuard() {
     Restore();
 }
 
-}  // namespace pc
+}  // namespace hosts

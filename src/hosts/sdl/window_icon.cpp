@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-namespace pc {
+namespace hosts {
 namespace {
 
 constexpr int kBytesPerPixel = 3;
@@ -23,4 +23,4 @@ void SetWindowIcon(SDL_Window* window) {
     SDL_FreeSurface(icon);
 }
 
-}  // namespace pc
+}  // namespace hosts
