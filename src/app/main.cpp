@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -21,17 +22,18 @@
 
 namespace {
 
+constexpr char kOutOfMemory[] = "tovel: out of memory\n";
+
 // Text for standard output, outside the run: 0, or the code of a lost console.
 int Print(const std::string& text) {
     pc::ConsoleOut(text);
     return pc::ConsoleLost() ? pc::kExitConsoleLost : 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The program; allocation failures are main's.
+int Run(int argc, char** argv) {
     pc::GuardStandardDescriptors();
-    pc::HoldRunSignals();
+    pc::IgnoreWriteSignals();
     const app::ParsedOptions parsed = app::ParseOptions(argc, argv);
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "tovel: %s (tovel --help lists the options)\n", parsed.error.c_str());
@@ -48,13 +50,14 @@ int main(int argc, char** argv) {
 
     std::vector<std::filesystem::path> inputs;
     for (const char* name : tovel::kDataFiles) inputs.push_back(config.dataDirectory / name);
-    std::string outputError;
-    auto outputs = app::CreateOutputs(options, inputs, outputError);
+    std::string outputError = app::CheckOutputs(options, inputs);
     if (!outputError.empty()) {
         std::fprintf(stderr, "tovel: %s\n", outputError.c_str());
         return pc::kExitCannotRecord;
     }
 
+    // Made while nothing is on disk yet: a signal meanwhile (a display that never answers)
+    // ends the program as it would any other.
     std::unique_ptr<pc::Host> host;
     if (options.headless) {
         host = std::make_unique<hosts::HeadlessHost>();
@@ -70,6 +73,12 @@ int main(int argc, char** argv) {
         }
     }
 
+    pc::HoldRunSignals();
+    auto outputs = app::CreateOutputs(options, inputs, outputError);
+    if (!outputError.empty()) {
+        std::fprintf(stderr, "tovel: %s\n", outputError.c_str());
+        return pc::kExitCannotRecord;
+    }
     pc::Machine machine(*host, config);
     for (auto& output : outputs) machine.AddObserver(output.get());
     hosts::ScheduleCommandLineInput(machine, options.holds, options.breakAt);
@@ -80,6 +89,10 @@ int main(int argc, char** argv) {
         tovel::RunIntro();
     } catch (const pc::ProgramEnd& e) {
         end = e;
+    } catch (const std::bad_alloc&) {
+        // The outputs still complete what they hold, where memory allows.
+        end = {pc::kExitOutOfMemory, ""};
+        std::fputs(kOutOfMemory, stderr);
     }
     int code = end.code;
     try {
@@ -92,4 +105,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Runtime error %d: %s\n", end.code, end.message.c_str());
     if (code == pc::kExitOk && pc::ConsoleLost()) code = pc::kExitConsoleLost;
     return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // Unwound: every output's temporary file is gone with it.
+        std::fputs(kOutOfMemory, stderr);
+        return pc::kExitOutOfMemory;
+    }
 }

@@ -239,12 +239,12 @@ struct Impl {
         return true;
     }
 
-    // FFmpeg writes the temporary file by name; "file:" keeps a name that looks like a
+    // FFmpeg writes the file by name; "file:" keeps a name that looks like a
     // URL (http:, pipe:) a file name.
     bool CreateFile() {
         file = OutputFile::Create(settings.path, error);
         if (!file) return false;
-        const std::string url = "file:" + file->temporary().string();
+        const std::string url = "file:" + file->writerPath().string();
         av_free(container->url);
         container->url = av_strdup(url.c_str());  // where the fast start reads the file back
         if (const int r = avio_open(&container->pb, url.c_str(), AVIO_FLAG_WRITE); r < 0)

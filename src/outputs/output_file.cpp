@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <random>
 #include <string_view>
 
 namespace outputs {
@@ -23,14 +24,18 @@ constexpr std::string_view kTemporaryTail = ".XXXXXX";  // mkstemp's six random 
 constexpr long kUsualNameMax = 255;                     // where the file system names none
 constexpr mode_t kPermissionBits = 0777;
 constexpr mode_t kNewFileMode = 0666;  // as open(2) would create it, less the umask
+constexpr mode_t kPrivateMode = 0600;  // while it is written
+constexpr std::size_t kTemporaryRandom = kTemporaryTail.size() - 1;  // the X's after the dot
+constexpr int kNameAttempts = 100;
+constexpr char kOwnDescriptors[] = "/proc/self/fd";
 
 // What a target turned out to be.
 struct Target {
     fs::path file;       // symbolic links followed
     fs::path directory;  // "." for a bare name
     std::string name;
-    std::optional<mode_t> replacedMode;  // the permissions of a file it replaces
-    std::string temporaryPattern;        // within directory
+    std::optional<ReplacedFile> replaced;  // the file there now
+    std::string temporaryPattern;          // within directory
 };
 
 std::string Reason(int error) {
@@ -58,7 +63,7 @@ std::string Resolve(const fs::path& path, Target& target) {
         if (!S_ISREG(info.st_mode)) return "it is not a regular file";
         if (::access(target.file.c_str(), W_OK) != 0)
             return errno == EACCES ? "it is read-only" : Reason(errno);
-        target.replacedMode = info.st_mode & kPermissionBits;
+        target.replaced = ReplacedFile{info.st_mode & kPermissionBits, info.st_uid, info.st_gid};
     } else if (errno != ENOENT) {
         return Reason(errno);
     }
@@ -134,51 +139,88 @@ std::string CheckOutputTargets(const std::vector<fs::path>& outputs,
     return {};
 }
 
+namespace {
+
+// A file of no name in directory (O_TMPFILE) that a writer can still open by a name of
+// the process's own; -1 where the file system or the system has none.
+int OpenUnnamed(const fs::path& directory, fs::path& writerPath) {
+    const int fd = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kPrivateMode);
+    if (fd < 0) return -1;
+    writerPath = fs::path(kOwnDescriptors) / std::to_string(fd);
+    if (::access(writerPath.c_str(), W_OK) == 0) return fd;
+    ::close(fd);
+    return -1;
+}
+
+// A hidden name after pattern, not yet taken, that `make` (link, open) makes; -1 and errno
+// where it could not.
+template <typename Make>
+int MakeHiddenName(const fs::path& directory, const std::string& pattern, std::string& name,
+                   Make make) {
+    constexpr std::string_view kLetters =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device random;
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        name = (directory / pattern).string();
+        for (std::size_t i = name.size() - kTemporaryRandom; i < name.size(); ++i)
+            name[i] = kLetters[random() % kLetters.size()];
+        const int result = make(name.c_str());
+        if (result >= 0 || errno != EEXIST) return result;
+    }
+    return -1;
+}
+
+}  // namespace
+
 std::unique_ptr<OutputFile> OutputFile::Create(const fs::path& path, std::string& error) {
     Target target;
     if (const std::string reason = Resolve(path, target); !reason.empty()) {
         error = CannotWrite(path, reason);
         return nullptr;
     }
-    std::string temporary = (target.directory / target.temporaryPattern).string();
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) {
-        error = CannotWrite(path, Reason(errno));
-        return nullptr;
+    auto file = std::unique_ptr<OutputFile>(new OutputFile(path, target.file));
+    file->directory_ = target.directory;
+    file->pattern_ = target.temporaryPattern;
+    file->replaced_ = target.replaced;
+    // Unnamed, a run killed outright leaves nothing behind; else under a hidden name.
+    file->fd_ = OpenUnnamed(target.directory, file->writerPath_);
+    file->named_ = file->fd_ < 0;
+    if (file->named_) {
+        std::string name;
+        file->fd_ =
+            MakeHiddenName(target.directory, target.temporaryPattern, name, [](const char* at) {
+                return ::open(at, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kPrivateMode);
+            });
+        if (file->fd_ < 0) {
+            error = CannotWrite(path, Reason(errno));
+            return nullptr;
+        }
+        file->temporary_ = name;
+        file->writerPath_ = name;
     }
-    mode_t mode = 0;
-    if (target.replacedMode) {
-        mode = *target.replacedMode;  // a replaced file keeps its permissions, as with cp
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = kNewFileMode & ~mask;
-    }
-    // Some file systems keep no permissions; the file is still good to write.
-    (void)::fchmod(fd, mode);
-    return std::unique_ptr<OutputFile>(new OutputFile(path, target.file, temporary, fd));
+    return file;
 }
 
-OutputFile::OutputFile(fs::path given, fs::path target, fs::path temporary, int fd)
-    : given_(std::move(given)),
-      target_(std::move(target)),
-      temporary_(std::move(temporary)),
-      fd_(fd) {}
+OutputFile::OutputFile(fs::path given, fs::path target)
+    : given_(std::move(given)), target_(std::move(target)) {}
 
 OutputFile::~OutputFile() {
     Discard();
 }
 
-void OutputFile::Discard() {
+std::string OutputFile::Discard() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    if (!committed_ && !temporary_.empty()) ::unlink(temporary_.c_str());
+    std::string left;
+    if (!committed_ && !temporary_.empty() && ::unlink(temporary_.c_str()) != 0 && errno != ENOENT)
+        left = "; its temporary file '" + temporary_.string() + "' is left (" + Reason(errno) + ")";
     temporary_.clear();
+    return left;
 }
 
 bool OutputFile::Fail(const std::string& reason) {
     error_ = CannotWrite(given_, reason);
-    Discard();
+    error_ += Discard();
     return false;
 }
 
@@ -193,8 +235,37 @@ bool OutputFile::Write(std::span<const std::uint8_t> bytes) {
     return true;
 }
 
+void OutputFile::TakeOverReplacedFile() {
+    mode_t mode = 0;
+    if (replaced_) {
+        // Root keeps the owner and group of a file it replaces, as cp writing into it would;
+        // anyone else keeps the group where it may. Failing that the file is still good.
+        if (::fchown(fd_, replaced_->owner, replaced_->group) != 0)
+            (void)::fchown(fd_, static_cast<uid_t>(-1), replaced_->group);
+        mode = replaced_->mode;  // and the permissions, as with cp
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = kNewFileMode & ~mask;
+    }
+    // Some file systems keep no permissions; the file is still good to write.
+    (void)::fchmod(fd_, mode);
+}
+
 bool OutputFile::Commit() {
     if (fd_ < 0) return Fail("the file is closed");
+    TakeOverReplacedFile();
+    if (!named_) {
+        // Linked in under a hidden name (held open: the file lives as long as a descriptor
+        // or a name does), then renamed over the target as a named one is.
+        std::string name;
+        const fs::path writer = writerPath_;
+        if (MakeHiddenName(directory_, pattern_, name, [&](const char* at) {
+                return ::linkat(AT_FDCWD, writer.c_str(), AT_FDCWD, at, AT_SYMLINK_FOLLOW);
+            }) != 0)
+            return Fail(Reason(errno));
+        temporary_ = name;
+    }
     const int fd = fd_;
     fd_ = -1;
     // Delayed write errors (a full disk on a network file system) come with the close.

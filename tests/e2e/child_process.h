@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,6 +32,8 @@ class ChildProcess {
         std::filesystem::path errors = "/dev/null";  // standard error
         enum class Output { File, Closed, ReaderGone };
         Output outputKind = Output::File;  // or no standard output, or a pipe nobody reads
+        std::vector<int> ignoredSignals;   // as nohup or a script's background job leaves them
+        std::vector<std::pair<int, rlim_t>> limits;  // setrlimit's resources, as ulimit sets them
     };
 
     explicit ChildProcess(const Setup& setup) {
@@ -55,7 +58,13 @@ class ChildProcess {
             ::close(fds[1]);
         }
         // Signals as a shell would leave them, whatever the test runner does with its own.
-        ::signal(SIGPIPE, SIG_DFL);
+        for (const int signal : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXFSZ})
+            ::signal(signal, SIG_DFL);
+        for (const int signal : setup.ignoredSignals) ::signal(signal, SIG_IGN);
+        for (const auto& [resource, value] : setup.limits) {
+            const rlimit limit{value, value};
+            if (::setrlimit(resource, &limit) != 0) ::_exit(127);
+        }
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);

@@ -380,27 +380,75 @@ TEST(OutputFiles, SameOptionsGiveByteIdenticalFiles) {
     }
 }
 
-// The hidden temporary file of target, while the run writes it.
-std::optional<fs::path> TemporaryOf(const fs::path& directory, const std::string& target) {
-    for (const auto& entry : fs::directory_iterator(directory))
-        if (entry.path().filename().string().starts_with("." + target + ".")) return entry.path();
-    return std::nullopt;
+// The sizes of the files that child has open in directory (its outputs, named or not), by
+// inode: a writer may hold a file twice.
+std::vector<std::uintmax_t> OpenFilesIn(const fs::path& directory, pid_t child) {
+    std::map<ino_t, std::uintmax_t> sizes;
+    std::error_code ec;
+    const fs::path own = fs::path("/proc") / std::to_string(child) / "fd";
+    for (const auto& entry : fs::directory_iterator(own, ec)) {
+        const fs::path file = fs::read_symlink(entry.path(), ec);
+        if (ec || file.parent_path() != directory) continue;
+        struct stat info {};
+        if (::stat(entry.path().c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            sizes[info.st_ino] = static_cast<std::uintmax_t>(info.st_size);
+    }
+    std::vector<std::uintmax_t> list;
+    for (const auto& [inode, size] : sizes) list.push_back(size);
+    return list;
 }
 
 TEST(OutputFiles, EverySignalEndsWithCompleteFilesAndNoTemporary) {
+    enum Leaves { kBoth, kVgm, kNothing };
     struct Case {
         const char* fault;
         std::vector<int> signals;
         std::uintmax_t recordedBytes;  // sent once the recording has this much; 0: at once
+        std::vector<int> ignored;      // by whoever started the program
+        int code;
+        Leaves leaves;
     };
     constexpr std::uintmax_t kEarly = 1 << 20;
     constexpr std::uintmax_t kLate = 20 << 20;
+    const int kBreak = pc::kExitCtrlBreak;
     const std::vector<Case> cases = {
-        {"SIGTERM before the run kills it and leaves the temporary files", {SIGTERM}, 0},
-        {"SIGTERM kills a headless run", {SIGTERM}, kEarly},
-        {"SIGHUP kills a headless run", {SIGHUP}, kLate},
-        {"a second SIGINT kills a headless run", {SIGINT, SIGINT}, kEarly},
-        {"one SIGINT, the intro's Ctrl-Break, leaves an incomplete recording", {SIGINT}, kEarly},
+        {"SIGTERM before the run kills it and leaves the temporary files",
+         {SIGTERM},
+         0,
+         {},
+         kBreak,
+         kVgm},
+        {"SIGTERM kills a headless run", {SIGTERM}, kEarly, {}, kBreak, kBoth},
+        {"SIGHUP kills a headless run", {SIGHUP}, kLate, {}, kBreak, kBoth},
+        {"SIGQUIT (Ctrl+\\) kills a headless run", {SIGQUIT}, kEarly, {}, kBreak, kBoth},
+        {"a second SIGINT kills a headless run", {SIGINT, SIGINT}, kEarly, {}, kBreak, kBoth},
+        {"one SIGINT, the intro's Ctrl-Break, leaves an incomplete recording",
+         {SIGINT},
+         kEarly,
+         {},
+         kBreak,
+         kBoth},
+        {"SIGHUP ignored by nohup stops the run", {SIGHUP}, kEarly, {SIGHUP}, pc::kExitOk, kBoth},
+        {"SIGINT ignored for a script's background job stops the run",
+         {SIGINT, SIGINT},
+         kEarly,
+         {SIGINT},
+         pc::kExitOk,
+         kBoth},
+        {"SIGTERM ignored (env --ignore-signal) stops the run",
+         {SIGTERM},
+         kEarly,
+         {SIGTERM},
+         pc::kExitOk,
+         kBoth},
+        {"SIGKILL leaves the hidden temporary files", {SIGKILL}, kEarly, {}, -SIGKILL, kNothing},
+        {"SIGUSR1 leaves the hidden temporary files", {SIGUSR1}, kEarly, {}, -SIGUSR1, kNothing},
+        {"SIGKILL before the run leaves the hidden temporary files",
+         {SIGKILL},
+         0,
+         {},
+         -SIGKILL,
+         kNothing},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
@@ -412,16 +460,15 @@ TEST(OutputFiles, EverySignalEndsWithCompleteFilesAndNoTemporary) {
         for (const char* arg : {"--record", "run.mkv", "--record-opl", "run.vgm"})
             setup.args.push_back(arg);
         setup.directory = dir.path();
+        setup.ignoredSignals = c.ignored;
         const std::set<std::string> before = Entries(dir.path());
         ChildProcess tovel(setup);
 
-        // The VGM's temporary file is made once the recording's is there, before the run.
-        const std::string watched = c.recordedBytes ? "run.mkv" : "run.vgm";
+        // Both outputs are open before the run; the recording grows from its first picture.
         bool reached = false;
         while (!reached && tovel.running()) {
-            const auto temporary = TemporaryOf(dir.path(), watched);
-            std::error_code ec;
-            reached = temporary && fs::file_size(*temporary, ec) >= c.recordedBytes && !ec;
+            const std::vector<std::uintmax_t> open = OpenFilesIn(dir.path(), tovel.pid());
+            reached = open.size() == 2 && std::ranges::max(open) >= c.recordedBytes;
             if (!reached) {
                 tovel.Wait(0ms);
                 std::this_thread::sleep_for(1ms);
@@ -434,17 +481,75 @@ TEST(OutputFiles, EverySignalEndsWithCompleteFilesAndNoTemporary) {
         }
         const std::optional<int> code = tovel.Wait(kRunLimit);
         ASSERT_TRUE(code.has_value()) << "the signal did not end the run";
-        EXPECT_EQ(*code, pc::kExitCtrlBreak);
+        EXPECT_EQ(*code, c.code);
 
-        EXPECT_EQ(ReadVgm(dir.path() / "run.vgm").error, "");
         std::set<std::string> expected = before;
-        expected.insert("run.vgm");
+        if (c.leaves != kNothing) {
+            expected.insert("run.vgm");
+            EXPECT_EQ(ReadVgm(dir.path() / "run.vgm").error, "");
+        }
         // Before the first picture there is no recording; after it, a complete one.
-        if (c.recordedBytes || fs::exists(dir.path() / "run.mkv")) {
+        if (c.leaves == kBoth || (c.leaves == kVgm && fs::exists(dir.path() / "run.mkv"))) {
             expected.insert("run.mkv");
             EXPECT_EQ(CheckRecording(dir.path() / "run.mkv"), "");
         }
         EXPECT_EQ(Entries(dir.path()), expected) << "no temporary file";
+    }
+}
+
+TEST(OutputFiles, ResourceLimitsEndWithTheirReasonAndNoTemporary) {
+    struct Case {
+        const char* fault;
+        int resource;
+        rlim_t limit;
+        std::vector<std::string> arguments;  // after kQuickRun
+        int code;
+        const char* says;
+        std::set<std::string> left;  // besides the data
+    };
+    const std::vector<Case> cases = {
+        {"a file-size limit kills the program silently (SIGXFSZ) and leaves the temporary",
+         RLIMIT_FSIZE,
+         1 << 20,
+         {"--record", "big.mkv", "--record-opl", "big.vgm"},
+         pc::kExitCannotRecord,
+         "cannot write 'big.mkv': writing failed: File too large",
+         {"big.mkv.old", "big.vgm"}},
+        {"a memory limit aborts the program with its temporary files left",
+         RLIMIT_AS,
+         rlim_t{300} << 20,
+         {"--record", "huge.mkv", "--record-scale", "8"},
+         pc::kExitOutOfMemory,
+         "tovel: out of memory",
+         {"huge.mkv.old"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+#if defined(__SANITIZE_ADDRESS__)
+        if (c.resource == RLIMIT_AS) continue;  // the sanitizer's shadow memory needs more
+#endif
+        TempDirectory dir;
+        WriteData(dir.path() / "data");
+        // An earlier file that stays as it was, under another name than the target's.
+        WriteFile(dir.path() / *c.left.begin(), "old");
+        ChildProcess::Setup setup;
+        setup.args = {TOVEL_BINARY};
+        setup.args.insert(setup.args.end(), kQuickRun.begin(), kQuickRun.end());
+        setup.args.insert(setup.args.end(), c.arguments.begin(), c.arguments.end());
+        setup.directory = dir.path();
+        setup.errors = dir.path() / "data" / "errors.txt";
+        setup.limits = {{c.resource, c.limit}};
+        ChildProcess tovel(setup);
+        const std::optional<int> code = tovel.Wait(kRunLimit);
+        const std::string errors = ReadFile(setup.errors);
+        ASSERT_TRUE(code.has_value());
+        EXPECT_EQ(*code, c.code) << errors;
+        EXPECT_NE(errors.find(c.says), std::string::npos) << errors;
+        std::set<std::string> expected = Entries(dir.path() / "data", "data");
+        expected.insert("data");
+        expected.insert(c.left.begin(), c.left.end());
+        EXPECT_EQ(Entries(dir.path()), expected) << "no temporary file";
+        EXPECT_EQ(ReadFile(dir.path() / *c.left.begin()), "old");
     }
 }
 
