@@ -20,7 +20,9 @@ class SiteHandler(http.server.SimpleHTTPRequestHandler):
         path = self.translate_path(self.path)
         compressed = path + ".gz"
         accepts = self.headers.get("Accept-Encoding", "")
+        # A twin older than its file is stale (the file was changed after the build).
         if (os.path.isfile(path) and os.path.isfile(compressed)
+                and os.path.getmtime(compressed) >= os.path.getmtime(path)
                 and "gzip" in [part.split(";")[0].strip() for part in accepts.split(",")]):
             return self.send_compressed(path, compressed)
         return super().send_head()

@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr char kOutOfMemory[] = "tovel: out of memory\n";
-
 // Text for standard output, outside the run: 0, or the code of a lost console.
 int Print(const std::string& text) {
     pc::ConsoleOut(text);
@@ -43,13 +41,10 @@ int Run(int argc, char** argv) {
     if (options.help) return Print(app::Usage());
     if (options.version) return Print(app::VersionLine() + "\n");
 
-    pc::MachineConfig config;
-    config.dataDirectory =
+    const std::filesystem::path dataDirectory =
         app::FindDataDirectory(options.dataDirectory, argv[0], tovel::kDataProbeFile);
-    config.keyboardReadTime = app::KeyboardReadTime(options.scrollStepsPerFrame);
-
     std::vector<std::filesystem::path> inputs;
-    for (const char* name : tovel::kDataFiles) inputs.push_back(config.dataDirectory / name);
+    for (const char* name : tovel::kDataFiles) inputs.push_back(dataDirectory / name);
     std::string outputError = app::CheckOutputs(options, inputs);
     if (!outputError.empty()) {
         std::fprintf(stderr, "tovel: %s\n", outputError.c_str());
@@ -79,32 +74,16 @@ int Run(int argc, char** argv) {
         std::fprintf(stderr, "tovel: %s\n", outputError.c_str());
         return pc::kExitCannotRecord;
     }
-    pc::Machine machine(*host, config);
+    pc::Machine machine(
+        *host, app::ForTheIntro({.dataDirectory = dataDirectory}, options.scrollStepsPerFrame));
     for (auto& output : outputs) machine.AddObserver(output.get());
     hosts::ScheduleCommandLineInput(machine, options.holds, options.breakAt);
     pc::StartRunSignals(machine);
-
-    pc::ProgramEnd end;
-    try {
-        tovel::RunIntro();
-    } catch (const pc::ProgramEnd& e) {
-        end = e;
-    } catch (const std::bad_alloc&) {
-        // The outputs still complete what they hold, where memory allows.
-        end = {pc::kExitOutOfMemory, ""};
-        std::fputs(kOutOfMemory, stderr);
-    }
-    int code = end.code;
-    try {
-        machine.PowerOff();  // the outputs complete their files here, which may fail
-    } catch (const pc::ProgramEnd& failed) {
-        code = failed.code;
-    }
+    const app::RunEnd end = app::RunIntro(machine);
     pc::StopRunSignals();
-    if (!end.message.empty())
-        std::fprintf(stderr, "Runtime error %d: %s\n", end.code, end.message.c_str());
-    if (code == pc::kExitOk && pc::ConsoleLost()) code = pc::kExitConsoleLost;
-    return code;
+    if (!end.errorLine.empty()) std::fprintf(stderr, "%s\n", end.errorLine.c_str());
+    if (end.code == pc::kExitOk && pc::ConsoleLost()) return pc::kExitConsoleLost;
+    return end.code;
 }
 
 }  // namespace
@@ -114,7 +93,7 @@ int main(int argc, char** argv) {
         return Run(argc, argv);
     } catch (const std::bad_alloc&) {
         // Unwound: every output's temporary file is gone with it.
-        std::fputs(kOutOfMemory, stderr);
+        std::fprintf(stderr, "%s\n", app::kOutOfMemoryLine);
         return pc::kExitOutOfMemory;
     }
 }

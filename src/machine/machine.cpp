@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "machine/frames.h"
 #include "machine/program_end.h"
 
 namespace pc {
@@ -94,6 +95,11 @@ void Machine::AdvanceTo(Nanos target) {
         host_.PaceTo(*this, target);
         now_ = target;
     }
+}
+
+bool Machine::FrameNeedsNoWait(Nanos t, const LastFrame* onShow) const {
+    if (TickAt(t) || !IsFrameStart(t)) return false;
+    return mode_ != kModeGraphics || !onShow || onShow->Same(screen_, dac_.table());
 }
 
 void Machine::PresentFrame(std::int64_t number) {
@@ -262,6 +268,23 @@ void Machine::Write(std::string_view text) {
 
 void Machine::AddExitProc(std::function<void()> proc) {
     exitProcs_.push_back(std::move(proc));
+}
+
+void Machine::PressKey(std::uint8_t scanCode, std::uint8_t character) {
+    keyboard_.Press(scanCode, character);
+}
+
+void Machine::PressShiftKey(std::uint8_t scanCode) {
+    keyboard_.WriteDataPort(scanCode);
+}
+
+void Machine::ReleaseKey(std::uint8_t scanCode) {
+    keyboard_.Release(scanCode);
+}
+
+void Machine::PressCtrlBreak(std::uint8_t scanCode) {
+    keyboard_.WriteDataPort(scanCode);
+    RequestBreak();
 }
 
 void Machine::RequestBreak() {

@@ -21,7 +21,8 @@ struct TestMachine {
     pc::Machine machine;
 };
 
-// Runs program on the current machine; the end it came to, code 0 when it returned.
+// Runs program on the current machine and powers it off: the end it came to, code 0 when it
+// returned (or the code of an output that could not be completed).
 pc::ProgramEnd RunProgram(const std::function<void()>& program);
 
 // Keeps whole frames (pixels and colour table) for the frame numbers asked for, or for

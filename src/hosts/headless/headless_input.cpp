@@ -9,7 +9,7 @@ namespace {
 void ScheduleRepeat(pc::Machine& machine, pc::Nanos t, pc::Nanos period, pc::Nanos until) {
     if (t >= until) return;
     machine.Schedule(t, [t, period, until](pc::Machine& m) {
-        m.keyboard().Press(pc::kScanSpace, pc::kAsciiSpace);
+        m.PressKey(pc::kScanSpace, pc::kAsciiSpace);
         ScheduleRepeat(m, t + period, period, until);
     });
 }
@@ -18,10 +18,10 @@ void ScheduleRepeat(pc::Machine& machine, pc::Nanos t, pc::Nanos period, pc::Nan
 
 void ScheduleKeyHold(pc::Machine& machine, const KeyHold& hold) {
     machine.Schedule(hold.from,
-                     [](pc::Machine& m) { m.keyboard().Press(pc::kScanSpace, pc::kAsciiSpace); });
+                     [](pc::Machine& m) { m.PressKey(pc::kScanSpace, pc::kAsciiSpace); });
     ScheduleRepeat(machine, hold.from + kTypematicDelay, pc::FromSeconds(1.0 / kTypematicRateHz),
                    hold.to);
-    machine.Schedule(hold.to, [](pc::Machine& m) { m.keyboard().Release(pc::kScanSpace); });
+    machine.Schedule(hold.to, [](pc::Machine& m) { m.ReleaseKey(pc::kScanSpace); });
 }
 
 void ScheduleCommandLineInput(pc::Machine& machine, const std::vector<KeyHold>& holds,

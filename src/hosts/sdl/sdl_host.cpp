@@ -79,14 +79,10 @@ class SdlHost : public pc::Host {
 
     void PaceTo(pc::Machine& machine, pc::Nanos t) override {
         if (!started_) Start(machine);
-        const bool tick = t == pc::TickTime(machine.ticks() + 1);
-        // A frame that will look exactly like the one on show (or that no window shows)
-        // need not be waited for: nothing runs before it, so nothing seen or heard comes
-        // early, and whatever changes next waits for its own time. Held pictures then
-        // cost a wake-up per clock tick, not per frame.
-        if (!tick && pc::IsFrameStart(t) &&
-            (!window_ || !window_->visible() ||
-             window_->Shows(machine.Screen(), machine.dac().table())))
+        const bool tick = machine.TickAt(t);
+        // A frame no window shows, or one that looks like the frame on show, is not waited for.
+        if (machine.FrameNeedsNoWait(t,
+                                     window_ && window_->visible() ? &window_->shown() : nullptr))
             return;
         pc::Nanos wait = t - RealNow();
         if (wait <= 0 && RealNow() - lastPoll_ >= kPollWhileBehind) {
@@ -205,23 +201,19 @@ class SdlHost : public pc::Host {
         }
         const std::optional<PcKey> pcKey = TranslateKey(key.scancode, key.mod);
         if (!pcKey) return;
-        if (IsBreakKey(key)) {
-            // The BIOS turns Ctrl+C and Ctrl+Break into a break, not a keystroke; a
-            // typematic repeat is one more, as it is for DOS.
-            machine.keyboard().WriteDataPort(pcKey->scanCode);
-            machine.RequestBreak();
-        } else if (pcKey->makesKeystroke) {
-            machine.keyboard().Press(pcKey->scanCode, pcKey->character);
-        } else {
-            machine.keyboard().WriteDataPort(pcKey->scanCode);  // a shift key: no keystroke
-        }
+        if (IsBreakKey(key))
+            machine.PressCtrlBreak(pcKey->scanCode);
+        else if (pcKey->makesKeystroke)
+            machine.PressKey(pcKey->scanCode, pcKey->character);
+        else
+            machine.PressShiftKey(pcKey->scanCode);
     }
 
     void KeyUp(pc::Machine& machine, const SDL_KeyboardEvent& event) {
         if (IsHostKey(event.keysym)) return;
         if (const std::optional<PcKey> pcKey =
                 TranslateKey(event.keysym.scancode, event.keysym.mod))
-            machine.keyboard().Release(pcKey->scanCode);
+            machine.ReleaseKey(pcKey->scanCode);
     }
 
     void SaveScreenshot() {

@@ -115,10 +115,6 @@ void Window::SetVisible(bool visible) {
     }
 }
 
-bool Window::Shows(std::span<const std::uint8_t> pixels, const pc::Dac::Table& dac) const {
-    return shown_.Same(pixels, dac);
-}
-
 void Window::Show(const pc::FrameView& frame) {
     frameNumber_ = frame.number;
     frameTime_ = frame.time;

@@ -36,8 +36,8 @@ class Window {
     void SetVisible(bool visible);
     bool visible() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) != 0; }
 
-    // Whether these pixels through this colour table look exactly like the frame on show.
-    bool Shows(std::span<const std::uint8_t> pixels, const pc::Dac::Table& dac) const;
+    // The frame on show.
+    const pc::LastFrame& shown() const { return shown_; }
     // Shows the frame unless it looks exactly like the one on show.
     void Show(const pc::FrameView& frame);
     // Draws the frame on show again, after the window was uncovered or resized.

@@ -59,6 +59,7 @@
     AltRight: 0x38, CapsLock: 0x3a, NumLock: 0x45, ScrollLock: 0x46, MetaLeft: 0x5b,
     MetaRight: 0x5c,
   };
+  const kSpokenLines = 25;  // the live region keeps a screen's worth
   const kNamedCharacters = {Enter: 0x0d, NumpadEnter: 0x0d, Backspace: 0x08, Tab: 0x09, Escape: 0x1b};
 
   const element = (id) => document.getElementById(id);
@@ -69,11 +70,16 @@
   const endButton = element('end');
   const againButton = element('again');
   const fullscreenButton = element('fullscreen');
+  const controls = element('controls');
+  const flashNote = element('flash-note');
 
   // --- the 80x25 text screen ---------------------------------------------------------
+  // Each row written is also told, once, to a screen reader (the live region), as it is
+  // finished: not the whole screen again at every change.
   class TextScreen {
-    constructor(target) {
+    constructor(target, spoken) {
       this.target = target;
+      this.spoken = spoken;
       this.clear();
     }
     clear() {
@@ -83,6 +89,7 @@
       this.render();
     }
     newLine() {
+      this.speak(this.cells[this.row].join('').trimEnd());
       this.column = 0;
       if (++this.row < kRows) return;
       this.cells.shift();
@@ -106,12 +113,19 @@
     lines() {
       return this.cells.map((row) => row.join(''));
     }
+    speak(line) {
+      if (!line) return;
+      const said = document.createElement('p');
+      said.textContent = line;
+      this.spoken.append(said);
+      while (this.spoken.childElementCount > kSpokenLines) this.spoken.firstElementChild.remove();
+    }
     render() {
       this.target.textContent = this.lines().join('\n');
     }
   }
 
-  const text = new TextScreen(textElement);
+  const text = new TextScreen(textElement, element('spoken'));
   const picture = canvas.getContext('2d', {alpha: false});
   const image = picture.createImageData(canvas.width, canvas.height);
 
@@ -182,12 +196,14 @@
     showMode(kModeText);  // the window closes: what remains is the text screen
     if (message) text.write(new TextEncoder().encode(message + '\n'));
     endButton.hidden = true;
+    layOut();
     const finished = audio;
     if (finished) setTimeout(() => finished.close(), kCloseSoundAfterMs);
     module = null;
     loadModule().then((instance) => {
       module = instance;
       againButton.hidden = false;
+      flashNote.hidden = false;
     }, showLoadError);
   }
 
@@ -292,6 +308,7 @@
     state.phase = 'starting';
     ++state.runs;
     prompt.hidden = true;
+    flashNote.hidden = true;
     audio = await openSound();
     if (audio) {
       audioStart = audio.currentTime + kStartDelaySeconds;
@@ -300,6 +317,7 @@
     wallStart = performance.now() + kStartDelaySeconds * 1000;
     state.phase = 'running';
     endButton.hidden = false;
+    layOut();  // the controls are wider now
     requestAnimationFrame(animate);
     module.callMain([]);
   }
@@ -356,12 +374,17 @@
   // Keys held down, released when the page loses the focus (their key-up goes elsewhere).
   const held = new Set();
 
+  // Enter and Space on a focused control are the control's.
+  const pressesButton = (event) =>
+    isButton(event.target) && ['Enter', 'NumpadEnter', 'Space'].includes(event.code);
+
   function keyDown(event) {
     if (isPageKey(event)) {
       event.preventDefault();
       pageKey(event);
       return;
     }
+    if (pressesButton(event)) return;
     if (state.phase !== 'running') {
       // The intro starts when the key is let go (see keyUp); in a frame, no key of the
       // intro's scrolls the page around it.
@@ -392,7 +415,7 @@
       else prompt.textContent = kNoActivationPrompt;
       return;
     }
-    if (state.phase !== 'running' || isPageKey(event)) return;
+    if (state.phase !== 'running' || isPageKey(event) || pressesButton(event)) return;
     const scan = kShiftScanCodes[event.code] ?? kScanCodes[event.code];
     if (!held.has(scan)) return;
     module._tovel_key_release(scan);
@@ -426,6 +449,8 @@
   // 4:3 area. Again whenever the page's size or its device pixels change.
   const kUnitWidth = 320;
   const kUnitHeight = 240;
+  const kControlsMarginPx = 6;  // page.css: #controls' distance from the corner
+  const kControlsShownMs = 2000;
 
   function pictureBox(width, height) {
     const whole = Math.min(Math.floor(width / kUnitWidth), Math.floor(height / kUnitHeight));
@@ -450,6 +475,23 @@
     pixelRatioQuery?.removeEventListener('change', layOut);
     pixelRatioQuery = matchMedia(`(resolution: ${ratio}dppx)`);
     pixelRatioQuery.addEventListener('change', layOut);
+    // The controls sit in the black border below or beside the picture where one is wide
+    // enough; else they cover the picture and hide while the pointer rests.
+    const below = (height - Math.floor((height - box.height) / 2) - box.height) / ratio;
+    const beside = (width - Math.floor((width - box.width) / 2) - box.width) / ratio;
+    const room = controls.getBoundingClientRect();
+    const margin = 2 * kControlsMarginPx;
+    document.body.classList.toggle('controls-over-picture',
+        below < room.height + margin && beside < room.width + margin);
+  }
+
+  // Over the picture, the controls show while the pointer moves and a while after.
+  let restingTimer = null;
+  function pointerMoved() {
+    document.body.classList.remove('pointer-resting');
+    clearTimeout(restingTimer);
+    restingTimer = setTimeout(() => document.body.classList.add('pointer-resting'),
+                              kControlsShownMs);
   }
 
   // --- fullscreen and screenshots --------------------------------------------------------
@@ -496,7 +538,10 @@
   }
 
   layOut();
+  pointerMoved();
   window.addEventListener('resize', layOut);
+  window.addEventListener('pointermove', pointerMoved);
+  window.addEventListener('pointerdown', pointerMoved);
   window.addEventListener('keydown', keyDown);
   window.addEventListener('keyup', keyUp);
   window.addEventListener('blur', releaseAll);
@@ -561,6 +606,7 @@
     state.loadError = error.message;
     prompt.hidden = false;
     prompt.classList.add('error');
+    flashNote.hidden = true;
     prompt.textContent = `cannot start: ${error.message}`;
   }
 

@@ -45,14 +45,7 @@ pc::Nanos WebHost::ClockNow() const {
 
 void WebHost::PaceTo(pc::Machine& machine, pc::Nanos t) {
     SendSound(machine.now());
-    const bool tick = t == pc::TickTime(machine.ticks() + 1);
-    // A frame that the page would not show or that looks like the one on show need not be
-    // waited for: nothing runs before it, so nothing is shown or heard early (as in the
-    // window).
-    if (!tick && pc::IsFrameStart(t) &&
-        (machine.videoMode() != pc::kModeGraphics ||
-         Shows(machine.Screen(), machine.dac().table())))
-        return;
+    if (machine.FrameNeedsNoWait(t, &shown_)) return;  // as in the window
     bool slept = false;
     for (pc::Nanos wait = t - ClockNow(); wait > 0; wait = t - ClockNow()) {
         Sleep(wait + kWakeSlack);
@@ -87,10 +80,6 @@ void WebHost::ConsoleWrite(std::string_view text) {
 
 void WebHost::ConsoleClear() {
     page::ConsoleClear(pc::Machine::Current().now());
-}
-
-bool WebHost::Shows(std::span<const std::uint8_t> pixels, const pc::Dac::Table& dac) const {
-    return shown_.Same(pixels, dac);
 }
 
 void WebHost::OnFrame(const pc::FrameView& frame) {

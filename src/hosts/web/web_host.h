@@ -26,7 +26,6 @@ class WebHost : public pc::Host {
     void OnPowerOff(pc::Nanos time) override;
 
   private:
-    bool Shows(std::span<const std::uint8_t> pixels, const pc::Dac::Table& dac) const;
     pc::Nanos ClockNow() const;
     void SendSound(pc::Nanos until);  // renders up to until, sent in pieces
     void FlushSound();
