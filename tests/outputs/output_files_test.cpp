@@ -35,6 +35,14 @@ using namespace std::chrono_literals;
 constexpr auto kBetweenSignals = 100ms;
 using Output = ChildProcess::Setup::Output;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 constexpr auto kRunLimit = 120s;
 // The scroller sped up: a whole run in about 36 s of machine time.
 const std::vector<std::string> kQuickRun = {"--headless", "--data", "data", "--hold-key", "27:200"};
@@ -525,9 +533,7 @@ TEST(OutputFiles, ResourceLimitsEndWithTheirReasonAndNoTemporary) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
-#if defined(__SANITIZE_ADDRESS__)
-        if (c.resource == RLIMIT_AS) continue;  // the sanitizer's shadow memory needs more
-#endif
+        if (kAddressSanitizer && c.resource == RLIMIT_AS) continue;  // its shadow memory needs more
         TempDirectory dir;
         WriteData(dir.path() / "data");
         // An earlier file that stays as it was, under another name than the target's.
