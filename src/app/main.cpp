@@ -41,8 +41,8 @@ int Run(int argc, char** argv) {
     if (options.help) return Print(app::Usage());
     if (options.version) return Print(app::VersionLine() + "\n");
 
-    const std::filesystem::path dataDirectory =
-        app::FindDataDirectory(options.dataDirectory, argv[0], tovel::kDataProbeFile);
+    const std::filesystem::path dataDirectory = app::FindDataDirectory(
+        options.dataDirectory, app::ProgramDataPlaces(argv[0]), tovel::kDataFiles);
     std::vector<std::filesystem::path> inputs;
     for (const char* name : tovel::kDataFiles) inputs.push_back(dataDirectory / name);
     std::string outputError = app::CheckOutputs(options, inputs);

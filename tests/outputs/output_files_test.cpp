@@ -2,6 +2,9 @@
 // the real binary in a directory of its own and then checks every entry of that directory.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,8 +74,10 @@ struct RunResult {
 };
 
 RunResult RunTovel(const fs::path& directory, const std::vector<std::string>& arguments,
-                   Output output = Output::File, const fs::path& outputFile = "/dev/null") {
+                   Output output = Output::File, const fs::path& outputFile = "/dev/null",
+                   std::optional<uid_t> user = {}) {
     ChildProcess::Setup setup;
+    setup.user = user;
     setup.args = {TOVEL_BINARY};
     setup.args.insert(setup.args.end(), arguments.begin(), arguments.end());
     setup.directory = directory;
@@ -100,13 +105,14 @@ struct Expect {
         kPresent,  // there, whatever it holds
     };
     Expect(std::string name, Kind kind, std::string bytes = {},
-           fs::perms perms = fs::perms::unknown)
-        : name(std::move(name)), kind(kind), bytes(std::move(bytes)), perms(perms) {}
+           fs::perms perms = fs::perms::unknown, std::optional<uid_t> owner = {})
+        : name(std::move(name)), kind(kind), bytes(std::move(bytes)), perms(perms), owner(owner) {}
 
     std::string name;  // relative to the case's directory
     Kind kind;
     std::string bytes;
-    fs::perms perms;  // checked unless unknown
+    fs::perms perms;             // checked unless unknown
+    std::optional<uid_t> owner;  // and its group of the same number, where given
 };
 
 std::string CheckRecording(const fs::path& path) {
@@ -135,6 +141,10 @@ std::string Check(const fs::path& directory, const Expect& expect) {
     if (expect.perms != fs::perms::unknown &&
         (status.permissions() & fs::perms::mask) != expect.perms)
         return "permissions changed";
+    struct stat info {};
+    if (expect.owner && (::lstat(path.c_str(), &info) != 0 || info.st_uid != *expect.owner ||
+                         info.st_gid != *expect.owner))
+        return "owner or group changed";
     switch (expect.kind) {
         case Expect::kBytes:
             return ReadFile(path) == expect.bytes ? "" : "other bytes";
@@ -173,7 +183,106 @@ struct Case {
     int code;
     const char* says;  // on standard error
     std::vector<Expect> after;
+    std::optional<uid_t> user = {};  // the run as this user
 };
+
+// The user and group nobody, who owns nothing of the test's.
+constexpr uid_t kNobody = 65534;
+
+// Sets a file's attributes (chattr); false where the file system or the user may not.
+bool SetAttributes(const fs::path& path, int flags) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0) return false;
+    const bool set = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return set;
+}
+
+// Clears what SetAttributes may have set below directory, so that it can be removed.
+void ClearAttributes(const fs::path& directory) {
+    for (const auto& entry : fs::recursive_directory_iterator(directory))
+        if (entry.symlink_status().type() == fs::file_type::regular) SetAttributes(entry.path(), 0);
+}
+
+// The cases of a shared machine, where the run acts as root or as another user.
+void AddSharedMachineCases(std::vector<Case>& cases) {
+    if (::geteuid() != 0) return;  // only root can make another user's files
+    {
+        TempDirectory probe;
+        WriteFile(probe.path() / "file", "");
+        if (!SetAttributes(probe.path() / "file", FS_APPEND_FL)) return;
+        SetAttributes(probe.path() / "file", 0);
+    }
+    const auto withAttribute = [](const char* name, int flags) {
+        return [=](const fs::path& dir) {
+            WriteFile(dir / name, "old");
+            SetAttributes(dir / name, flags);
+        };
+    };
+    // The data readable by nobody, in a sticky directory everyone may write.
+    const auto shared = [](const fs::path& dir) {
+        fs::permissions(dir, fs::perms::all | fs::perms::sticky_bit);
+        for (const auto& entry : fs::recursive_directory_iterator(dir))
+            fs::permissions(entry.path(), fs::perms::others_read | fs::perms::others_exec,
+                            fs::perm_options::add);
+    };
+    const Expect kept("victim.vgm", Expect::kBytes, "victim's", fs::perms::unknown, kNobody);
+    const std::vector<Case> more = {
+        {"an append-only target loses the whole run at the final rename",
+         withAttribute("ao.vgm", FS_APPEND_FL),
+         {"--record-opl", "ao.vgm"},
+         Output::File,
+         pc::kExitCannotRecord,
+         "cannot write 'ao.vgm': it is append-only (chattr +a)",
+         {{"ao.vgm", Expect::kBytes, "old"}}},
+        {"an immutable target loses the whole run at the final rename",
+         withAttribute("im.mkv", FS_IMMUTABLE_FL),
+         {"--record", "im.mkv"},
+         Output::File,
+         pc::kExitCannotRecord,
+         "cannot write 'im.mkv': it is immutable (chattr +i)",
+         {{"im.mkv", Expect::kBytes, "old"}}},
+        {"another user's file in a sticky directory loses the whole run at the final rename",
+         [&](const fs::path& dir) {
+             shared(dir);
+             WriteFile(dir / "root.vgm", "root's");
+             fs::permissions(dir / "root.vgm", fs::perms::all);
+         },
+         {"--record-opl", "root.vgm"},
+         Output::File,
+         pc::kExitCannotRecord,
+         "cannot write 'root.vgm': it belongs to another user in a sticky directory",
+         {{"root.vgm", Expect::kBytes, "root's"}},
+         kNobody},
+        {"a link another user planted in a sticky world-writable directory replaces the file "
+         "it points to (around protected_symlinks)",
+         [&](const fs::path& dir) {
+             shared(dir);
+             fs::create_directory(dir / "tmp");
+             fs::permissions(dir / "tmp", fs::perms::all | fs::perms::sticky_bit);
+             WriteFile(dir / "victim.vgm", "victim's");
+             ::chown((dir / "victim.vgm").c_str(), kNobody, kNobody);
+             fs::create_symlink("../victim.vgm", dir / "tmp" / "link.vgm");
+             ::lchown((dir / "tmp" / "link.vgm").c_str(), kNobody, kNobody);
+         },
+         {"--record-opl", "tmp/link.vgm"},
+         Output::File,
+         pc::kExitCannotRecord,
+         "it goes through 'tmp/link.vgm', a symbolic link of another user in a shared directory",
+         {{"tmp", Expect::kPresent}, {"tmp/link.vgm", Expect::kLink, "../victim.vgm"}, kept}},
+        {"root replacing another user's file makes it root's",
+         [](const fs::path& dir) {
+             WriteFile(dir / "theirs.vgm", "old");
+             ::chown((dir / "theirs.vgm").c_str(), kNobody, kNobody);
+         },
+         {"--record-opl", "theirs.vgm"},
+         Output::File,
+         pc::kExitOk,
+         "",
+         {{"theirs.vgm", Expect::kVgm, {}, fs::perms::unknown, kNobody}}},
+    };
+    cases.insert(cases.end(), more.begin(), more.end());
+}
 
 TEST(OutputFiles, EveryRunWritesReplacesOrRefusesAsItSays) {
     const bool root = ::geteuid() == 0;
@@ -196,7 +305,7 @@ TEST(OutputFiles, EveryRunWritesReplacesOrRefusesAsItSays) {
         };
     };
     const fs::perms kReadOnly = fs::perms::owner_read | fs::perms::group_read;
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {"a refused run removes an earlier VGM",
          [](const fs::path& dir) { WriteFile(dir / "a.vgm", "keep"); },
          {"--record-opl", "a.vgm", "--record", "nodir/x.mkv"},
@@ -325,6 +434,20 @@ TEST(OutputFiles, EveryRunWritesReplacesOrRefusesAsItSays) {
          pc::kExitConsoleLost,
          "tovel: the console went away (standard output: Broken pipe)",
          {{"piped.mkv", Expect::kRecording}, {"piped.vgm", Expect::kVgm}}},
+        {"a VGM written over standard output's file loses the text screens",
+         [](const fs::path& dir) { WriteFile(dir / "log", "log\n"); },
+         {"--record-opl", "log"},
+         Output::AppendedFile,
+         pc::kExitCannotRecord,
+         "cannot write 'log': it is the same file as standard output",
+         {{"log", Expect::kBytes, "log\n"}}},
+        {"a recording to /dev/stdout, a file, loses the text screens",
+         [](const fs::path& dir) { WriteFile(dir / "log", "log\n"); },
+         {"--record", "/dev/stdout"},
+         Output::AppendedFile,
+         pc::kExitCannotRecord,
+         "cannot write '/dev/stdout': it is the same file as standard output",
+         {{"log", Expect::kBytes, "log\n"}}},
         {"a closed standard output goes unnoticed (or takes an output's descriptor)",
          none,
          {"--record-opl", "closed.vgm"},
@@ -333,6 +456,7 @@ TEST(OutputFiles, EveryRunWritesReplacesOrRefusesAsItSays) {
          "(standard output: Bad file descriptor)",
          {{"closed.vgm", Expect::kVgm}}},
     };
+    AddSharedMachineCases(cases);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
         TempDirectory dir;
@@ -341,7 +465,10 @@ TEST(OutputFiles, EveryRunWritesReplacesOrRefusesAsItSays) {
         std::set<std::string> expected = Entries(dir.path());
         std::vector<std::string> arguments = kQuickRun;
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-        const RunResult run = RunTovel(dir.path(), arguments, c.output);
+        const fs::path log = dir.path() / "log";
+        const RunResult run =
+            RunTovel(dir.path(), arguments, c.output,
+                     c.output == Output::AppendedFile ? log : fs::path("/dev/null"), c.user);
         ASSERT_TRUE(run.code.has_value()) << "the run did not end";
         EXPECT_EQ(*run.code, c.code) << run.errors;
         EXPECT_NE(run.errors.find(c.says), std::string::npos) << run.errors;
@@ -354,6 +481,7 @@ TEST(OutputFiles, EveryRunWritesReplacesOrRefusesAsItSays) {
             EXPECT_EQ(Check(dir.path(), e), "") << e.name;
         }
         EXPECT_EQ(Entries(dir.path()), expected) << "nothing else, no temporary file";
+        ClearAttributes(dir.path());
     }
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
