@@ -15,19 +15,19 @@ ChipSoundThread::~ChipSoundThread() {
 }
 
 void ChipSoundThread::Write(pc::Nanos time, std::uint8_t reg, std::uint8_t value) {
-    {
-        std::lock_guard lock(mutex_);
-        requests_.push_back({.time = time, .reg = reg, .value = value});
-    }
-    changed_.notify_all();
+    // Kept here until sound is asked for: the thread needs them only then, and waking it
+    // for every write would cost more than rendering.
+    pending_.push_back({.time = time, .reg = reg, .value = value});
 }
 
 void ChipSoundThread::RenderUntil(pc::Nanos until, bool keep) {
     {
         std::lock_guard lock(mutex_);
+        requests_.insert(requests_.end(), pending_.begin(), pending_.end());
         requests_.push_back({.render = true, .keep = keep, .time = until});
         requestedUntil_ = until;
     }
+    pending_.clear();
     changed_.notify_all();
 }
 
@@ -60,11 +60,13 @@ void ChipSoundThread::Run() {
 
 void ChipSoundThread::Render() {
     std::vector<std::int16_t> sound;
+    std::vector<std::int16_t> discarded;
+    std::vector<Request> batch;
     std::unique_lock lock(mutex_);
     while (true) {
         changed_.wait(lock, [&] { return stopping_ || !requests_.empty(); });
         if (stopping_) return;
-        std::deque<Request> batch;
+        batch.clear();
         batch.swap(requests_);
         lock.unlock();
         pc::Nanos rendered = -1;
@@ -73,7 +75,7 @@ void ChipSoundThread::Render() {
                 chip_.OnChipWrite(request.time, request.reg, request.value);
                 continue;
             }
-            std::vector<std::int16_t> discarded;
+            discarded.clear();
             chip_.RenderUntil(request.time, request.keep ? sound : discarded);
             rendered = request.time;
         }

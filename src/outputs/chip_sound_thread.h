@@ -4,7 +4,6 @@
 
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -47,7 +46,8 @@ class ChipSoundThread {
     sound::ChipRenderer chip_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<Request> requests_;
+    std::vector<Request> pending_;  // the caller's writes since its last request of sound
+    std::vector<Request> requests_;
     std::vector<std::int16_t> ready_;
     pc::Nanos renderedUntil_ = 0;
     pc::Nanos requestedUntil_ = 0;
