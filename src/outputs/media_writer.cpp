@@ -16,6 +16,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "machine/frames.h"
 #include "machine/machine_time.h"
 #include "outputs/frame_image.h"
 #include "outputs/output_file.h"
@@ -40,7 +41,7 @@ struct ContainerFormat {
 };
 
 // The VGA pixel is 1.2 times as tall as it is wide: 320 x 200 shows as 4:3.
-constexpr AVRational kVgaPixelAspect{5, 6};
+constexpr AVRational kVgaPixelAspect{pc::kPixelAspectWidth, pc::kPixelAspectHeight};
 constexpr AVRational kSquarePixels{1, 1};
 
 // Lossless: FFV1 keeps every pixel and FLAC every sample at the chip's rate, each pixel as
