@@ -16,6 +16,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "machine/frames.h"
 #include "machine/machine_time.h"
 #include "outputs/frame_image.h"
 #include "outputs/output_file.h"
@@ -45,7 +46,7 @@ struct ContainerFormat {
 constexpr const char* kAacCoder = "fast";
 
 // The VGA pixel is 1.2 times as tall as it is wide: 320 x 200 shows as 4:3.
-constexpr AVRational kVgaPixelAspect{5, 6};
+constexpr AVRational kVgaPixelAspect{pc::kPixelAspectWidth, pc::kPixelAspectHeight};
 constexpr AVRational kSquarePixels{1, 1};
 
 // Lossless: FFV1 keeps every pixel and FLAC every sample at the chip's rate, each pixel as
@@ -251,12 +252,12 @@ struct Impl {
         return true;
     }
 
-    // FFmpeg writes the temporary file by name; "file:" keeps a name that looks like a
+    // FFmpeg writes the file by name; "file:" keeps a name that looks like a
     // URL (http:, pipe:) a file name.
     bool CreateFile() {
         file = OutputFile::Create(settings.path, error);
         if (!file) return false;
-        const std::string url = "file:" + file->temporary().string();
+        const std::string url = "file:" + file->writerPath().string();
         av_free(container->url);
         container->url = av_strdup(url.c_str());  // where the fast start reads the file back
         if (const int r = avio_open(&container->pb, url.c_str(), AVIO_FLAG_WRITE); r < 0)
