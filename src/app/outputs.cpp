@@ -23,7 +23,11 @@ std::vector<std::unique_ptr<pc::MachineObserver>> CreateOutputs(
     if (!options.record.empty()) {
         const outputs::RecorderSettings settings{
             .path = options.record,
-            .scale = options.recordScale,
+            .request = {.scale = options.recordScale,
+                        .height = options.recordHeight,
+                        .framesPerSecond = options.recordFps},
+            .from = options.from.value_or(0),
+            .to = options.to,
             .progressBar = options.headless && ::isatty(STDERR_FILENO),
             .expectedRunTime = IntroRunTime(),
         };
@@ -32,7 +36,8 @@ std::vector<std::unique_ptr<pc::MachineObserver>> CreateOutputs(
         created.push_back(std::move(recorder));
     }
     if (!options.recordOpl.empty()) {
-        auto vgm = outputs::VgmWriter::Create(options.recordOpl, error);
+        auto vgm = outputs::VgmWriter::Create(options.recordOpl, error, options.from.value_or(0),
+                                              options.to);
         if (!vgm) return {};
         created.push_back(std::move(vgm));
     }
