@@ -10,12 +10,16 @@
 
 namespace app {
 
-std::vector<std::unique_ptr<pc::MachineObserver>> CreateOutputs(
-    const Options& options, const std::vector<std::filesystem::path>& inputs, std::string& error) {
+std::string CheckOutputs(const Options& options, const std::vector<std::filesystem::path>& inputs) {
     std::vector<std::filesystem::path> targets;
     if (!options.record.empty()) targets.emplace_back(options.record);
     if (!options.recordOpl.empty()) targets.emplace_back(options.recordOpl);
-    error = outputs::CheckOutputTargets(targets, inputs);
+    return outputs::CheckOutputTargets(targets, inputs);
+}
+
+std::vector<std::unique_ptr<pc::MachineObserver>> CreateOutputs(
+    const Options& options, const std::vector<std::filesystem::path>& inputs, std::string& error) {
+    error = CheckOutputs(options, inputs);
     if (!error.empty()) return {};
 
     // The recording first: its format is checked before any file is made.

@@ -33,7 +33,8 @@ void ChipSoundThread::RenderUntil(pc::Nanos until, bool keep) {
 
 void ChipSoundThread::Take(std::vector<std::int16_t>& out, pc::Nanos rendered) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return renderedUntil_ >= rendered; });
+    changed_.wait(lock, [&] { return failure_ || renderedUntil_ >= rendered; });
+    if (failure_) std::rethrow_exception(failure_);
     out.insert(out.end(), ready_.begin(), ready_.end());
     ready_.clear();
 }
@@ -48,6 +49,16 @@ void ChipSoundThread::TakeAll(std::vector<std::int16_t>& out) {
 }
 
 void ChipSoundThread::Run() {
+    try {
+        Render();
+    } catch (...) {
+        std::lock_guard lock(mutex_);
+        failure_ = std::current_exception();
+    }
+    changed_.notify_all();
+}
+
+void ChipSoundThread::Render() {
     std::vector<std::int16_t> sound;
     std::vector<std::int16_t> discarded;
     std::vector<Request> batch;

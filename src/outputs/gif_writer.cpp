@@ -66,9 +66,10 @@ IndexedArea Index(const std::vector<Colour>& colours) {
             area.table.push_back(colour);
             continue;
         }
+        const Colour wanted = colour;  // clang 14 captures no structured binding
         const auto nearest = std::min_element(
             area.table.begin(), area.table.end(),
-            [&](Colour a, Colour b) { return Distance(a, colour) < Distance(b, colour); });
+            [&](Colour a, Colour b) { return Distance(a, wanted) < Distance(b, wanted); });
         index[colour] = static_cast<std::uint8_t>(nearest - area.table.begin());
     }
     area.indices.reserve(colours.size());

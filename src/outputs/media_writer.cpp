@@ -16,6 +16,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "machine/frames.h"
 #include "machine/machine_time.h"
 #include "outputs/frame_image.h"
 #include "outputs/output_file.h"
@@ -34,13 +35,18 @@ struct ContainerFormat {
     AVRational pixelAspect;
     const char* audioEncoder;
     AVSampleFormat sampleFormat;
-    int sampleRate;    // 0: the chip's own rate, kept as it is
-    int audioBitRate;  // 0: lossless
-    bool fastStart;    // the index at the front, for playing while downloading
+    int sampleRate;          // 0: the chip's own rate, kept as it is
+    int audioBitRate;        // 0: lossless
+    const char* audioCoder;  // the AAC encoder's search for its quantizers; nullptr: none
+    bool fastStart;          // the index at the front, for playing while downloading
 };
 
+// FFmpeg's fast AAC coder: some 3.5 times quicker than its default (twoloop) on the
+// intro's sound, within about 1 dB of its signal-to-noise ratio at this rate (README).
+constexpr const char* kAacCoder = "fast";
+
 // The VGA pixel is 1.2 times as tall as it is wide: 320 x 200 shows as 4:3.
-constexpr AVRational kVgaPixelAspect{5, 6};
+constexpr AVRational kVgaPixelAspect{pc::kPixelAspectWidth, pc::kPixelAspectHeight};
 constexpr AVRational kSquarePixels{1, 1};
 
 // Lossless: FFV1 keeps every pixel and FLAC every sample at the chip's rate, each pixel as
@@ -48,9 +54,9 @@ constexpr AVRational kSquarePixels{1, 1};
 // pixels, since sites and many players ignore a sample aspect.
 constexpr ContainerFormat kFormats[] = {
     {RecordingKind::kLossless, "matroska", "ffv1", AV_PIX_FMT_BGR0, true, kVgaPixelAspect, "flac",
-     AV_SAMPLE_FMT_S16, 0, 0, false},
+     AV_SAMPLE_FMT_S16, 0, 0, nullptr, false},
     {RecordingKind::kSharing, "mp4", "libx264", AV_PIX_FMT_YUV420P, false, kSquarePixels, "aac",
-     AV_SAMPLE_FMT_FLTP, 48'000, 192'000, true},
+     AV_SAMPLE_FMT_FLTP, 48'000, 192'000, kAacCoder, true},
 };
 
 constexpr int kDefaultAudioFrameSize = 4096;
@@ -217,6 +223,7 @@ struct Impl {
         audio->time_base = {1, audio->sample_rate};
         audio->bit_rate = format->audioBitRate;
         audio->flags |= AV_CODEC_FLAG_BITEXACT;
+        if (format->audioCoder) av_opt_set(audio->priv_data, "aac_coder", format->audioCoder, 0);
         if (container->oformat->flags & AVFMT_GLOBALHEADER)
             audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         if (const int r = avcodec_open2(audio, &codec, nullptr); r < 0)
@@ -245,12 +252,12 @@ struct Impl {
         return true;
     }
 
-    // FFmpeg writes the temporary file by name; "file:" keeps a name that looks like a
+    // FFmpeg writes the file by name; "file:" keeps a name that looks like a
     // URL (http:, pipe:) a file name.
     bool CreateFile() {
         file = OutputFile::Create(settings.path, error);
         if (!file) return false;
-        const std::string url = "file:" + file->temporary().string();
+        const std::string url = "file:" + file->writerPath().string();
         av_free(container->url);
         container->url = av_strdup(url.c_str());  // where the fast start reads the file back
         if (const int r = avio_open(&container->pb, url.c_str(), AVIO_FLAG_WRITE); r < 0)

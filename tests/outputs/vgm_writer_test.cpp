@@ -31,7 +31,7 @@ constexpr pc::Nanos SampleStart(std::int64_t k) {
 
 TEST(VgmWriter, EveryWriteAtTheSampleItsTimeFallsOn) {
     struct Case {
-        std::string fault;
+        const char* fault;
         std::vector<std::pair<pc::Nanos, std::uint8_t>> writes;  // time, register (value = 7)
         pc::Nanos powerOff;
         std::vector<std::int64_t> samples;  // expected sample of each write

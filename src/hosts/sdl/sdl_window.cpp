@@ -18,11 +18,11 @@ namespace hosts {
 namespace {
 
 // 320 x 200 shown at 4:3: the window's unit is 320 x 240.
-constexpr int kAspectWidth = pc::kScreenWidth;
-constexpr int kAspectHeight = 240;
+constexpr int kAspectWidth = pc::kShownWidth;
+constexpr int kAspectHeight = pc::kShownHeight;
 // pHYs: 6 pixels per unit across, 5 down, so that viewers draw each pixel 1.2 times as tall.
-constexpr std::uint32_t kPixelsPerUnitAcross = 6;
-constexpr std::uint32_t kPixelsPerUnitDown = 5;
+constexpr std::uint32_t kPixelsPerUnitAcross = pc::kPixelAspectHeight;
+constexpr std::uint32_t kPixelsPerUnitDown = pc::kPixelAspectWidth;
 constexpr int kMostScreenshots = 10'000;
 // Where the kernel lists the GPUs' DRM devices; a render node is one for drawing alone.
 constexpr const char* kDrmDirectory = "/dev/dri";
