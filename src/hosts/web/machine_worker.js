@@ -13,6 +13,7 @@ const kMsPerSecond = 1000;
 // Between two of the worklet's reports the clock runs on by the wall clock, but no further
 // than this: a sound thread that stalls holds the machine back with it.
 const kLongestGuessMs = 100;
+const kPosterBytes = 320 * 200 * 4;  // RGBA
 
 const now = () => performance.timeOrigin + performance.now();  // the same in every thread
 
@@ -69,9 +70,16 @@ onmessage = ({data}) => {
   }
 };
 
+// The title picture, for the page's poster before the start.
+function poster() {
+  const at = module._tovel_poster();
+  return at ? module.HEAPU8.slice(at, at + kPosterBytes) : null;
+}
+
 createTovel({page}).then((instance) => {
   module = instance;
-  postMessage({kind: 'ready'});
+  const picture = poster();
+  postMessage({kind: 'ready', poster: picture}, picture ? [picture.buffer] : []);
 }, (error) => {
   postMessage({kind: 'failed', message: String(error?.message ?? error)});
 });

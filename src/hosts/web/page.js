@@ -186,7 +186,17 @@
   function showMode(mode) {
     state.mode = mode;
     canvas.hidden = mode !== kModeGraphics;
+    canvas.classList.remove('poster');
     textElement.hidden = mode === kModeGraphics;
+  }
+
+  // Before the start: the title picture, dimmed, behind the prompt.
+  function showPoster(rgba) {
+    image.data.set(rgba);
+    picture.putImageData(image, 0, 0);
+    canvas.classList.add('poster');
+    canvas.hidden = false;
+    textElement.hidden = true;
   }
 
   // Everything due by the sound being heard; of several frames only the last is drawn.
@@ -222,7 +232,7 @@
     if (finished) setTimeout(() => finished.close(), kCloseSoundAfterMs);
     machine.terminate();
     machine = null;
-    loadMachine().then((worker) => {
+    loadMachine().then(({worker}) => {
       machine = worker;
       againButton.hidden = false;
       flashNote.hidden = false;
@@ -327,6 +337,7 @@
     ++state.runs;
     prompt.hidden = true;
     flashNote.hidden = true;
+    showMode(kModeText);  // the poster goes
     audio = await openSound();
     wallStart = performance.now() + kStartDelaySeconds * 1000;
     if (audio) {
@@ -624,7 +635,7 @@
       worker.onmessage = ({data}) => {
         if (data.kind === 'ready') {
           ready = true;
-          resolve(worker);
+          resolve({worker, poster: data.poster});
         } else if (data.kind === 'failed') {
           fail(data.message);
         } else {
@@ -643,9 +654,9 @@
       throw new Error(`the page does not run from a file: ${kServeHint}`);
     try {
       // The worklet is fetched now, into the cache, so that the start need not wait for it.
-      const [worker, worklet] = await Promise.all([startWorker(), fetch(kWorkletFile)]);
+      const [machine, worklet] = await Promise.all([startWorker(), fetch(kWorkletFile)]);
       if (!worklet.ok) throw new Error(`${kWorkletFile}: HTTP ${worklet.status}`);
-      return worker;
+      return machine;
     } catch (error) {
       throw new Error((await missingFile()) ?? error.message ?? String(error));
     }
@@ -666,8 +677,9 @@
   document.body.classList.toggle('framed', state.framed);
   // Only where the browser allows it (a frame needs allow="fullscreen").
   fullscreenButton.hidden = !document.fullscreenEnabled;
-  loadMachine().then((worker) => {
+  loadMachine().then(({worker, poster}) => {
     machine = worker;
+    if (poster) showPoster(poster);
     state.phase = 'ready';
     state.readyMs = performance.now();
     prompt.textContent = kPrompt;

@@ -22,7 +22,10 @@ class TovelSound extends AudioWorkletProcessor {
     super();
     this.base = null;
     this.pieces = [];  // {firstPair, samples: Int16Array of interleaved stereo}
-    this.stats = {played: 0, missing: 0, late: 0, peak: 0, windowPeak: 0, windowEnd: 0};
+    // jumps: render quanta whose frame was not the one after the last (a loaded audio
+    // thread may render a frame twice and skip the next).
+    this.stats = {played: 0, missing: 0, late: 0, jumps: 0, peak: 0, windowPeak: 0, windowEnd: 0};
+    this.nextPair = null;
     this.block = {index: -1, hash: kFnvBasis, played: 0};
     this.blocks = [];  // [index, hash] of whole blocks not yet reported
     this.machinePort = null;
@@ -41,6 +44,10 @@ class TovelSound extends AudioWorkletProcessor {
     const stats = this.stats;
     const pieces = this.pieces;
     let pair = currentFrame - this.base;
+    if (this.nextPair !== null && pair !== this.nextPair) {
+      ++stats.jumps;
+      this.block.played = -Infinity;  // what it plays is not the block's sequence
+    }
     if (pair >= this.clockReportAt) {
       this.machinePort.postMessage(pair);
       this.clockReportAt = pair + kClockReportPairs;
@@ -77,6 +84,7 @@ class TovelSound extends AudioWorkletProcessor {
       stats.windowPeak = peak;
       stats.played += count;
     }
+    this.nextPair = pair;
     if (pair >= stats.windowEnd) {
       stats.peak = Math.max(stats.peak, stats.windowPeak);
       this.port.postMessage({pair, ...stats, blocks: this.blocks});
