@@ -11,6 +11,13 @@
 
 namespace pc {
 
+// On the PC's 4:3 monitor a mode 13h pixel is 1.2 times as tall as it is wide, its width to
+// its height 5:6: the 320 x 200 frame shows as 320 x 240 square pixels would.
+inline constexpr int kPixelAspectWidth = 5;
+inline constexpr int kPixelAspectHeight = 6;
+inline constexpr int kShownWidth = kScreenWidth;
+inline constexpr int kShownHeight = kScreenHeight * kPixelAspectHeight / kPixelAspectWidth;
+
 // The last frame kept, pixels and colour table, to tell whether the next one looks the same.
 class LastFrame {
   public:

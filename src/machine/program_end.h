@@ -6,9 +6,11 @@
 
 namespace pc {
 
-// Exit codes of the host, apart from the intro's own (0, 2..5, 30, 100, 200, 203, 204, 255).
+// Exit codes of the host, apart from the intro's own (pc.h: the DOS errors, the run-time
+// errors, kExitOk and kExitCtrlBreak); README.md documents them all.
 inline constexpr int kExitUsage = 64;
 inline constexpr int kExitNoDisplay = 69;
+inline constexpr int kExitOutOfMemory = 71;
 inline constexpr int kExitCannotRecord = 73;
 inline constexpr int kExitConsoleLost = 74;  // standard output failed; the outputs are complete
 

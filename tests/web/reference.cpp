@@ -1,7 +1,7 @@
 // What the native program shows and plays, for the page's end-to-end test: one headless
 // run of the whole intro, with
 //   - the RGBA pixels of the VGA frames asked for, in the order asked, to FRAMES_FILE;
-//   - the chip's sound as one line per block of 4096 frames ("index hash", 32-bit FNV-1a
+//   - the chip's sound as one line per block of kSoundBlockPairs ("index hash", 32-bit FNV-1a
 //     of the block's interleaved samples), as the page's sound worklet reports them;
 //   - the text screens (what was written to the console) to stdout.
 //
@@ -13,14 +13,15 @@
 #include <vector>
 
 #include "harness/test_machine.h"
+#include "hosts/web/page.h"
 #include "intro/intro.h"
 #include "machine/vga.h"
 #include "sound/chip_renderer.h"
 
 namespace {
 
-constexpr std::size_t kBlockFrames = 4096;
-constexpr int kChannels = 2;
+constexpr std::size_t kBlockFrames = hosts::page::kSoundBlockPairs;
+constexpr int kChannels = sound::kSamplesPerPair;
 constexpr int kRgbaBytes = 4;
 constexpr int kRgbChannels = 3;
 constexpr std::uint8_t kOpaque = 0xFF;

@@ -35,9 +35,8 @@ std::vector<std::uint8_t> IconRgb(int size) {
                     const int weight = Overlap(sx, n, dx, size) * Overlap(sy, n, dy, size);
                     const Rgb& c = art.palette[art.At(sx, sy)];
                     const int channels[kChannels] = {c.r, c.g, c.b};
-                    // The display's 6-bit to 8-bit conversion.
                     for (int k = 0; k < kChannels; ++k)
-                        sum[k] += weight * ((channels[k] << 2) | (channels[k] >> 4));
+                        sum[k] += weight * pc::Expand6To8(static_cast<std::uint8_t>(channels[k]));
                 }
             std::uint8_t* out = &rgb[(static_cast<std::size_t>(dy) * size + dx) * kChannels];
             for (int k = 0; k < kChannels; ++k)

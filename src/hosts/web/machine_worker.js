@@ -7,13 +7,13 @@
 'use strict';
 importScripts('tovel_intro.js');
 
-const kChipRate = 49716;
+const kChipRate = @TOVEL_CHIP_RATE@;  // sound/chip_renderer.h
 const kNanosPerMs = 1e6;
 const kMsPerSecond = 1000;
 // Between two of the worklet's reports the clock runs on by the wall clock, but no further
 // than this: a sound thread that stalls holds the machine back with it.
 const kLongestGuessMs = 100;
-const kPosterBytes = 320 * 200 * 4;  // RGBA
+const kPosterBytes = @TOVEL_SCREEN_WIDTH@ * @TOVEL_SCREEN_HEIGHT@ * 4;  // RGBA
 
 const now = () => performance.timeOrigin + performance.now();  // the same in every thread
 

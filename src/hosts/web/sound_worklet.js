@@ -3,11 +3,12 @@
 // chip's own rate, so the machine's sample pair p is context frame p + base. The samples
 // come from the machine's worker through a port of their own, and the worklet tells the
 // worker through it, this often, which sample pair is playing: the machine's clock.
-const kClockReportPairs = 497;  // about 10 ms
-const kReportPairs = 12429;  // about a quarter of a second at 49,716 Hz
+const kClockReportPairs = Math.round(@TOVEL_CHIP_RATE@ / 100);  // 10 ms
+const kReportPairs = Math.round(@TOVEL_CHIP_RATE@ / 4);  // a quarter of a second
 // Every whole block of this many sample pairs played is reported with a 32-bit FNV-1a
-// hash of its samples, so that a test can compare them with the native program's.
-const kBlockPairs = 4096;
+// hash of its samples, so that a test can compare them with the native program's
+// (hosts/web/page.h).
+const kBlockPairs = @TOVEL_SOUND_BLOCK_PAIRS@;
 const kFnvBasis = 2166136261;
 const kFnvPrime = 16777619;
 
