@@ -35,10 +35,16 @@ struct ContainerFormat {
     AVRational pixelAspect;
     const char* audioEncoder;
     AVSampleFormat sampleFormat;
-    int sampleRate;    // 0: the chip's own rate, kept as it is
-    int audioBitRate;  // 0: lossless
-    bool fastStart;    // the index at the front, for playing while downloading
+    int sampleRate;          // 0: the chip's own rate, kept as it is
+    int audioBitRate;        // 0: lossless
+    const char* audioCoder;  // the AAC encoder's search for its quantizers; nullptr: none
+    bool fastStart;          // the index at the front, for playing while downloading
 };
+
+// FFmpeg's fast AAC coder: about three times quicker than its default (twoloop) on the
+// intro's sound, within about 1 dB of its signal-to-noise ratio at this rate
+// (bench/aac_coders.sh).
+constexpr const char* kAacCoder = "fast";
 
 // The VGA pixel is 1.2 times as tall as it is wide: 320 x 200 shows as 4:3.
 constexpr AVRational kVgaPixelAspect{pc::kPixelAspectWidth, pc::kPixelAspectHeight};
@@ -49,9 +55,9 @@ constexpr AVRational kSquarePixels{1, 1};
 // pixels, since sites and many players ignore a sample aspect.
 constexpr ContainerFormat kFormats[] = {
     {RecordingKind::kLossless, "matroska", "ffv1", AV_PIX_FMT_BGR0, true, kVgaPixelAspect, "flac",
-     AV_SAMPLE_FMT_S16, 0, 0, false},
+     AV_SAMPLE_FMT_S16, 0, 0, nullptr, false},
     {RecordingKind::kSharing, "mp4", "libx264", AV_PIX_FMT_YUV420P, false, kSquarePixels, "aac",
-     AV_SAMPLE_FMT_FLTP, 48'000, 192'000, true},
+     AV_SAMPLE_FMT_FLTP, 48'000, 192'000, kAacCoder, true},
 };
 
 constexpr int kDefaultAudioFrameSize = 4096;
@@ -218,6 +224,7 @@ struct Impl {
         audio->time_base = {1, audio->sample_rate};
         audio->bit_rate = format->audioBitRate;
         audio->flags |= AV_CODEC_FLAG_BITEXACT;
+        if (format->audioCoder) av_opt_set(audio->priv_data, "aac_coder", format->audioCoder, 0);
         if (container->oformat->flags & AVFMT_GLOBALHEADER)
             audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         if (const int r = avcodec_open2(audio, &codec, nullptr); r < 0)
