@@ -10,6 +10,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "hosts/sdl/surface_painter.h"
 #include "hosts/sdl/window_icon.h"
 #include "png/png_writer.h"
 
@@ -74,17 +75,12 @@ bool HasGpu(SDL_Window* window) {
     return true;
 }
 
-// The accelerated renderer where a GPU draws (it scales for free), else SDL's software
-// renderer straight into the window system's own image, with no OpenGL step in between.
-// A renderer named in SDL_RENDER_DRIVER is taken as asked.
-SDL_Renderer* CreateRenderer(SDL_Window* window) {
+// The accelerated renderer, which scales for free, where a GPU draws or a renderer is named
+// in SDL_RENDER_DRIVER; null elsewhere, where the window is drawn by a SurfacePainter.
+SDL_Renderer* CreateAcceleratedRenderer(SDL_Window* window) {
     const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-    if ((named && *named) || HasGpu(window)) {
-        if (SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0)) return renderer;
-    }
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    return renderer ? renderer : SDL_CreateRenderer(window, -1, 0);
+    if ((named && *named) || HasGpu(window)) return SDL_CreateRenderer(window, -1, 0);
+    return nullptr;
 }
 
 }  // namespace
@@ -101,7 +97,18 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
                          kAspectWidth * settings.scale, kAspectHeight * settings.scale, flags);
     if (window->window_) {
         SetWindowIcon(window->window_);
-        window->renderer_ = CreateRenderer(window->window_);
+        window->renderer_ = CreateAcceleratedRenderer(window->window_);
+    }
+    if (window->window_ && !window->renderer_) {
+        // Straight to the window system's own image, with no OpenGL step in between.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        window->painter_ = std::make_unique<SurfacePainter>(window->window_, PictureRect);
+        if (window->painter_->usable()) {
+            window->Finish();
+            return window;
+        }
+        window->painter_.reset();
+        window->renderer_ = SDL_CreateRenderer(window->window_, -1, 0);
     }
     if (window->renderer_)
         window->texture_ =
@@ -112,9 +119,13 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
         return nullptr;
     }
     SDL_SetTextureBlendMode(window->texture_, SDL_BLENDMODE_NONE);  // a plain copy
-    SDL_SetWindowMinimumSize(window->window_, kAspectWidth, kAspectHeight);
-    SDL_ShowCursor(SDL_DISABLE);
+    window->Finish();
     return window;
+}
+
+void Window::Finish() {
+    SDL_SetWindowMinimumSize(window_, kAspectWidth, kAspectHeight);
+    SDL_ShowCursor(SDL_DISABLE);
 }
 
 Window::~Window() {
@@ -140,6 +151,11 @@ void Window::Show(const pc::FrameView& frame) {
     frameNumber_ = frame.number;
     frameTime_ = frame.time;
     if (!shown_.Keep(frame)) return;
+    if (painter_) {
+        ShownRgb(rgb_);
+        painter_->Paint(rgb_, pc::kScreenWidth, pc::kScreenHeight);
+        return;
+    }
 
     const pc::RgbTable rgb = pc::ExpandDac(shown_.dac());
     std::array<Uint32, pc::Dac::kEntries> colours;
@@ -159,6 +175,12 @@ void Window::Show(const pc::FrameView& frame) {
 }
 
 void Window::Redraw() {
+    if (painter_) {
+        painter_->Invalidate();
+        painter_->Paint(shown_.empty() ? std::span<const std::uint8_t>() : rgb_, pc::kScreenWidth,
+                        pc::kScreenHeight);
+        return;
+    }
     int width = 0;
     int height = 0;
     SDL_GetRendererOutputSize(renderer_, &width, &height);
@@ -174,18 +196,17 @@ void Window::ToggleFullscreen() {
     Redraw();
 }
 
-std::vector<std::uint8_t> Window::ShownRgb() const {
+void Window::ShownRgb(std::vector<std::uint8_t>& rgb) const {
     const pc::RgbTable colours = pc::ExpandDac(shown_.dac());
-    std::vector<std::uint8_t> rgb;
-    rgb.reserve(shown_.pixels().size() * 3);
+    rgb.clear();
     for (const std::uint8_t index : shown_.pixels())
         rgb.insert(rgb.end(), colours[index].begin(), colours[index].end());
-    return rgb;
 }
 
 std::filesystem::path Window::SaveScreenshot(const std::filesystem::path& directory) const {
     if (shown_.empty()) return {};
-    const std::vector<std::uint8_t> rgb = ShownRgb();
+    std::vector<std::uint8_t> rgb;
+    ShownRgb(rgb);
     char time[32];
     std::snprintf(time, sizeof time, "%.9f", pc::ToSeconds(frameTime_));
     const png::PngImage image{

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/sdl/surface_painter.h"
 #include "machine/frames.h"
 #include "machine/machine.h"
 
@@ -49,11 +50,17 @@ class Window {
 
   private:
     Window() = default;
-    std::vector<std::uint8_t> ShownRgb() const;
+    // The window's last settings, once it can draw.
+    void Finish();
+    // The frame on show as RGB, 320 x 200.
+    void ShownRgb(std::vector<std::uint8_t>& rgb) const;
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
+    // Where no GPU draws, instead of the renderer: the picture scaled on the CPU.
+    std::unique_ptr<SurfacePainter> painter_;
+    std::vector<std::uint8_t> rgb_;  // the frame the painter shows
 
     pc::LastFrame shown_;
     std::int64_t frameNumber_ = 0;
