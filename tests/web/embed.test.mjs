@@ -53,7 +53,8 @@ test('embedded on another origin: starts, fits its frame, plays and keeps its ke
   await page.keyboard.press('ArrowDown');
   assert.equal(await page.evaluate(() => window.scrollY), 0);
   await page.keyboard.press('Escape');
-  assert.ok(await peekUntil(frame.client, `tovel.state.phase === 'ended'`, 5000), 'ended by Escape');
+  assert.ok(await peekUntil(frame.client, `tovel.state.phase === 'ended'`, 5000),
+            'ended by Escape');
   assert.equal(await peek(frame.client, 'document.body.dataset.exitCode'), '255');
   await page.close();
 });

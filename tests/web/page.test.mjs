@@ -46,7 +46,8 @@ const padded = (line) => line.padEnd(80, ' ');
 test('the whole intro: frames, sound and text screens as the native program, a held key, ' +
      'exit 0', {timeout: 180000}, async (t) => {
   const {page, errors} = await openPage();
-  assert.match(await page.$eval('#prompt', (e) => e.textContent), /click, tap or press a key to start/);
+  assert.match(await page.$eval('#prompt', (e) => e.textContent),
+               /click, tap or press a key to start/);
   await page.click('#stage');
 
   const snapshots = [];
