@@ -7,7 +7,7 @@ namespace tovel::test {
 namespace {
 
 // 64-bit FNV-1a over 8-byte words: fast and stable across runs and machines.
-std::uint64_t HashBytes(std::uint64_t hash, const std::uint8_t* data, std::size_t size) {
+std::uint64_t ContinueHash(std::uint64_t hash, const std::uint8_t* data, std::size_t size) {
     constexpr std::uint64_t kPrime = 0x100000001b3ULL;
     std::size_t i = 0;
     for (; i + 8 <= size; i += 8) {
@@ -24,8 +24,13 @@ constexpr std::uint64_t kHashSeed = 0xcbf29ce484222325ULL;
 }  // namespace
 
 std::uint64_t HashFrame(const pc::FrameView& frame) {
-    std::uint64_t hash = HashBytes(kHashSeed, frame.pixels.data(), frame.pixels.size());
-    return HashBytes(hash, frame.dac->data(), frame.dac->size());
+    std::uint64_t hash = ContinueHash(kHashSeed, frame.pixels.data(), frame.pixels.size());
+    return ContinueHash(hash, frame.dac->data(), frame.dac->size());
+}
+
+std::uint64_t HashBytes(std::string_view bytes) {
+    return ContinueHash(kHashSeed, reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                        bytes.size());
 }
 
 void FrameLog::OnVideoMode(pc::Nanos time, std::uint8_t mode) {
