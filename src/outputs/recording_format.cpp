@@ -12,12 +12,13 @@ namespace {
 struct Format {
     const char* extension;
     RecordingKind kind;
+    int defaultScale;  // without --record-scale; 0: sized by its height instead
 };
 
 constexpr Format kFormats[] = {
-    {".mkv", RecordingKind::kLossless},
-    {".mp4", RecordingKind::kSharing},
-    {".gif", RecordingKind::kGif},
+    {".mkv", RecordingKind::kLossless, 1},
+    {".mp4", RecordingKind::kSharing, 0},
+    {".gif", RecordingKind::kGif, 1},
 };
 
 std::string Lower(std::string text) {
@@ -48,7 +49,7 @@ bool LayOutRecording(const std::filesystem::path& path, const RecordingRequest& 
     } else {
         if (request.height)
             return refuse("--record-height sizes an .mp4; use --record-scale for " + extension);
-        const int scale = request.scale.value_or(1);
+        const int scale = request.scale.value_or(format->defaultScale);
         layout.width = pc::kScreenWidth * scale;
         layout.height = pc::kScreenHeight * scale;
     }
