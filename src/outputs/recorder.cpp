@@ -37,13 +37,19 @@ std::unique_ptr<Recorder> Recorder::Create(const RecorderSettings& settings, std
     if (!LayOutRecording(settings.path, settings.request, layout, error)) return nullptr;
     auto writer = OpenWriter(settings.path, layout, error);
     if (!writer) return nullptr;
-    // The encoders work beside the machine, which hands them its frames and goes on.
-    return std::unique_ptr<Recorder>(
-        new Recorder(settings, layout, std::make_unique<WriterThread>(std::move(writer))));
+    // The scaling and the encoders work beside the machine, which hands them its frames at
+    // the VGA's size and goes on.
+    auto scale = [layout](std::span<const std::uint8_t> given, std::vector<std::uint8_t>& out) {
+        out.resize(static_cast<std::size_t>(layout.width) * layout.height * kBytesPerPixel);
+        SharpScale(given, {pc::kScreenWidth, pc::kScreenHeight, kBytesPerPixel}, out,
+                   {layout.width, layout.height, kBytesPerPixel});
+    };
+    return std::unique_ptr<Recorder>(new Recorder(
+        settings, layout, std::make_unique<WriterThread>(std::move(writer), std::move(scale))));
 }
 
 Recorder::Recorder(const RecorderSettings& settings, const RecordingLayout& layout,
-                   std::unique_ptr<RecordingWriter> writer)
+                   std::unique_ptr<WriterThread> writer)
     : settings_(settings),
       layout_(layout),
       writer_(std::move(writer)),
@@ -51,8 +57,7 @@ Recorder::Recorder(const RecorderSettings& settings, const RecordingLayout& layo
       progress_(settings.messages, settings.progressBar, settings.path.string(),
                 settings.to ? std::min(*settings.to, settings.expectedRunTime)
                             : settings.expectedRunTime),
-      onShow_(static_cast<std::size_t>(pc::kScreenBytes) * kBytesPerPixel),
-      picture_(static_cast<std::size_t>(layout.width) * layout.height * kBytesPerPixel) {}
+      onShow_(static_cast<std::size_t>(pc::kScreenBytes) * kBytesPerPixel) {}
 
 void Recorder::OnChipWrite(pc::Nanos time, std::uint8_t reg, std::uint8_t value) {
     if (writer_ && chip_) chip_->Write(time, reg, value);
@@ -84,9 +89,7 @@ bool Recorder::WriteFramesBefore(pc::Nanos t) {
             if (!writer_->RepeatVideo(index)) return false;
             continue;
         }
-        SharpScale(onShow_, {pc::kScreenWidth, pc::kScreenHeight, kBytesPerPixel}, picture_,
-                   {layout_.width, layout_.height, kBytesPerPixel});
-        if (!writer_->WriteVideo(picture_, index)) return false;
+        if (!writer_->WriteVideo(onShow_, index)) return false;
         written_ = true;
     }
     return true;

@@ -19,6 +19,7 @@
 #include "outputs/progress.h"
 #include "outputs/recording_format.h"
 #include "outputs/recording_writer.h"
+#include "outputs/writer_thread.h"
 
 namespace outputs {
 
@@ -47,7 +48,7 @@ class Recorder final : public pc::MachineObserver {
 
   private:
     Recorder(const RecorderSettings& settings, const RecordingLayout& layout,
-             std::unique_ptr<RecordingWriter> writer);
+             std::unique_ptr<WriterThread> writer);
     // The frame now on show, drawn at the VGA's size when it differs from the one before.
     void Show(const pc::FrameView& frame);
     // Writes the output frames due before time t (at most until the clip's end), each
@@ -63,11 +64,10 @@ class Recorder final : public pc::MachineObserver {
 
     RecorderSettings settings_;
     RecordingLayout layout_;
-    std::unique_ptr<RecordingWriter> writer_;  // null once finished or failed
-    std::unique_ptr<ChipSoundThread> chip_;    // null for a silent recording
+    std::unique_ptr<WriterThread> writer_;   // null once finished or failed
+    std::unique_ptr<ChipSoundThread> chip_;  // null for a silent recording
     RecordingProgress progress_;
-    std::vector<std::uint8_t> onShow_;   // at the VGA's size
-    std::vector<std::uint8_t> picture_;  // at the recording's size
+    std::vector<std::uint8_t> onShow_;  // at the VGA's size
     std::vector<std::int16_t> sound_;
     pc::LastFrame last_;                   // the frame on show
     bool written_ = false;                 // the picture on show is in the file already

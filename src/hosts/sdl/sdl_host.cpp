@@ -27,7 +27,11 @@ struct SdlSession {
     SdlSession() = default;
     SdlSession(const SdlSession&) = delete;
     SdlSession& operator=(const SdlSession&) = delete;
-    ~SdlSession() { SDL_Quit(); }
+    // Without its display SDL's shutdown would talk to a dead connection: the process is
+    // ending anyway.
+    ~SdlSession() {
+        if (!EventWait::DisplayLost()) SDL_Quit();
+    }
 };
 
 double WallSeconds() {
@@ -109,8 +113,10 @@ class SdlHost : public pc::Host {
         // A signal that ends the run at once ends the wait too.
         while (wait > 0 && !quitting_ && !machine.ImmediateBreakRequested()) {
             if (waiter_.Wait(wait)) PollEvents(machine);
+            EndWhereTheDisplayIsLost();
             wait = t - RealNow();
         }
+        EndWhereTheDisplayIsLost();
         if (tick && !quitting_) report_.Tick();
     }
 
@@ -130,7 +136,7 @@ class SdlHost : public pc::Host {
 
     void OnVideoMode(pc::Nanos /*time*/, std::uint8_t mode) override {
         if (mode != pc::kModeGraphics) {
-            window_.reset();
+            CloseWindow();
             return;
         }
         if (!window_) {
@@ -145,7 +151,7 @@ class SdlHost : public pc::Host {
     }
 
     void OnPowerOff(pc::Nanos time) override {
-        window_.reset();
+        CloseWindow();
         report_.Print(time, audio_ && audio_->drivesClock());
     }
 
@@ -158,6 +164,24 @@ class SdlHost : public pc::Host {
     }
 
     pc::Nanos RealNow() { return audio_ && audio_->drivesClock() ? audio_->Now() : clock_.Now(); }
+
+    // A window whose display is gone is left as it is: SDL would wait for the display to
+    // confirm its end.
+    void CloseWindow() {
+        if (EventWait::DisplayLost())
+            (void)window_.release();
+        else
+            window_.reset();
+    }
+
+    // The run ends at once, as for a closed window, with its outputs complete; the window
+    // is gone with its display.
+    void EndWhereTheDisplayIsLost() {
+        if (!EventWait::DisplayLost() || displayLossReported_) return;
+        displayLossReported_ = true;
+        std::fputs("tovel: the window's display went away; the recordings are kept\n", stderr);
+        throw pc::ProgramEnd{pc::kExitNoDisplay, {}};
+    }
 
     void PollEvents(pc::Machine& machine) {
         SDL_Event event;
@@ -255,6 +279,7 @@ class SdlHost : public pc::Host {
     pc::Nanos lastPoll_ = 0;
     bool started_ = false;
     bool quitting_ = false;
+    bool displayLossReported_ = false;
 };
 
 }  // namespace
