@@ -4,15 +4,13 @@
 // sound worklet's samples the native chip's, the text screens the native console.
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
-import {execFileSync} from 'node:child_process';
 import {existsSync, mkdtempSync, readFileSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import path from 'node:path';
-import {root, startServer, launchBrowser, waitForState} from './browser.mjs';
+import {startServer, launchBrowser, waitForState} from './browser.mjs';
+import {kFrameBytes, takeSnapshot, nativeRun, firstDifference} from './native.mjs';
 
-const nativeBuild = process.env.TOVEL_BUILD ?? path.join(root, 'build');
 const kModeGraphics = 0x13;
-const kFrameBytes = 320 * 200 * 4;
 const kNanosPerSecond = 1e9;
 // Frames are taken up to this machine time (inside the scroller); then a key is held.
 // TOVEL_WEB_FULL_RUN=1 holds none and compares the whole run (105 s instead of 45).
@@ -43,46 +41,13 @@ async function openPage() {
   return {page, errors};
 }
 
-// The frame on show with its number, in one task of the page, so that both belong together.
-function takeSnapshot() {
-  const {state} = window.tovel;
-  const shot = {frame: state.frame, frameTime: state.frameTime, mode: state.mode,
-                phase: state.phase};
-  if (state.mode !== 0x13 || state.frame < 0) return shot;
-  const canvas = document.getElementById('screen');
-  const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-  let binary = '';
-  for (let i = 0; i < pixels.length; i += 0x8000)
-    binary += String.fromCharCode.apply(null, pixels.subarray(i, i + 0x8000));
-  return {...shot, pixels: btoa(binary)};
-}
-
-function nativeRun(frameNumbers) {
-  const work = mkdtempSync(path.join(tmpdir(), 'tovel-reference-'));
-  try {
-    const frames = path.join(work, 'frames.rgba');
-    const sound = path.join(work, 'sound.txt');
-    const console = execFileSync(path.join(nativeBuild, 'tests/web_reference'),
-        [frames, sound, ...frameNumbers.map(String)], {encoding: 'latin1'});
-    const blocks = new Map(readFileSync(sound, 'utf8').trim().split('\n')
-        .map((line) => line.split(' ').map(Number)));
-    return {console, frames: readFileSync(frames), blocks};
-  } finally {
-    rmSync(work, {recursive: true, force: true});
-  }
-}
-
-function firstDifference(a, b) {
-  for (let i = 0; i < a.length; ++i) if (a[i] !== b[i]) return i;
-  return -1;
-}
-
 const padded = (line) => line.padEnd(80, ' ');
 
 test('the whole intro: frames, sound and text screens as the native program, a held key, ' +
      'exit 0', {timeout: 180000}, async (t) => {
   const {page, errors} = await openPage();
-  assert.match(await page.$eval('#prompt', (e) => e.textContent), /click, tap or press a key to start/);
+  assert.match(await page.$eval('#prompt', (e) => e.textContent),
+               /click, tap or press a key to start/);
   await page.click('#stage');
 
   const snapshots = [];
