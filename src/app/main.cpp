@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     } else {
         std::string why;
         const pc::SdlOptions window{options.scale, options.fullscreen, options.mute,
-                                    pc::VersionLine()};
+                                    options.exitAtEnd, pc::VersionLine()};
         host = pc::CreateSdlHost(window, why);
         if (!host) {
             std::fprintf(stderr, "tovel: cannot open a window (%s); try --headless --record FILE\n",
@@ -81,6 +81,10 @@ int main(int argc, char** argv) {
     } catch (const pc::ProgramEnd& e) {
         end = e;
     }
+    const std::string errorLine =
+        end.message.empty() ? std::string()
+                            : "Runtime error " + std::to_string(end.code) + ": " + end.message;
+    if (!errorLine.empty()) machine.WriteDosLine(errorLine);  // the screen shows it too
     int code = end.code;
     try {
         machine.PowerOff();  // the outputs complete their files here, which may fail
@@ -88,8 +92,7 @@ int main(int argc, char** argv) {
         code = failed.code;
     }
     pc::StopRunSignals();
-    if (!end.message.empty())
-        std::fprintf(stderr, "Runtime error %d: %s\n", end.code, end.message.c_str());
+    if (!errorLine.empty()) std::fprintf(stderr, "%s\n", errorLine.c_str());
     if (code == pc::kExitOk && pc::ConsoleLost()) code = pc::kExitConsoleLost;
     return code;
 }

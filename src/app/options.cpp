@@ -92,7 +92,7 @@ constexpr Option kOptions[] = {
     {"--record", Takes::kValue, ReadPath<&Options::record>, "--record FILE",
      "write a lossless video of the run (.mkv, or .mp4)"},
     {"--record-scale", Takes::kValue, ReadOneTo<&Options::recordScale, kLargestRecordScale>,
-     "--record-scale N", "upscale the recording N times (1..8)"},
+     "--record-scale N", "record frames of 320N x 200N (1..8, default 2)"},
     {"--record-opl", Takes::kValue, ReadPath<&Options::recordOpl>, "--record-opl FILE",
      "write the sound chip's register writes as a VGM file"},
     {"--hold-key", Takes::kValue, ReadHoldKey, "--hold-key FROM:TO",
@@ -107,6 +107,8 @@ constexpr Option kOptions[] = {
     {"--scale", Takes::kValue, ReadOneTo<&Options::scale, kLargestWindowScale>, "--scale N",
      "window size as a multiple of 320x240 (1..16)"},
     {"--mute", Takes::kNothing, SetFlag<&Options::mute>, "--mute", "no sound"},
+    {"--exit-at-end", Takes::kNothing, SetFlag<&Options::exitAtEnd>, "--exit-at-end",
+     "close the window when the intro ends, not at a key"},
     // One line names both; -h is accepted but not listed.
     {"--help", Takes::kNothing, SetFlag<&Options::help>, "--help, --version",
      "print this help, or the version, and exit"},

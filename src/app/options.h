@@ -18,11 +18,12 @@ struct Options {
     std::vector<KeyHold> holds;
     std::optional<Nanos> breakAt;
     std::string record;
-    int recordScale = 1;
+    int recordScale = 2;  // 640 x 400: the VGA's scanned lines, text legible
     std::string recordOpl;
     bool fullscreen = false;
     int scale = 4;
     bool mute = false;
+    bool exitAtEnd = false;
     int scrollStepsPerFrame = tovel::kScrollerStepsPerFrame;
     bool help = false;
     bool version = false;

@@ -66,15 +66,16 @@ int main() {
         end = e;
     }
     running = nullptr;
+    const std::string message =
+        end.message.empty() ? std::string()
+                            : "Runtime error " + std::to_string(end.code) + ": " + end.message;
+    if (!message.empty()) machine.WriteDosLine(message);  // on the final screen too
     int code = end.code;
     try {
         machine.PowerOff();
     } catch (const pc::ProgramEnd& failed) {
         code = failed.code;
     }
-    const std::string message =
-        end.message.empty() ? std::string()
-                            : "Runtime error " + std::to_string(end.code) + ": " + end.message;
     pc::page::Ended(code, message);
     return code;
 }

@@ -3,11 +3,43 @@
 #include <array>
 #include <cstring>
 
+#include "machine/display_image.h"
 #include "machine/frames.h"
+#include "outputs/sharp_scale.h"
 
 namespace pc::record {
 
-void RenderFrame(const FrameView& frame, int scale, std::span<std::uint8_t> out) {
+namespace {
+
+constexpr int kRgb = 3;
+
+}  // namespace
+
+FrameImage::FrameImage(int scale)
+    : scale_(scale),
+      scanned_(kDisplayRgbBytes),
+      scaled_(static_cast<std::size_t>(kScreenBytes) * scale * scale * kRgb) {}
+
+void FrameImage::Render(const FrameView& frame, std::span<std::uint8_t> out) {
+    if (!frame.textMode()) {
+        RenderPicture(frame, out);
+        return;
+    }
+    RenderDisplay(frame, scanned_);
+    const PixelArea size{kScreenWidth * scale_, kScreenHeight * scale_, kRgb};
+    SharpScale(scanned_, {kDisplayWidth, kDisplayHeight, kRgb}, scaled_, size);
+    const std::uint8_t* rgb = scaled_.data();
+    std::uint8_t* pixel = out.data();
+    for (int i = 0; i < size.width * size.height; ++i, rgb += kRgb, pixel += kBytesPerPixel) {
+        pixel[0] = rgb[2];
+        pixel[1] = rgb[1];
+        pixel[2] = rgb[0];
+        pixel[3] = 0;
+    }
+}
+
+void FrameImage::RenderPicture(const FrameView& frame, std::span<std::uint8_t> out) const {
+    const int scale = scale_;
     // One packed pixel per colour-table entry; a frame looks each pixel up once.
     std::array<std::array<std::uint8_t, kBytesPerPixel>, Dac::kEntries> colours;
     const RgbTable rgb = ExpandDac(*frame.dac);

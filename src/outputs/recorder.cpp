@@ -1,7 +1,6 @@
 #include "outputs/recorder.h"
 
 #include "machine/program_end.h"
-#include "outputs/frame_image.h"
 
 namespace pc::record {
 namespace {
@@ -27,6 +26,7 @@ Recorder::Recorder(const RecorderSettings& settings, std::unique_ptr<MediaWriter
       writer_(std::move(writer)),
       progress_(settings.messages, settings.progressBar, settings.path.string(),
                 settings.expectedRunTime),
+      image_(settings.scale),
       picture_(static_cast<std::size_t>(kScreenBytes) * settings.scale * settings.scale *
                kBytesPerPixel) {}
 
@@ -46,8 +46,13 @@ bool Recorder::WriteSoundUntil(Nanos time, bool all) {
 
 void Recorder::OnFrame(const FrameView& frame) {
     if (!writer_) return;
+    WriteFrame(frame);
+    if (!frame.textMode()) progress_.Update(frame.time, framesWritten_);
+}
+
+void Recorder::WriteFrame(const FrameView& frame) {
     if (framesWritten_ == 0) {
-        // The recording starts with the first picture; the chip's sound before it is not
+        // The recording starts with the first frame; the chip's sound before it is not
         // part of it, but its registers are.
         firstFrame_ = frame.number;
         chip_.RenderUntil(frame.time, false);
@@ -59,16 +64,19 @@ void Recorder::OnFrame(const FrameView& frame) {
     if (!last_.Keep(frame)) {
         if (!writer_->RepeatVideo(index)) Fail();
     } else {
-        RenderFrame(frame, settings_.scale, picture_);
+        image_.Render(frame, picture_);
         if (!writer_->WriteVideo(picture_, index)) Fail();
     }
     lastFrame_ = frame.number;
     ++framesWritten_;
-    progress_.Update(frame.time, framesWritten_);
 }
 
 void Recorder::OnVideoMode(Nanos /*time*/, std::uint8_t mode) {
     if (mode != kModeGraphics) progress_.Clear();
+}
+
+void Recorder::OnFinalScreen(const FrameView& screen) {
+    final_.Keep(screen);
 }
 
 void Recorder::OnPowerOff(Nanos /*time*/) {
@@ -76,11 +84,20 @@ void Recorder::OnPowerOff(Nanos /*time*/) {
     if (framesWritten_ == 0) {
         writer_.reset();
         if (settings_.messages)
-            std::fprintf(settings_.messages,
-                         "tovel: nothing recorded: the run showed no picture\n");
+            std::fprintf(settings_.messages, "tovel: nothing recorded: the run showed no frame\n");
         return;
     }
-    // The last picture stays on screen for one frame.
+    if (!final_.empty()) {
+        // The screen as the program left it, its cursor blinking on, frame after frame.
+        FrameView frame = final_.view();
+        const std::int64_t last =
+            FramesStartedAt(VsyncStart(lastFrame_) + settings_.finalScreenTime) - 1;
+        for (frame.number = lastFrame_ + 1; frame.number <= last; ++frame.number) {
+            frame.time = VsyncStart(frame.number);
+            WriteFrame(frame);
+        }
+    }
+    // The last frame stays on screen for one frame.
     const Nanos end = VsyncStart(lastFrame_ + 1);
     if (!WriteSoundUntil(end, true) || !writer_->Finish()) Fail();
     writer_.reset();

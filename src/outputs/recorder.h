@@ -1,6 +1,7 @@
-// The recording of a run: every frame the machine shows in mode 13h becomes one video
-// frame, and the sound chip's output over the same stretch of machine time its sound. It
-// is a machine observer, so it records the same on every host.
+// The recording of a run: every frame the machine shows, text screens and pictures, becomes
+// one video frame, and the sound chip's output over the same stretch of machine time its
+// sound; the last screen stays for kFinalScreenTime after the end. It is a machine
+// observer, so it records the same on every host.
 #pragma once
 
 #include <cstdio>
@@ -12,17 +13,23 @@
 #include "machine/frames.h"
 #include "machine/machine.h"
 #include "outputs/chip_sound_thread.h"
+#include "outputs/frame_image.h"
 #include "outputs/media_writer.h"
 #include "outputs/progress.h"
 
 namespace pc::record {
 
+// The program ends the moment its closing text is written: the recording keeps that last
+// screen this long after it, as the monitor did, so that a viewer sees it is the end.
+inline constexpr Nanos kFinalScreenTime = 5 * kNanosPerSecond;
+
 struct RecorderSettings {
     std::filesystem::path path;
-    int scale = 1;                 // each pixel as a scale x scale block
+    int scale = 2;                 // each pixel as a scale x scale block
     bool progressBar = false;      // a headless run with standard error on a terminal
     Nanos expectedRunTime = 0;     // the 100 % of the progress bar
     std::FILE* messages = stderr;  // the summary and errors; nullptr for none
+    Nanos finalScreenTime = kFinalScreenTime;
 };
 
 class Recorder final : public MachineObserver {
@@ -32,10 +39,13 @@ class Recorder final : public MachineObserver {
 
     void OnFrame(const FrameView& frame) override;
     void OnChipWrite(Nanos time, std::uint8_t reg, std::uint8_t value) override;
-    // Leaving mode 13h takes the progress bar away before the text screen comes.
+    // Leaving mode 13h takes the progress bar away before the text screen comes: the bar
+    // is drawn over the pictures only, never between the console's lines.
     void OnVideoMode(Nanos time, std::uint8_t mode) override;
-    // Completes the file. A run that ended early, by Ctrl-Break or a run-time error,
-    // leaves the shorter recording of what it showed; one that showed nothing leaves none.
+    void OnFinalScreen(const FrameView& screen) override;
+    // Completes the file with the final screen's frames. A run that ended early, by
+    // Ctrl-Break or a run-time error, leaves the shorter recording of what it showed; one
+    // that showed nothing leaves none.
     void OnPowerOff(Nanos time) override;
 
   private:
@@ -43,6 +53,7 @@ class Recorder final : public MachineObserver {
     // Asks for the sound up to time and writes what is rendered so far, waiting only when
     // it falls too far behind; with all, waits for all of it.
     bool WriteSoundUntil(Nanos time, bool all);
+    void WriteFrame(const FrameView& frame);
     // Reports the failure, removes the file and ends the program.
     [[noreturn]] void Fail();
 
@@ -50,9 +61,11 @@ class Recorder final : public MachineObserver {
     std::unique_ptr<MediaWriter> writer_;  // null once finished or failed
     ChipSoundThread chip_;
     RecordingProgress progress_;
+    FrameImage image_;
     std::vector<std::uint8_t> picture_;
     std::vector<std::int16_t> sound_;
-    LastFrame last_;  // the last picture written
+    LastFrame last_;   // the last picture written
+    LastFrame final_;  // the screen the program left
     std::int64_t firstFrame_ = 0;
     std::int64_t lastFrame_ = 0;
     std::int64_t framesWritten_ = 0;

@@ -11,7 +11,8 @@
 
 namespace tovel::test {
 
-// A frame's identity: its pixels as shown through the colour table.
+// A frame's identity: its pixels as shown through the colour table, or a text screen's
+// scanned image.
 std::uint64_t HashFrame(const pc::FrameView& frame);
 
 class FrameLog : public pc::MachineObserver {

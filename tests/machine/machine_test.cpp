@@ -17,14 +17,14 @@ TEST(Machine, TimeStandsStillWhileTheProgramComputes) {
     EXPECT_EQ(tm.machine.now(), 0) << "single reads must not move time";
 }
 
-TEST(Machine, FramesAreShownAtEveryVerticalSyncInGraphicsModeOnly) {
+TEST(Machine, FramesAreShownAtEveryVerticalSyncInBothModes) {
     tovel::test::TestMachine tm;
     tm.machine.AdvanceTo(FromSeconds(1));
-    EXPECT_TRUE(tm.log.frames().empty()) << "no frames in text mode";
+    EXPECT_EQ(tm.log.frames().size(), 70u) << "text mode shows frames too";
     SetVideoMode(kModeGraphics);
     tm.machine.AdvanceTo(FromSeconds(2));
     const auto& frames = tm.log.frames();
-    ASSERT_EQ(frames.size(), 70u);
+    ASSERT_EQ(frames.size(), 140u);
     for (std::size_t i = 1; i < frames.size(); ++i) {
         EXPECT_EQ(frames[i].number, frames[i - 1].number + 1);
         EXPECT_EQ(frames[i].time, VsyncStart(frames[i].number));

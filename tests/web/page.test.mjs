@@ -1,7 +1,8 @@
 // The page in the system's Chromium, headless, on its own clock (its audio stream), against
 // the native program's headless run: canvas frames taken at known machine times (the
-// page's frame counter) must equal the native frames of the same numbers to the byte, the
-// sound worklet's samples the native chip's, the text screens the native console.
+// page's frame counter), pictures and text screens, and the final screen, must equal the
+// native frames of the same numbers to the byte, the sound worklet's samples the native
+// chip's, the text screens' characters the native console.
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
@@ -12,7 +13,6 @@ import {root, startServer, launchBrowser, waitForState} from './browser.mjs';
 
 const nativeBuild = process.env.TOVEL_BUILD ?? path.join(root, 'build');
 const kModeGraphics = 0x13;
-const kFrameBytes = 320 * 200 * 4;
 const kChipRate = 49716;
 const kSoundBlockFrames = 4096;
 const kNanosPerSecond = 1e9;
@@ -50,7 +50,7 @@ function takeSnapshot() {
   const {state} = window.tovel;
   const shot = {frame: state.frame, frameTime: state.frameTime, mode: state.mode,
                 phase: state.phase};
-  if (state.mode !== 0x13 || state.frame < 0) return shot;
+  if (state.frame < 0) return shot;
   const canvas = document.getElementById('screen');
   const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
   let binary = '';
@@ -101,15 +101,21 @@ test('the whole intro: frames, sound and text screens as the native program, a h
   await waitForState(page, () => window.tovel.state.phase === 'ended', kEndAfterHoldMs);
   await page.keyboard.up('Space');
   const end = await page.evaluate(() => ({...tovel.state, text: tovel.text()}));
+  const finalScreen = await page.evaluate(takeSnapshot);  // the closing text, on the canvas
 
-  const native = nativeRun(snapshots.map((shot) => shot.frame));
+  const compared = [...snapshots, finalScreen];
+  const native = nativeRun(compared.map((shot) => shot.frame));
   assert.ok(snapshots.length >= 30, `${snapshots.length} frames taken`);
-  snapshots.forEach((shot, i) => {
+  assert.ok(snapshots.some((shot) => shot.mode !== kModeGraphics), 'a loading screen taken');
+  let offset = 0;
+  compared.forEach((shot) => {
     const ours = Buffer.from(shot.pixels, 'base64');
-    const theirs = native.frames.subarray(i * kFrameBytes, (i + 1) * kFrameBytes);
+    const theirs = native.frames.subarray(offset, offset + ours.length);
+    offset += ours.length;
     const at = firstDifference(ours, theirs);
     assert.equal(at, -1, `frame ${shot.frame}: first difference at pixel ${at >> 2}`);
   });
+  assert.equal(offset, native.frames.length, 'every frame at its own size');
 
   // Sound: every whole block the worklet played before the key equals the native one, and
   // nearly all of them were played (a clock not paced by the stream leaves gaps).
@@ -147,10 +153,13 @@ test('Escape on the loading screen is Ctrl-Break: "^C" at the next dot, exit 255
   await waitForState(page, () => /^Loading\.\.\./.test(window.tovel.text()[1]), 5000);
   await page.keyboard.press('Escape');
   await waitForState(page, () => window.tovel.state.phase === 'ended', 5000);
-  const end = await page.evaluate(() => ({...tovel.state, text: tovel.text()}));
+  const end = await page.evaluate(() => ({
+    ...tovel.state, text: tovel.text(), canvasWidth: document.getElementById('screen').width,
+  }));
   assert.equal(end.exitCode, 255);
   assert.match(end.text[1], /^Loading\.{3,19}\^C +$/);
-  assert.equal(end.frame, -1, 'no picture was shown');
+  assert.equal(end.mode, 0x03, 'no picture was shown');
+  assert.equal(end.canvasWidth, 640, 'the text screen is drawn on the canvas');
   assert.deepEqual(errors, []);
   await page.close();
 });
@@ -173,7 +182,7 @@ test('F12 saves the canvas as a 4:3 PNG; the end button ends at once on the Ctrl
   const cdp = await page.createCDPSession();
   await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
   await page.click('#stage');
-  await waitForState(page, () => window.tovel.state.frame > 70, 10000);
+  await waitForState(page, () => window.tovel.state.mode === 0x13, 10000);
   await page.keyboard.press('F12');
   const screenshot = path.join(downloads, 'tovel-0001.png');
   for (let i = 0; i < 100 && !existsSync(screenshot); ++i) await sleep(50);
@@ -183,10 +192,10 @@ test('F12 saves the canvas as a 4:3 PNG; the end button ends at once on the Ctrl
   await page.click('#end');
   await waitForState(page, () => window.tovel.state.phase === 'ended', 5000);
   const end = await page.evaluate(() => ({
-    ...tovel.state, text: tovel.text(), canvasHidden: document.getElementById('screen').hidden,
+    ...tovel.state, text: tovel.text(), canvasWidth: document.getElementById('screen').width,
   }));
   assert.equal(end.exitCode, 255);
-  assert.ok(end.canvasHidden, 'the text screen is back');
+  assert.equal(end.canvasWidth, 640, 'the text screen is back on the canvas');
   assert.match(end.text[1], /\^C/);
   assert.deepEqual(errors, []);
   await page.close();

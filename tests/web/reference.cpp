@@ -1,6 +1,8 @@
 // What the native program shows and plays, for the page's end-to-end test: one headless
 // run of the whole intro, with
-//   - the RGBA pixels of the VGA frames asked for, in the order asked, to FRAMES_FILE;
+//   - the RGBA pixels of the VGA frames asked for, in the order asked, to FRAMES_FILE: a
+//     picture at 320 x 200, a text screen at the scanned 640 x 400, the final screen (the
+//     one the program left, as the frame it would be shown as next) as well;
 //   - the chip's sound as one line per block of 4096 frames ("index hash", 32-bit FNV-1a
 //     of the block's interleaved samples), as the page's sound worklet reports them;
 //   - the text screens (what was written to the console) to stdout.
@@ -14,6 +16,8 @@
 
 #include "harness/test_machine.h"
 #include "intro/intro.h"
+#include "machine/display_image.h"
+#include "machine/frames.h"
 #include "machine/vga.h"
 #include "sound/chip_renderer.h"
 
@@ -35,13 +39,34 @@ std::uint32_t Fnv1a32(const std::int16_t* samples, std::size_t count) {
     return hash;
 }
 
-// A kept frame as the page's canvas holds it; a frame never shown (text mode, or past the
-// end) is all zero.
-std::vector<std::uint8_t> Rgba(const tovel::test::FrameKeeper& keeper, std::int64_t number) {
+// The screen the program left.
+struct FinalScreen : pc::MachineObserver {
+    void OnFinalScreen(const pc::FrameView& screen) override { kept.Keep(screen); }
+    pc::LastFrame kept;
+};
+
+std::vector<std::uint8_t> ScannedRgba(const pc::FrameView& frame) {
+    std::vector<std::uint8_t> rgb(pc::kDisplayRgbBytes);
+    pc::RenderDisplay(frame, rgb);
+    std::vector<std::uint8_t> rgba;
+    for (std::size_t i = 0; i < rgb.size(); i += kRgbChannels)
+        rgba.insert(rgba.end(), {rgb[i], rgb[i + 1], rgb[i + 2], kOpaque});
+    return rgba;
+}
+
+// A kept frame as the page's canvas holds it; a frame never shown (past the end) is a
+// picture all zero.
+std::vector<std::uint8_t> Rgba(const tovel::test::FrameKeeper& keeper, const FinalScreen& final,
+                               std::int64_t number) {
     std::vector<std::uint8_t> rgba(pc::kScreenBytes * kRgbaBytes);
     const auto found = keeper.frames.find(number);
-    if (found == keeper.frames.end()) return rgba;
+    if (found == keeper.frames.end()) {
+        if (!final.kept.empty() && final.kept.view().number == number)
+            return ScannedRgba(final.kept.view());
+        return rgba;
+    }
     const tovel::test::FrameKeeper::Frame& frame = found->second;
+    if (frame.mode != pc::kModeGraphics) return ScannedRgba(frame.View(number));
     for (int i = 0; i < pc::kScreenBytes; ++i) {
         for (int c = 0; c < kRgbChannels; ++c)
             rgba[i * kRgbaBytes + c] =
@@ -65,13 +90,15 @@ int main(int argc, char** argv) {
     tovel::test::TestMachine tm(pc::MachineConfig{.dataDirectory = tovel::test::DataDirectory()});
     tovel::test::FrameKeeper frames(wanted);
     pc::ChipRenderer chip;
+    FinalScreen final;
     if (!wanted.empty()) tm.machine.AddObserver(&frames);  // none named would keep them all
+    tm.machine.AddObserver(&final);
     tm.machine.AddObserver(&chip);
     const pc::ProgramEnd end = tovel::test::RunProgram(tovel::RunIntro);
 
     std::ofstream frameFile(argv[1], std::ios::binary);
     for (const std::int64_t number : wanted) {
-        const std::vector<std::uint8_t> rgba = Rgba(frames, number);
+        const std::vector<std::uint8_t> rgba = Rgba(frames, final, number);
         frameFile.write(reinterpret_cast<const char*>(rgba.data()),
                         static_cast<std::streamsize>(rgba.size()));
     }

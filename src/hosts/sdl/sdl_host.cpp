@@ -12,7 +12,9 @@
 #include "hosts/sdl/sdl_window.h"
 #include "hosts/sdl/terminal_guard.h"
 #include "machine/console.h"
+#include "machine/frames.h"
 #include "machine/program_end.h"
+#include "machine/run_signals.h"
 
 namespace pc {
 namespace {
@@ -72,6 +74,7 @@ class SdlHost : public Host {
     SdlHost(const SdlOptions& options, std::unique_ptr<Window> window,
             std::unique_ptr<AudioOutput> audio)
         : settings_{options.scale, options.fullscreen, options.software},
+          exitAtEnd_(options.exitAtEnd),
           waiter_(window->sdlWindow()),
           window_(std::move(window)),
           audio_(std::move(audio)) {}
@@ -84,8 +87,7 @@ class SdlHost : public Host {
         // early, and whatever changes next waits for its own time. Held pictures then
         // cost a wake-up per clock tick, not per frame.
         if (!tick && IsFrameStart(t) &&
-            (!window_ || !window_->visible() ||
-             window_->Shows(machine.Screen(), machine.dac().table())))
+            (!window_ || !window_->visible() || window_->Shows(machine.View())))
             return;
         Nanos wait = t - RealNow();
         if (wait <= 0 && RealNow() - lastPoll_ >= kPollWhileBehind) {
@@ -112,36 +114,72 @@ class SdlHost : public Host {
         if (audio_) audio_->OnChipWrite(time, reg, value);
     }
 
-    void OnVideoMode(Nanos /*time*/, std::uint8_t mode) override {
-        if (mode != kModeGraphics) {
-            window_.reset();
-            return;
-        }
-        if (!window_) {
-            std::string error;
-            window_ = Window::Open(settings_, error);
-            if (!window_) {
-                std::fprintf(stderr, "tovel: cannot open a window (%s)\n", error.c_str());
-                throw ProgramEnd{kExitNoDisplay, {}};
-            }
-        }
-        window_->SetVisible(true);
-    }
+    void OnFinalScreen(const FrameView& screen) override { final_.Keep(screen); }
 
     void OnPowerOff(Nanos time) override {
-        window_.reset();
         report_.Print(time, audio_ && audio_->drivesClock());
+        if (window_ && !exitAtEnd_ && !final_.empty()) HoldFinalScreen();
+        window_.reset();
     }
 
   private:
     void Start(Machine& machine) {
         started_ = true;
+        machine_ = &machine;
         clock_.Start(machine.now());
         if (audio_) audio_->Start();
         report_.Start();
     }
 
     Nanos RealNow() { return audio_ && audio_->drivesClock() ? audio_->Now() : clock_.Now(); }
+
+    // As a PC keeps its screen after a program ends: the last screen, its cursor still
+    // blinking, until a key, a click or the window's close (or a signal).
+    void HoldFinalScreen() {
+        const FrameView screen = final_.view();
+        const Nanos start = clock_.Now();
+        const Nanos blink = VsyncStart(kCursorBlinkFrames) - VsyncStart(0);
+        bool ended = false;
+        while (!ended && !quitting_ && !RunEndRequested() &&
+               !(machine_ && machine_->BreakRequested())) {
+            FrameView frame = screen;
+            frame.number = screen.number + FramesStartedAt(clock_.Now() - start + VsyncStart(0));
+            window_->Show(frame);
+            if (!waiter_.Wait(blink)) continue;
+            SDL_Event event;
+            while (SDL_PollEvent(&event)) ended = EndsHold(event) || ended;
+        }
+    }
+
+    // Whether an event after the end dismisses the screen; the window's own keys still work.
+    bool EndsHold(const SDL_Event& event) {
+        switch (event.type) {
+            case SDL_QUIT:
+            case SDL_MOUSEBUTTONDOWN:
+                return true;
+            case SDL_WINDOWEVENT:
+                if (event.window.event == SDL_WINDOWEVENT_CLOSE) return true;
+                if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                    event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                    window_->Redraw();
+                return false;
+            case SDL_KEYDOWN:
+                if (!IsHostKey(event.key.keysym)) return true;
+                if (!event.key.repeat) HostKey(event.key.keysym);
+                return false;
+            default:
+                return false;
+        }
+    }
+
+    void HostKey(const SDL_Keysym& key) {
+        if (key.scancode == SDL_SCANCODE_F12) {
+            SaveScreenshot();
+        } else {
+            window_->ToggleFullscreen();
+            settings_.fullscreen = window_->fullscreen();
+        }
+    }
 
     void PollEvents(Machine& machine) {
         SDL_Event event;
@@ -194,12 +232,7 @@ class SdlHost : public Host {
         const SDL_Keysym& key = event.keysym;
         if (IsHostKey(key)) {
             if (event.repeat || !window_) return;
-            if (key.scancode == SDL_SCANCODE_F12) {
-                SaveScreenshot();
-            } else {
-                window_->ToggleFullscreen();
-                settings_.fullscreen = window_->fullscreen();
-            }
+            HostKey(key);
             return;
         }
         const std::optional<PcKey> pcKey = TranslateKey(key.scancode, key.mod);
@@ -235,11 +268,14 @@ class SdlHost : public Host {
     TerminalGuard terminal_;
     ConsoleOutput console_;
     WindowSettings settings_;
+    bool exitAtEnd_;
     EventWait waiter_;
     std::unique_ptr<Window> window_;
     std::unique_ptr<AudioOutput> audio_;
     PerformanceClock clock_;
     TimingReport report_;
+    LastFrame final_;  // the screen the program left
+    Machine* machine_ = nullptr;
     Nanos lastPoll_ = 0;
     bool started_ = false;
     bool quitting_ = false;
@@ -267,14 +303,15 @@ std::unique_ptr<Host> CreateSdlHost(const SdlOptions& options, std::string& erro
         SDL_Quit();
         return nullptr;
     }
-    // Made now, hidden, so that a display that cannot show one is found before the intro
-    // starts and the window is ready when the graphics mode is set.
+    // Made now, so that a display that cannot show one is found before the intro starts,
+    // and shown at once: the window is the PC's monitor, on from the first text.
     std::unique_ptr<Window> window =
         Window::Open({options.scale, options.fullscreen, options.software}, error);
     if (!window) {
         SDL_Quit();
         return nullptr;
     }
+    window->SetVisible(true);
     std::unique_ptr<AudioOutput> audio;
     if (!options.mute) {
         std::string why;

@@ -7,12 +7,13 @@
 #include <string_view>
 
 #include "hosts/sdl/window_icon.h"
+#include "machine/display_image.h"
 #include "png/png_writer.h"
 
 namespace pc {
 namespace {
 
-// 320 x 200 shown at 4:3: the window's unit is 320 x 240.
+// 320 x 200 (and 640 x 400) shown at 4:3: the window's unit is 320 x 240.
 constexpr int kAspectWidth = kScreenWidth;
 constexpr int kAspectHeight = 240;
 // pHYs: 6 pixels per unit across, 5 down, so that viewers draw each pixel 1.2 times as tall.
@@ -84,12 +85,13 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
     if (window->renderer_)
         window->texture_ =
             SDL_CreateTexture(window->renderer_, SDL_PIXELFORMAT_RGB888,
-                              SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
+                              SDL_TEXTUREACCESS_STREAMING, kDisplayWidth, kDisplayHeight);
     if (!window->texture_) {
         error = SDL_GetError();
         return nullptr;
     }
     SDL_SetTextureBlendMode(window->texture_, SDL_BLENDMODE_NONE);  // a plain copy
+    window->scanned_.resize(kDisplayRgbBytes);
     SDL_SetWindowMinimumSize(window->window_, kAspectWidth, kAspectHeight);
     SDL_ShowCursor(SDL_DISABLE);
     return window;
@@ -114,27 +116,24 @@ void Window::SetVisible(bool visible) {
     }
 }
 
-bool Window::Shows(std::span<const std::uint8_t> pixels, const Dac::Table& dac) const {
-    return shown_.Same(pixels, dac);
+bool Window::Shows(const FrameView& frame) const {
+    return shown_.Same(frame);
 }
 
 void Window::Show(const FrameView& frame) {
     frameNumber_ = frame.number;
     frameTime_ = frame.time;
     if (!shown_.Keep(frame)) return;
-
-    const RgbTable rgb = ExpandDac(shown_.dac());
-    std::array<Uint32, Dac::kEntries> colours;
-    for (int i = 0; i < Dac::kEntries; ++i)
-        colours[i] = Uint32{rgb[i][0]} << 16 | Uint32{rgb[i][1]} << 8 | rgb[i][2];
+    RenderDisplay(shown_.view(), scanned_);
     void* texels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture_, nullptr, &texels, &pitch) != 0) return;
-    for (int y = 0; y < kScreenHeight; ++y) {
-        const auto row = shown_.pixels().begin() + y * kScreenWidth;
-        std::transform(row, row + kScreenWidth,
-                       reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(texels) + y * pitch),
-                       [&](std::uint8_t index) { return colours[index]; });
+    constexpr int kRgb = 3;
+    const std::uint8_t* dot = scanned_.data();
+    for (int y = 0; y < kDisplayHeight; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(texels) + y * pitch);
+        for (int x = 0; x < kDisplayWidth; ++x, dot += kRgb)
+            row[x] = Uint32{dot[0]} << 16 | Uint32{dot[1]} << 8 | dot[2];
     }
     SDL_UnlockTexture(texture_);
     Redraw();
@@ -156,7 +155,9 @@ void Window::ToggleFullscreen() {
     Redraw();
 }
 
+// A picture at its own 320 x 200 pixels; a text screen as scanned.
 std::vector<std::uint8_t> Window::ShownRgb() const {
+    if (shown_.view().textMode()) return scanned_;
     const RgbTable colours = ExpandDac(shown_.dac());
     std::vector<std::uint8_t> rgb;
     rgb.reserve(shown_.pixels().size() * 3);
@@ -168,11 +169,12 @@ std::vector<std::uint8_t> Window::ShownRgb() const {
 std::filesystem::path Window::SaveScreenshot(const std::filesystem::path& directory) const {
     if (shown_.empty()) return {};
     const std::vector<std::uint8_t> rgb = ShownRgb();
+    const bool text = shown_.view().textMode();
     char time[32];
     std::snprintf(time, sizeof time, "%.9f", ToSeconds(frameTime_));
     const PngImage image{
-        kScreenWidth,
-        kScreenHeight,
+        text ? kDisplayWidth : kScreenWidth,
+        text ? kDisplayHeight : kScreenHeight,
         rgb,
         kPixelsPerUnitAcross,
         kPixelsPerUnitDown,

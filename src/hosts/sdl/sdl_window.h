@@ -1,5 +1,6 @@
-// The mode 13h display in a window: each new frame shown once through the colour table,
-// at 4:3 (every pixel 1.2 times as tall as wide), scaled sharply, fullscreen on request.
+// The display in a window, both modes: each new frame drawn once as the VGA scans it
+// (640 x 400), at 4:3 (every dot 1.2 times as tall as wide), scaled sharply, fullscreen
+// on request.
 #pragma once
 
 #include <SDL.h>
@@ -36,29 +37,31 @@ class Window {
     void SetVisible(bool visible);
     bool visible() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) != 0; }
 
-    // Whether these pixels through this colour table look exactly like the frame on show.
-    bool Shows(std::span<const std::uint8_t> pixels, const Dac::Table& dac) const;
+    // Whether the frame looks exactly like the one on show.
+    bool Shows(const FrameView& frame) const;
     // Shows the frame unless it looks exactly like the one on show.
     void Show(const FrameView& frame);
     // Draws the frame on show again, after the window was uncovered or resized.
     void Redraw();
     void ToggleFullscreen();
-    // A PNG of the frame on show, 320 x 200 with its pixel aspect, under the first free
-    // name tovel-NNNN.png in directory; the file written, or empty.
+    // A PNG of the frame on show with its pixel aspect (320 x 200 for a picture, the
+    // scanned 640 x 400 for a text screen), under the first free name tovel-NNNN.png in
+    // directory; the file written, or empty.
     std::filesystem::path SaveScreenshot(const std::filesystem::path& directory) const;
 
   private:
     Window() = default;
     std::vector<std::uint8_t> ShownRgb() const;
+    std::vector<std::uint8_t> scanned_;  // the frame on show as RGB
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
 
     LastFrame shown_;
-    std::int64_t frameNumber_ = 0;
-    std::string software_;
+    std::int64_t frameNumber_ = 0;  // the last frame shown, which may repeat the one drawn
     Nanos frameTime_ = 0;
+    std::string software_;
 };
 
 }  // namespace pc

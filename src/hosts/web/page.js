@@ -1,5 +1,6 @@
-// The page around the intro's module: the 80x25 text screen, the mode 13h canvas, the
-// sound (an AudioWorklet at the chip's rate, whose stream is the machine's clock), keys,
+// The page around the intro's module: the canvas that shows both modes as the machine
+// draws them (a picture at 320x200, a text screen as the VGA scans it, 640x400), the text
+// screen's characters for screen readers, the sound (an AudioWorklet at the chip's rate, whose stream is the machine's clock), keys,
 // touch, fullscreen and screenshots. What the machine sends is shown when the sound being
 // heard reaches its machine time. window.tovel is the state that tests read.
 'use strict';
@@ -7,7 +8,6 @@
   const kChipRate = 49716;  // the sound chip's own rate, as the native program renders it
   const kColumns = 80;
   const kRows = 25;
-  const kModeGraphics = 0x13;
   const kModeText = 0x03;
   const kNanosPerMs = 1e6;
   const kNanosPerSecond = 1e9;
@@ -100,7 +100,11 @@
 
   const text = new TextScreen(textElement);
   const picture = canvas.getContext('2d', {alpha: false});
-  const image = picture.createImageData(canvas.width, canvas.height);
+  let image = picture.createImageData(canvas.width, canvas.height);
+  // The frame's size from its bytes: a picture is 320x200, a text screen 640x400.
+  const kPictureSize = [320, 200];
+  const kScannedSize = [640, 400];
+  const kRgbaBytes = 4;
 
   // --- state, for the page and its tests -------------------------------------------------
   const state = {
@@ -134,8 +138,18 @@
 
   function showMode(mode) {
     state.mode = mode;
-    canvas.hidden = mode !== kModeGraphics;
-    textElement.hidden = mode === kModeGraphics;
+  }
+
+  function draw(rgba) {
+    const [width, height] =
+        rgba.length === kPictureSize[0] * kPictureSize[1] * kRgbaBytes ? kPictureSize : kScannedSize;
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+      image = picture.createImageData(width, height);
+    }
+    image.data.set(rgba);
+    picture.putImageData(image, 0, 0);
   }
 
   // Everything due by the sound being heard; of several frames only the last is drawn.
@@ -143,8 +157,7 @@
     const heard = heardNanos();
     while (pending.length && pending[0].time <= heard) pending.shift().apply();
     if (pendingImage) {
-      image.data.set(pendingImage);
-      picture.putImageData(image, 0, 0);
+      draw(pendingImage);
       pendingImage = null;
     }
     if (ending && !pending.length) finish();
@@ -160,7 +173,7 @@
     ending = null;
     state.phase = 'ended';
     state.exitCode = code;
-    showMode(kModeText);  // the window closes: what remains is the text screen
+    showMode(kModeText);  // the canvas keeps the screen the program left
     if (message) text.write(new TextEncoder().encode(message + '\n'));
     endButton.hidden = true;
     prompt.hidden = false;
@@ -363,7 +376,7 @@
   }
 
   function saveScreenshot() {
-    if (state.mode !== kModeGraphics || state.frame < 0) return;
+    if (state.frame < 0) return;
     const name = `tovel-${String(++state.screenshots).padStart(4, '0')}.png`;
     canvas.toBlob(async (blob) => {
       const link = document.createElement('a');

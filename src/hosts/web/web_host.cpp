@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "hosts/web/page.h"
+#include "machine/display_image.h"
 
 namespace pc {
 namespace {
@@ -23,7 +24,8 @@ constexpr double kYieldWhileBehindMs = 20.0;
 // every sleep.
 constexpr std::size_t kSoundPiecePairs = 1024;
 constexpr int kRgbaBytes = 4;
-constexpr std::uint32_t kOpaqueAlpha = 0xFF000000u;
+constexpr std::uint8_t kOpaque = 0xFF;
+constexpr std::uint32_t kOpaqueAlpha = std::uint32_t{kOpaque} << 24;
 constexpr Nanos kNanosPerMilli = 1'000'000;
 
 double WallMillis() {
@@ -33,7 +35,10 @@ double WallMillis() {
 }  // namespace
 
 WebHost::WebHost()
-    : lastYieldMs_(WallMillis()), chip_(kOplNativeRate), rgba_(kScreenBytes * kRgbaBytes) {}
+    : lastYieldMs_(WallMillis()),
+      chip_(kOplNativeRate),
+      scanned_(kDisplayRgbBytes),
+      rgba_(static_cast<std::size_t>(kDisplayWidth) * kDisplayHeight * kRgbaBytes) {}
 
 // The page's clock starts with the machine, at time 0.
 Nanos WebHost::ClockNow() const {
@@ -46,9 +51,7 @@ void WebHost::PaceTo(Machine& machine, Nanos t) {
     // A frame that the page would not show or that looks like the one on show need not be
     // waited for: nothing runs before it, so nothing is shown or heard early (as in the
     // window).
-    if (!tick && IsFrameStart(t) &&
-        (machine.videoMode() != kModeGraphics || Shows(machine.Screen(), machine.dac().table())))
-        return;
+    if (!tick && IsFrameStart(t) && shown_.Same(machine.View())) return;
     bool slept = false;
     for (Nanos wait = t - ClockNow(); wait > 0; wait = t - ClockNow()) {
         Sleep(wait + kWakeSlack);
@@ -85,13 +88,23 @@ void WebHost::ConsoleClear() {
     page::ConsoleClear(Machine::Current().now());
 }
 
-bool WebHost::Shows(std::span<const std::uint8_t> pixels, const Dac::Table& dac) const {
-    return shown_.Same(pixels, dac);
-}
-
+// A picture goes to the page at its own 320 x 200 pixels, a text screen as the VGA scans it,
+// 640 x 400: the page tells them by their size.
 void WebHost::OnFrame(const FrameView& frame) {
     if (!shown_.Keep(frame)) {
         page::Frame(frame.time, frame.number, {});
+        return;
+    }
+    if (frame.textMode()) {
+        RenderDisplay(frame, scanned_);
+        constexpr int kRgb = 3;
+        for (int i = 0; i < kDisplayWidth * kDisplayHeight; ++i) {
+            std::memcpy(&rgba_[i * kRgbaBytes], &scanned_[i * kRgb], kRgb);
+            rgba_[i * kRgbaBytes + kRgb] = kOpaque;
+        }
+        page::Frame(frame.time, frame.number,
+                    std::span(rgba_).first(static_cast<std::size_t>(kDisplayWidth) *
+                                           kDisplayHeight * kRgbaBytes));
         return;
     }
     const RgbTable rgb = ExpandDac(shown_.dac());
@@ -102,7 +115,11 @@ void WebHost::OnFrame(const FrameView& frame) {
     const std::vector<std::uint8_t>& pixels = shown_.pixels();
     for (int i = 0; i < kScreenBytes; ++i)
         std::memcpy(&rgba_[i * kRgbaBytes], &colours[pixels[i]], kRgbaBytes);
-    page::Frame(frame.time, frame.number, rgba_);
+    page::Frame(frame.time, frame.number, std::span(rgba_).first(kScreenBytes * kRgbaBytes));
+}
+
+void WebHost::OnFinalScreen(const FrameView& screen) {
+    OnFrame(screen);
 }
 
 void WebHost::OnChipWrite(Nanos time, std::uint8_t reg, std::uint8_t value) {

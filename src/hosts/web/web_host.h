@@ -23,10 +23,12 @@ class WebHost : public Host {
     void OnFrame(const FrameView& frame) override;
     void OnChipWrite(Nanos time, std::uint8_t reg, std::uint8_t value) override;
     void OnVideoMode(Nanos time, std::uint8_t mode) override;
+    // The screen the program left is the page's last frame (its closing text is written
+    // after the last frame the machine showed).
+    void OnFinalScreen(const FrameView& screen) override;
     void OnPowerOff(Nanos time) override;
 
   private:
-    bool Shows(std::span<const std::uint8_t> pixels, const Dac::Table& dac) const;
     Nanos ClockNow() const;
     void SendSound(Nanos until);  // renders up to until, sent in pieces
     void FlushSound();
@@ -37,7 +39,8 @@ class WebHost : public Host {
     ChipRenderer chip_;
     std::vector<std::int16_t> samples_;
 
-    LastFrame shown_;  // the frame the page was last given
+    LastFrame shown_;                    // the frame the page was last given
+    std::vector<std::uint8_t> scanned_;  // a text screen's image, RGB
     std::vector<std::uint8_t> rgba_;
 };
 
