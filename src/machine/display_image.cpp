@@ -10,14 +10,15 @@
 namespace pc {
 namespace {
 
-constexpr int kRgb = 3;
-constexpr std::size_t kDisplayRowBytes = kDisplayWidth * kRgb;
+constexpr std::size_t kDisplayRowBytes = kDisplayWidth * kDisplayDotBytes;
 constexpr std::uint8_t kDark = 0x2A;    // two thirds of 63
 constexpr std::uint8_t kBright = 0x3F;  // full
 constexpr std::uint8_t kLift = 0x15;    // the third that brightens the dark colours
 constexpr std::uint8_t kForegroundMask = 0x0F;
 constexpr std::uint8_t kBackgroundMask = 0x07;
 constexpr int kBackgroundShift = 4;
+constexpr std::uint8_t kLeftmostDot = 0x80;  // a glyph row's bit 7
+constexpr std::uint8_t kWholeRow = 0xFF;
 
 void RenderGraphics(const FrameView& frame, std::span<std::uint8_t> rgb) {
     const RgbTable colours = ExpandDac(*frame.dac);
@@ -26,8 +27,8 @@ void RenderGraphics(const FrameView& frame, std::span<std::uint8_t> rgb) {
         std::uint8_t* dot = row;
         for (int x = 0; x < kScreenWidth; ++x) {
             const auto& colour = colours[frame.pixels[y * kScreenWidth + x]];
-            for (int i = 0; i < kGraphicsPixelDots; ++i, dot += kRgb)
-                std::memcpy(dot, colour.data(), kRgb);
+            for (int i = 0; i < kGraphicsPixelDots; ++i, dot += kDisplayDotBytes)
+                std::memcpy(dot, colour.data(), kDisplayDotBytes);
         }
         for (int copy = 1; copy < kGraphicsPixelDots; ++copy)
             std::memcpy(row + copy * kDisplayRowBytes, row, kDisplayRowBytes);
@@ -35,9 +36,9 @@ void RenderGraphics(const FrameView& frame, std::span<std::uint8_t> rgb) {
 }
 
 void RenderText(const FrameView& frame, std::span<std::uint8_t> rgb) {
-    std::array<std::array<std::uint8_t, kRgb>, kTextColours> colours;
+    std::array<std::array<std::uint8_t, kDisplayDotBytes>, kTextColours> colours;
     for (int i = 0; i < kTextColours; ++i)
-        for (int c = 0; c < kRgb; ++c) colours[i][c] = Expand6To8(kTextPalette[i][c]);
+        for (int c = 0; c < kDisplayDotBytes; ++c) colours[i][c] = Expand6To8(kTextPalette[i][c]);
     const TextScreen& text = *frame.text;
     const bool cursor = CursorShown(frame.number);
     const bool blinking = BlinkingShown(frame.number);
@@ -53,12 +54,13 @@ void RenderText(const FrameView& frame, std::span<std::uint8_t> rgb) {
             const std::uint8_t* glyph = kTextFont + cell.character * kGlyphHeight;
             for (int line = 0; line < kGlyphHeight; ++line) {
                 std::uint8_t bits = hidden ? 0 : glyph[line];
-                if (hasCursor && line >= kCursorFirstLine && line <= kCursorLastLine) bits = 0xFF;
+                if (hasCursor && line >= kCursorFirstLine && line <= kCursorLastLine)
+                    bits = kWholeRow;
                 std::uint8_t* dot = rgb.data() + (row * kGlyphHeight + line) * kDisplayRowBytes +
-                                    column * kGlyphWidth * kRgb;
-                for (int x = 0; x < kGlyphWidth; ++x, dot += kRgb) {
-                    const bool set = bits & (0x80 >> x);
-                    std::memcpy(dot, (set ? foreground : background).data(), kRgb);
+                                    column * kGlyphWidth * kDisplayDotBytes;
+                for (int x = 0; x < kGlyphWidth; ++x, dot += kDisplayDotBytes) {
+                    const bool set = bits & (kLeftmostDot >> x);
+                    std::memcpy(dot, (set ? foreground : background).data(), kDisplayDotBytes);
                 }
             }
         }

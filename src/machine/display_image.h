@@ -14,7 +14,8 @@ namespace pc {
 
 inline constexpr int kDisplayWidth = 640;
 inline constexpr int kDisplayHeight = 400;
-inline constexpr int kDisplayRgbBytes = kDisplayWidth * kDisplayHeight * 3;
+inline constexpr int kDisplayDotBytes = 3;  // red, green, blue
+inline constexpr int kDisplayRgbBytes = kDisplayWidth * kDisplayHeight * kDisplayDotBytes;
 // Both modes fill the 640 x 400 image exactly: mode 13h's pixel is 2 x 2 scanned dots.
 inline constexpr int kGraphicsPixelDots = kDisplayWidth / kScreenWidth;
 

@@ -9,16 +9,10 @@
 
 namespace pc::record {
 
-namespace {
-
-constexpr int kRgb = 3;
-
-}  // namespace
-
 FrameImage::FrameImage(int scale)
     : scale_(scale),
       scanned_(kDisplayRgbBytes),
-      scaled_(static_cast<std::size_t>(kScreenBytes) * scale * scale * kRgb) {}
+      scaled_(static_cast<std::size_t>(kScreenBytes) * scale * scale * kDisplayDotBytes) {}
 
 void FrameImage::Render(const FrameView& frame, std::span<std::uint8_t> out) {
     if (!frame.textMode()) {
@@ -26,11 +20,12 @@ void FrameImage::Render(const FrameView& frame, std::span<std::uint8_t> out) {
         return;
     }
     RenderDisplay(frame, scanned_);
-    const PixelArea size{kScreenWidth * scale_, kScreenHeight * scale_, kRgb};
-    SharpScale(scanned_, {kDisplayWidth, kDisplayHeight, kRgb}, scaled_, size);
+    const PixelArea size{kScreenWidth * scale_, kScreenHeight * scale_, kDisplayDotBytes};
+    SharpScale(scanned_, {kDisplayWidth, kDisplayHeight, kDisplayDotBytes}, scaled_, size);
     const std::uint8_t* rgb = scaled_.data();
     std::uint8_t* pixel = out.data();
-    for (int i = 0; i < size.width * size.height; ++i, rgb += kRgb, pixel += kBytesPerPixel) {
+    for (int i = 0; i < size.width * size.height;
+         ++i, rgb += kDisplayDotBytes, pixel += kBytesPerPixel) {
         pixel[0] = rgb[2];
         pixel[1] = rgb[1];
         pixel[2] = rgb[0];

@@ -104,7 +104,7 @@ test('the whole intro: frames, sound and text screens as the native program, a h
   const finalScreen = await page.evaluate(takeSnapshot);  // the closing text, on the canvas
 
   const compared = [...snapshots, finalScreen];
-  const native = nativeRun(compared.map((shot) => shot.frame));
+  const native = nativeRun([...snapshots.map((shot) => shot.frame), `F${finalScreen.frame}`]);
   assert.ok(snapshots.length >= 30, `${snapshots.length} frames taken`);
   assert.ok(snapshots.some((shot) => shot.mode !== kModeGraphics), 'a loading screen taken');
   let offset = 0;
@@ -195,7 +195,7 @@ test('F12 saves the canvas as a 4:3 PNG; the end button ends at once on the Ctrl
     ...tovel.state, text: tovel.text(), canvasWidth: document.getElementById('screen').width,
   }));
   assert.equal(end.exitCode, 255);
-  assert.equal(end.canvasWidth, 640, 'the text screen is back on the canvas');
+  assert.equal(end.canvasWidth, 320, 'the canvas keeps the picture the program left');
   assert.match(end.text[1], /\^C/);
   assert.deepEqual(errors, []);
   await page.close();

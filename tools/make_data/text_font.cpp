@@ -163,6 +163,8 @@ Glyph Marked(const MarkedLetter& letter) {
 }
 
 // Upside down, for the Spanish marks.
+constexpr std::uint8_t kInvertedQuestionMark = 0xA8;
+constexpr std::uint8_t kInvertedExclamationMark = 0xAD;
 Glyph Inverted(char code) {
     Glyph upright = Drawn(Ascii(code).rows);
     Glyph glyph{};
@@ -255,8 +257,8 @@ std::vector<std::uint8_t> TextFont() {
         glyphs[static_cast<unsigned char>(ascii.code)] = Drawn(ascii.rows);
     for (const DrawnSymbol& symbol : kSymbols) glyphs[symbol.code] = Drawn(symbol.rows);
     for (const MarkedLetter& letter : kMarkedLetters) glyphs[letter.code] = Marked(letter);
-    glyphs[0xA8] = Inverted('?');
-    glyphs[0xAD] = Inverted('!');
+    glyphs[kInvertedQuestionMark] = Inverted('?');
+    glyphs[kInvertedExclamationMark] = Inverted('!');
     for (std::size_t i = 0; i < std::size(kBoxes); ++i) glyphs[kFirstBox + i] = Box(kBoxes[i]);
     for (std::size_t i = 0; i < kShades.size(); ++i)
         for (int line = 0; line < pc::kGlyphHeight; ++line)

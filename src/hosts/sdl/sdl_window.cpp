@@ -128,11 +128,10 @@ void Window::Show(const FrameView& frame) {
     void* texels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture_, nullptr, &texels, &pitch) != 0) return;
-    constexpr int kRgb = 3;
     const std::uint8_t* dot = scanned_.data();
     for (int y = 0; y < kDisplayHeight; ++y) {
         auto* row = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(texels) + y * pitch);
-        for (int x = 0; x < kDisplayWidth; ++x, dot += kRgb)
+        for (int x = 0; x < kDisplayWidth; ++x, dot += kDisplayDotBytes)
             row[x] = Uint32{dot[0]} << 16 | Uint32{dot[1]} << 8 | dot[2];
     }
     SDL_UnlockTexture(texture_);

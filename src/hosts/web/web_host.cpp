@@ -97,10 +97,9 @@ void WebHost::OnFrame(const FrameView& frame) {
     }
     if (frame.textMode()) {
         RenderDisplay(frame, scanned_);
-        constexpr int kRgb = 3;
         for (int i = 0; i < kDisplayWidth * kDisplayHeight; ++i) {
-            std::memcpy(&rgba_[i * kRgbaBytes], &scanned_[i * kRgb], kRgb);
-            rgba_[i * kRgbaBytes + kRgb] = kOpaque;
+            std::memcpy(&rgba_[i * kRgbaBytes], &scanned_[i * kDisplayDotBytes], kDisplayDotBytes);
+            rgba_[i * kRgbaBytes + kDisplayDotBytes] = kOpaque;
         }
         page::Frame(frame.time, frame.number,
                     std::span(rgba_).first(static_cast<std::size_t>(kDisplayWidth) *
