@@ -72,9 +72,7 @@ void BM_LoadPcx(benchmark::State& state) {
         return;
     }
     const std::vector<std::uint8_t> file = EncodedPicture();
-    std::ofstream(std::filesystem::path(dir) / "pic.pcx", std::ios::binary)
-        .write(reinterpret_cast<const char*>(file.data()),
-               static_cast<std::streamsize>(file.size()));
+    tovel::test::WriteFile(std::filesystem::path(dir) / "pic.pcx", file);
     {
         tovel::test::TestMachine tm(pc::MachineConfig{.dataDirectory = dir});
         const tovel::PictureBuffer picture = tovel::TakePictureBuffer();

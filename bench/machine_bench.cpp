@@ -58,7 +58,7 @@ void BM_DayLongHeldKeys(benchmark::State& state) {
         tovel::test::TestMachine tm(
             pc::MachineConfig{.dataDirectory = tovel::test::DataDirectory()});
         for (int i = 0; i < kHolds; ++i)
-            pc::ScheduleKeyHold(tm.machine, {pc::FromSeconds(i), pc::FromSeconds(kDaySeconds)});
+            hosts::ScheduleKeyHold(tm.machine, {pc::FromSeconds(i), pc::FromSeconds(kDaySeconds)});
         mostPending = std::max(mostPending, tm.machine.scheduledEvents());
         tovel::test::RunProgram(tovel::RunIntro);
     }

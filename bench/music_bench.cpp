@@ -78,7 +78,7 @@ void Report(benchmark::State& state, std::int64_t frames) {
 
 // Our player ticking the whole run into the chip renderer, as a host would use it.
 std::int64_t PlayerAndEmulator(const std::vector<std::uint8_t>& module) {
-    pc::ChipRenderer renderer;
+    sound::ChipRenderer renderer;
     TimedChip chip;
     chip.sink = [&](pc::Nanos t, std::uint8_t r, std::uint8_t v) { renderer.OnChipWrite(t, r, v); };
     std::vector<std::int16_t> out;
@@ -91,14 +91,14 @@ std::int64_t PlayerAndEmulator(const std::vector<std::uint8_t>& module) {
 }
 
 std::int64_t FrameAt(pc::Nanos t) {
-    return t / pc::kNanosPerSecond * pc::kOplNativeRate +
-           t % pc::kNanosPerSecond * pc::kOplNativeRate / pc::kNanosPerSecond;
+    return t / pc::kNanosPerSecond * sound::kOplNativeRate +
+           t % pc::kNanosPerSecond * sound::kOplNativeRate / pc::kNanosPerSecond;
 }
 
 // The emulator alone, fed the same writes at the same frames: the floor.
 std::int64_t EmulatorAlone(const std::vector<Write>& writes) {
     std::vector<std::int16_t> out(2 * kChunkFrames);
-    CNemuopl opl(pc::kOplNativeRate);
+    CNemuopl opl(sound::kOplNativeRate);
     opl.init();
     std::int64_t done = 0;
     auto renderTo = [&](std::int64_t frame) {

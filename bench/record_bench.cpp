@@ -19,7 +19,7 @@ void RecordWholeIntro(benchmark::State& state, const char* extension) {
         tovel::test::TestMachine tm(
             pc::MachineConfig{.dataDirectory = tovel::test::DataDirectory()});
         std::string error;
-        auto recorder = pc::record::Recorder::Create({.path = path, .messages = nullptr}, error);
+        auto recorder = outputs::Recorder::Create({.path = path, .messages = nullptr}, error);
         if (!recorder) {
             state.SkipWithError(error.c_str());
             return;

@@ -23,7 +23,8 @@ const kClockTicksPerSecond = 100;  // /proc's unit of CPU time
 function sizes() {
   let raw = 0;
   let compressed = 0;
-  for (const name of readdirSync(siteDir)) {
+  // The gzip twins beside the files are what a server sends for them, not more files.
+  for (const name of readdirSync(siteDir).filter((file) => !file.endsWith('.gz'))) {
     const bytes = readFileSync(path.join(siteDir, name));
     const gzipped = gzipSync(bytes).length;
     raw += bytes.length;

@@ -16,6 +16,35 @@ function(tovel_expose_to_system header)
   file(CREATE_LINK ${TOVEL_SOURCE_ROOT}/src/${header} ${TOVEL_SYSTEM_INCLUDE}/${header} SYMBOLIC)
 endfunction()
 
+# The emulated PC from every file of src/machine, for the native build and the page's alike:
+# `machine`, which shows the system libraries pc.h alone, and `machine_internals`, the
+# machine itself, for the hosts, the outputs, the app and the tests.
+function(tovel_machine_library)
+  file(GLOB sources CONFIGURE_DEPENDS ${TOVEL_SOURCE_ROOT}/src/machine/*.cpp)
+  add_library(machine STATIC ${sources})
+  target_include_directories(machine PRIVATE ${TOVEL_SOURCE_ROOT}/src)
+  tovel_expose_to_system(machine/pc.h)
+  target_include_directories(machine INTERFACE ${TOVEL_SYSTEM_INCLUDE})
+  add_library(machine_internals INTERFACE)
+  target_include_directories(machine_internals INTERFACE ${TOVEL_SOURCE_ROOT}/src)
+  target_link_libraries(machine_internals INTERFACE machine)
+endfunction()
+
+# The text mode's font, as make_data draws it into font_file, embedded in the machine,
+# which draws every text screen with it.
+function(tovel_embed_text_font font_file)
+  set(source ${CMAKE_BINARY_DIR}/text_font_glyphs.cpp)
+  add_custom_command(
+    OUTPUT ${source}
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${font_file} -DOUTPUT=${source}
+      -DNAMESPACE=pc -DNAME=kTextFont -P ${TOVEL_SOURCE_ROOT}/tools/embed_bytes.cmake
+    DEPENDS ${font_file} ${TOVEL_SOURCE_ROOT}/tools/embed_bytes.cmake
+    COMMENT "Embedding the text font"
+    VERBATIM)
+  add_library(text_font STATIC ${source})
+  target_link_libraries(machine PUBLIC text_font)
+endfunction()
+
 # A system library from the *.cpp of the current folder, src/<name>; it links the machine
 # and the other system libraries given.
 function(tovel_system_library name)

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "music/hsc_player.h"
+#include "music/music.h"
 
 namespace {
 
-constexpr std::size_t kLargestModule = 0xFFFF;
 // Long enough to leave the first pattern at the slowest speed and to fade out fully.
 constexpr int kTicks = 3000;
 constexpr int kFadeAt = 2900;
@@ -28,7 +28,7 @@ class CheckingChip : public tovel::OplChip {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (!tovel::HscPlayer::Playable(size) || size > kLargestModule) return 0;
+    if (!tovel::HscPlayer::Playable(size) || size > tovel::kLargestModuleBytes) return 0;
     const std::vector<std::uint8_t> module(data, data + size);
     CheckingChip chip;
     tovel::HscPlayer player(module, chip);

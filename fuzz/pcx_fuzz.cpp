@@ -65,7 +65,7 @@ struct Bench {
     }
 
     std::filesystem::path directory;
-    pc::HeadlessHost host{pc::HeadlessHost::Settings{.echoConsole = false}};
+    hosts::HeadlessHost host{hosts::HeadlessHost::Settings{.echoConsole = false}};
     pc::Machine machine;
     std::uint8_t* guards[kGuards] = {};
     std::uint8_t* picture = nullptr;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <vector>
 
+#include "gfx/pcx.h"
 #include "harness/pcx_fixture.h"
 #include "machine/pc.h"
 #include "music/module_builder.h"
@@ -16,17 +17,11 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-// One byte more than the loader takes.
-constexpr std::size_t kLongerThanTheLoaderTakes = 64'129;
+constexpr std::size_t kLongerThanTheLoaderTakes = tovel::kPcxLargestFileBytes + 1;
 constexpr std::uint8_t kPictureColour = 7;
 constexpr std::uint8_t kSeedNote = 13;
-constexpr std::uint8_t kSlideEffect = 0x11;
-
-void Write(const fs::path& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-}
+constexpr std::uint8_t kSlideEffect =
+    tovel::HscPlayer::kSlideUp << tovel::HscPlayer::kEffectKindShift | 1;
 
 bool EmptyFolder(const fs::path& dir) {
     fs::create_directories(dir);
@@ -40,9 +35,9 @@ void PcxSeeds(const fs::path& dir) {
     tovel::test::Palette8 grey;
     for (std::size_t i = 0; i < grey.size(); ++i) grey[i] = static_cast<std::uint8_t>(i / 3);
     Bytes file = tovel::test::EncodePcx(pixels, grey);
-    Write(dir / "seed.pcx", file);
+    tovel::test::WriteFile(dir / "seed.pcx", file);
     file.resize(kLongerThanTheLoaderTakes, 0);
-    Write(dir / "long.pcx", file);
+    tovel::test::WriteFile(dir / "long.pcx", file);
 }
 
 // A module whose one pattern has a note and a slide on channel 0 in every row, and the
@@ -51,8 +46,8 @@ void HscSeeds(const fs::path& dir) {
     tovel::test::ModuleBuilder module;
     for (std::size_t row = 0; row < tovel::HscPlayer::kRowsPerPattern; ++row)
         module.Cell(0, row, 0, kSeedNote, kSlideEffect);
-    Write(dir / "seed.hsc", module.bytes);
-    Write(dir / "busy.hsc", tovel::test::BusyModule());
+    tovel::test::WriteFile(dir / "seed.hsc", module.bytes);
+    tovel::test::WriteFile(dir / "busy.hsc", tovel::test::BusyModule());
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 # Writes the manual page OUTPUT from its template TEMPLATE, with the OPTIONS section made
-# from what `tovel --help` (PROGRAM) prints, so that the two always say the same:
+# from what `tovel --help` (PROGRAM) prints and the EXIT STATUS section from the README's
+# table of exit codes, so that each is said in one place:
 #   cmake -DPROGRAM=tovel -DTEMPLATE=tovel.1.in -DOUTPUT=tovel.1 -DPROJECT_VERSION=1.0
-#         -DTOVEL_INSTALLED_DATA_DIR=/usr/share/tovel -DTOVEL_PICTURE_FILE_NAMES=a,b
-#         -DTOVEL_MUSIC_FILE_NAME=c -P make_manual.cmake
+#         -DREADME=README.md -DTOVEL_INSTALLED_DATA_DIR=/usr/share/tovel
+#         -DTOVEL_PICTURE_FILE_NAMES=a,b -DTOVEL_MUSIC_FILE_NAME=c -P make_manual.cmake
 # The data files' names (comma-separated) come from intro/data_files.h, by the build.
 execute_process(COMMAND ${PROGRAM} --help OUTPUT_VARIABLE usage RESULT_VARIABLE failed)
 if(failed)
@@ -31,5 +32,36 @@ if(TOVEL_OPTIONS STREQUAL "")
   message(FATAL_ERROR "no options found in the output of ${PROGRAM} --help")
 endif()
 string(STRIP "${TOVEL_OPTIONS}" TOVEL_OPTIONS)
+
+# The README's "## Exit codes": every row "| code | meaning |" a tagged paragraph, the
+# text below the table a paragraph; its references to other README sections are left out.
+file(READ ${README} readme)
+string(FIND "${readme}" "\n## Exit codes\n" start)
+if(start EQUAL -1)
+  message(FATAL_ERROR "${README} has no section \"## Exit codes\"")
+endif()
+string(SUBSTRING "${readme}" ${start} -1 section)
+string(SUBSTRING "${section}" 1 -1 section)
+string(FIND "${section}" "\n## " end)
+string(SUBSTRING "${section}" 0 ${end} section)
+string(REGEX REPLACE " \\(see [^)]*\\)" "" section "${section}")
+string(REGEX REPLACE "`([^`]*)`" "\\\\(dq\\1\\\\(dq" section "${section}")
+string(REPLACE ";" "<semicolon>" section "${section}")
+string(REPLACE "\n" ";" lines "${section}")
+set(TOVEL_EXIT_STATUS "")
+set(prose "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^\\| ([0-9][0-9, ]*) \\| (.*) \\|$")
+    string(APPEND TOVEL_EXIT_STATUS ".TP\n.B ${CMAKE_MATCH_1}\n${CMAKE_MATCH_2}\n")
+  elseif(NOT line MATCHES "^(\\||#|$)")
+    string(APPEND prose "${line}\n")
+  endif()
+endforeach()
+if(TOVEL_EXIT_STATUS STREQUAL "")
+  message(FATAL_ERROR "no exit codes found in ${README}")
+endif()
+string(APPEND TOVEL_EXIT_STATUS ".PP\n${prose}")
+string(REPLACE "<semicolon>" ";" TOVEL_EXIT_STATUS "${TOVEL_EXIT_STATUS}")
+string(STRIP "${TOVEL_EXIT_STATUS}" TOVEL_EXIT_STATUS)
 string(REPLACE "," ", " TOVEL_PICTURE_FILES "${TOVEL_PICTURE_FILE_NAMES}")
 configure_file(${TEMPLATE} ${OUTPUT} @ONLY)

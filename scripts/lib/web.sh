@@ -85,4 +85,14 @@ build_web() {
     -DTOVEL_DATA_DIR="$native/data" -DTOVEL_FONT_FILE="$native/font/tovel-font.bin" \
     -DTOVEL_SITE_DIR="$TOVEL_WEB_BUILD/site" >/dev/null
   cmake --build "$TOVEL_WEB_BUILD/wasm" -j "${TOVEL_JOBS:-$(nproc)}"
+  compress_site "$TOVEL_WEB_BUILD/site"
+}
+
+# A gzip twin beside each of the page's files, for servers that send precompressed files
+# (lib/serve_site.py, nginx's gzip_static); -n keeps names and times out of it.
+compress_site() {
+  local file
+  for file in "$1"/*.html "$1"/*.js "$1"/*.css "$1"/*.wasm; do
+    if [ -e "$file" ]; then gzip -9 -n -k -f "$file"; fi
+  done
 }

@@ -1,3 +1,4 @@
+// The data-folder search: --data, the current directory, beside the program, the installed data.
 #include "app/data_directory.h"
 
 #include <array>
@@ -7,7 +8,7 @@
 #define TOVEL_INSTALLED_DATA_DIR "/usr/local/share/tovel"
 #endif
 
-namespace pc {
+namespace app {
 namespace {
 
 bool HoldsData(const std::filesystem::path& dir, const char* probeFile) {
@@ -36,4 +37,4 @@ std::filesystem::path FindDataDirectory(const std::optional<std::string>& given,
     return ".";
 }
 
-}  // namespace pc
+}  // namespace app

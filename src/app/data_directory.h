@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace pc {
+namespace app {
 
 // The --data directory when given; else the current directory when it holds the data;
 // else the data beside the executable (a build tree) or the installed data directory. A
@@ -13,4 +13,4 @@ namespace pc {
 std::filesystem::path FindDataDirectory(const std::optional<std::string>& given, const char* argv0,
                                         const char* probeFile);
 
-}  // namespace pc
+}  // namespace app

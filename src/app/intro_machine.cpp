@@ -1,18 +1,53 @@
+// The intro's settings handed to the machine in its own terms.
 #include "app/intro_machine.h"
 
 #include <algorithm>
 
-#include "intro/intro.h"
+namespace app {
+namespace {
 
-namespace pc {
-
-Nanos KeyboardReadTime(int scrollerStepsPerFrame) {
-    const Nanos frame = VsyncStart(1) - VsyncStart(0);
-    return frame / std::max(1, scrollerStepsPerFrame);
+RunEnding HowItEnded(const pc::ProgramEnd& end) {
+    if (!end.message.empty()) return RunEnding::kRuntimeError;
+    if (end.code == pc::kExitOk) return RunEnding::kCompleted;
+    if (end.code == pc::kExitCtrlBreak) return RunEnding::kBreak;
+    return RunEnding::kHostFailed;
 }
 
-Nanos IntroRunTime() {
-    return tovel::kRunSeconds * kNanosPerSecond;
+}  // namespace
+
+pc::MachineConfig ForTheIntro(pc::MachineConfig config, int scrollerStepsPerFrame) {
+    const pc::Nanos frame = pc::VsyncStart(1) - pc::VsyncStart(0);
+    config.keyboardReadTime = frame / std::max(1, scrollerStepsPerFrame);
+    return config;
 }
 
-}  // namespace pc
+pc::Nanos IntroRunTime() {
+    return tovel::kRunSeconds * pc::kNanosPerSecond;
+}
+
+RunEnd RunProgram(pc::Machine& machine, const std::function<void()>& program) {
+    pc::ProgramEnd end;
+    try {
+        program();
+    } catch (const pc::ProgramEnd& e) {
+        end = e;
+    }
+    RunEnd run{HowItEnded(end), end.code, end.message, {}};
+    if (!end.message.empty()) {
+        run.errorLine = "Runtime error " + std::to_string(end.code) + ": " + end.message;
+        machine.WriteDosLine(run.errorLine);  // on the screen too, as DOS writes it
+    }
+    try {
+        machine.PowerOff();
+    } catch (const pc::ProgramEnd& failed) {
+        run.how = RunEnding::kOutputFailed;
+        run.code = failed.code;
+    }
+    return run;
+}
+
+RunEnd RunIntro(pc::Machine& machine) {
+    return RunProgram(machine, tovel::RunIntro);
+}
+
+}  // namespace app

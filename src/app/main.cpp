@@ -32,24 +32,21 @@ int Print(const std::string& text) {
 int main(int argc, char** argv) {
     pc::GuardStandardDescriptors();
     pc::HoldRunSignals();
-    const pc::ParsedOptions parsed = pc::ParseOptions(argc, argv);
+    const app::ParsedOptions parsed = app::ParseOptions(argc, argv);
     if (!parsed.error.empty()) {
-        std::fprintf(stderr, "tovel: %s\n%s", parsed.error.c_str(), pc::Usage().c_str());
+        std::fprintf(stderr, "tovel: %s (tovel --help lists the options)\n", parsed.error.c_str());
         return pc::kExitUsage;
     }
-    const pc::Options& options = parsed.options;
-    if (options.help) return Print(pc::Usage());
-    if (options.version) return Print(pc::VersionLine() + "\n");
+    const app::Options& options = parsed.options;
+    if (options.help) return Print(app::Usage());
+    if (options.version) return Print(app::VersionLine() + "\n");
 
-    pc::MachineConfig config;
-    config.dataDirectory =
-        pc::FindDataDirectory(options.dataDirectory, argv[0], tovel::kDataProbeFile);
-    config.keyboardReadTime = pc::KeyboardReadTime(options.scrollStepsPerFrame);
-
+    const std::filesystem::path dataDirectory =
+        app::FindDataDirectory(options.dataDirectory, argv[0], tovel::kDataProbeFile);
     std::vector<std::filesystem::path> inputs;
-    for (const char* name : tovel::kDataFiles) inputs.push_back(config.dataDirectory / name);
+    for (const char* name : tovel::kDataFiles) inputs.push_back(dataDirectory / name);
     std::string outputError;
-    auto outputs = pc::CreateOutputs(options, inputs, outputError);
+    auto outputs = app::CreateOutputs(options, inputs, outputError);
     if (!outputError.empty()) {
         std::fprintf(stderr, "tovel: %s\n", outputError.c_str());
         return pc::kExitCannotRecord;
@@ -57,12 +54,12 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<pc::Host> host;
     if (options.headless) {
-        host = std::make_unique<pc::HeadlessHost>();
+        host = std::make_unique<hosts::HeadlessHost>();
     } else {
         std::string why;
-        const pc::SdlOptions window{options.scale, options.fullscreen, options.mute,
-                                    options.exitAtEnd, pc::VersionLine()};
-        host = pc::CreateSdlHost(window, why);
+        const hosts::SdlOptions window{options.scale, options.fullscreen, options.mute,
+                                       options.exitAtEnd, app::VersionLine()};
+        host = hosts::CreateSdlHost(window, why);
         if (!host) {
             std::fprintf(stderr, "tovel: cannot open a window (%s); try --headless --record FILE\n",
                          why.c_str());
@@ -70,29 +67,14 @@ int main(int argc, char** argv) {
         }
     }
 
-    pc::Machine machine(*host, config);
+    pc::Machine machine(
+        *host, app::ForTheIntro({.dataDirectory = dataDirectory}, options.scrollStepsPerFrame));
     for (auto& output : outputs) machine.AddObserver(output.get());
-    if (options.headless) pc::ScheduleHeadlessInput(machine, options.holds, options.breakAt);
+    hosts::ScheduleCommandLineInput(machine, options.holds, options.breakAt);
     pc::StartRunSignals(machine);
-
-    pc::ProgramEnd end;
-    try {
-        tovel::RunIntro();
-    } catch (const pc::ProgramEnd& e) {
-        end = e;
-    }
-    const std::string errorLine =
-        end.message.empty() ? std::string()
-                            : "Runtime error " + std::to_string(end.code) + ": " + end.message;
-    if (!errorLine.empty()) machine.WriteDosLine(errorLine);  // the screen shows it too
-    int code = end.code;
-    try {
-        machine.PowerOff();  // the outputs complete their files here, which may fail
-    } catch (const pc::ProgramEnd& failed) {
-        code = failed.code;
-    }
+    const app::RunEnd end = app::RunIntro(machine);
     pc::StopRunSignals();
-    if (!errorLine.empty()) std::fprintf(stderr, "%s\n", errorLine.c_str());
-    if (code == pc::kExitOk && pc::ConsoleLost()) code = pc::kExitConsoleLost;
-    return code;
+    if (!end.errorLine.empty()) std::fprintf(stderr, "%s\n", end.errorLine.c_str());
+    if (end.code == pc::kExitOk && pc::ConsoleLost()) return pc::kExitConsoleLost;
+    return end.code;
 }

@@ -1,13 +1,18 @@
-// The command line, read through one table of options that Usage lists as well.
+// The command line, read by getopt_long from one table of options that Usage lists as
+// well: `--opt VALUE` and `--opt=VALUE`, unique prefixes of a name, `--` ending the options.
 #include "app/options.h"
 
+#include <getopt.h>
+
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <iterator>
 #include <string_view>
 
-namespace pc {
+namespace app {
 namespace {
 
 constexpr double kLongestRunSeconds = 24.0 * 60 * 60;
@@ -23,11 +28,11 @@ bool ParseWhole(std::string_view text, Number& value) {
     return ec == std::errc() && end == last;
 }
 
-bool ParseSeconds(std::string_view text, Nanos& out) {
+bool ParseSeconds(std::string_view text, pc::Nanos& out) {
     double value = 0;
     if (!ParseWhole(text, value)) return false;
     if (!std::isfinite(value) || value < 0 || value > kLongestRunSeconds) return false;
-    out = FromSeconds(value);
+    out = pc::FromSeconds(value);
     return true;
 }
 
@@ -57,15 +62,16 @@ bool ReadOneTo(std::string_view text, Options& options) {
 }
 
 bool ReadBreakAt(std::string_view text, Options& options) {
-    Nanos at = 0;
+    pc::Nanos at = 0;
     if (!ParseSeconds(text, at)) return false;
     options.breakAt = at;
     return true;
 }
 
+// FROM:TO with TO at or after FROM; FROM:FROM is a single keystroke.
 bool ReadHoldKey(std::string_view text, Options& options) {
     const auto colon = text.find(':');
-    KeyHold hold;
+    hosts::KeyHold hold;
     if (colon == std::string_view::npos || !ParseSeconds(text.substr(0, colon), hold.from) ||
         !ParseSeconds(text.substr(colon + 1), hold.to) || hold.to < hold.from)
         return false;
@@ -74,10 +80,14 @@ bool ReadHoldKey(std::string_view text, Options& options) {
 }
 
 enum class Takes { kNothing, kValue };
+// A value given twice is refused unless the option adds up (several held keys); a flag
+// given twice is still the same flag.
+enum class Given { kOnce, kRepeatable };
 
 struct Option {
-    std::string_view name;
+    std::string_view name;  // the long name, without its dashes
     Takes takes;
+    Given given;
     Reader read;
     std::string_view usageLabel;  // empty: not listed on a line of its own
     std::string_view usageSummary;
@@ -85,36 +95,73 @@ struct Option {
 
 // In the order Usage lists them.
 constexpr Option kOptions[] = {
-    {"--headless", Takes::kNothing, SetFlag<&Options::headless>, "--headless",
+    {"headless", Takes::kNothing, Given::kRepeatable, SetFlag<&Options::headless>, "--headless",
      "run on virtual time, without window or audio device"},
-    {"--data", Takes::kValue, ReadPath<&Options::dataDirectory>, "--data DIR",
+    {"data", Takes::kValue, Given::kOnce, ReadPath<&Options::dataDirectory>, "--data DIR",
      "read the six data files from DIR"},
-    {"--record", Takes::kValue, ReadPath<&Options::record>, "--record FILE",
+    {"record", Takes::kValue, Given::kOnce, ReadPath<&Options::record>, "--record FILE",
      "write a lossless video of the run (.mkv, or .mp4)"},
-    {"--record-scale", Takes::kValue, ReadOneTo<&Options::recordScale, kLargestRecordScale>,
-     "--record-scale N", "record frames of 320N x 200N (1..8, default 2)"},
-    {"--record-opl", Takes::kValue, ReadPath<&Options::recordOpl>, "--record-opl FILE",
+    {"record-scale", Takes::kValue, Given::kOnce,
+     ReadOneTo<&Options::recordScale, kLargestRecordScale>, "--record-scale N",
+     "record frames of 320N x 200N (1..8, default 2)"},
+    {"record-opl", Takes::kValue, Given::kOnce, ReadPath<&Options::recordOpl>, "--record-opl FILE",
      "write the sound chip's register writes as a VGM file"},
-    {"--hold-key", Takes::kValue, ReadHoldKey, "--hold-key FROM:TO",
-     "headless: hold a key between two machine times (seconds)"},
-    {"--break-at", Takes::kValue, ReadBreakAt, "--break-at SECONDS",
-     "headless: press Ctrl-Break at that machine time"},
-    {"--scroll-speed", Takes::kValue,
+    {"hold-key", Takes::kValue, Given::kRepeatable, ReadHoldKey, "--hold-key FROM:TO",
+     "hold a key between two machine times (seconds)"},
+    {"break-at", Takes::kValue, Given::kOnce, ReadBreakAt, "--break-at SECONDS",
+     "press Ctrl-Break at that machine time"},
+    {"scroll-speed", Takes::kValue, Given::kOnce,
      ReadOneTo<&Options::scrollStepsPerFrame, kFastestScrollStepsPerFrame>, "--scroll-speed N",
      "scroller steps per frame while a key is held (1..1000)"},
-    {"--fullscreen", Takes::kNothing, SetFlag<&Options::fullscreen>, "--fullscreen",
-     "start in fullscreen"},
-    {"--scale", Takes::kValue, ReadOneTo<&Options::scale, kLargestWindowScale>, "--scale N",
-     "window size as a multiple of 320x240 (1..16)"},
-    {"--mute", Takes::kNothing, SetFlag<&Options::mute>, "--mute", "no sound"},
-    {"--exit-at-end", Takes::kNothing, SetFlag<&Options::exitAtEnd>, "--exit-at-end",
-     "close the window when the intro ends, not at a key"},
-    // One line names both; -h is accepted but not listed.
-    {"--help", Takes::kNothing, SetFlag<&Options::help>, "--help, --version",
+    {"fullscreen", Takes::kNothing, Given::kRepeatable, SetFlag<&Options::fullscreen>,
+     "--fullscreen", "start in fullscreen"},
+    {"scale", Takes::kValue, Given::kOnce, ReadOneTo<&Options::scale, kLargestWindowScale>,
+     "--scale N", "window size as a multiple of 320x240 (1..16)"},
+    {"mute", Takes::kNothing, Given::kRepeatable, SetFlag<&Options::mute>, "--mute", "no sound"},
+    {"exit-at-end", Takes::kNothing, Given::kRepeatable, SetFlag<&Options::exitAtEnd>,
+     "--exit-at-end", "close the window when the intro ends, not at a key"},
+    // One line names both; -h is accepted as well, but not listed.
+    {"help", Takes::kNothing, Given::kRepeatable, SetFlag<&Options::help>, "--help, --version",
      "print this help, or the version, and exit"},
-    {"--version", Takes::kNothing, SetFlag<&Options::version>, "", ""},
-    {"-h", Takes::kNothing, SetFlag<&Options::help>, "", ""},
+    {"version", Takes::kNothing, Given::kRepeatable, SetFlag<&Options::version>, "", ""},
 };
+constexpr std::size_t kOptionCount = std::size(kOptions);
+
+// What getopt_long returns for the table's row i; above every character, so that no short
+// option collides with a row.
+constexpr int kFirstRowCode = 0x100;
+constexpr char kShortHelp = 'h';
+// '+': the options end at the first operand, whatever POSIXLY_CORRECT says; ':' tells a
+// missing value from an unknown option.
+constexpr char kShortOptions[] = {'+', ':', kShortHelp, '\0'};
+
+const Option* RowOf(int code) {
+    const int row = code - kFirstRowCode;
+    return row >= 0 && row < static_cast<int>(kOptionCount) ? &kOptions[row] : nullptr;
+}
+
+std::array<option, kOptionCount + 1> LongOptions() {
+    std::array<option, kOptionCount + 1> table{};  // the last one all zero, as getopt wants
+    for (std::size_t i = 0; i < kOptionCount; ++i) {
+        table[i].name = kOptions[i].name.data();
+        table[i].has_arg = kOptions[i].takes == Takes::kValue ? required_argument : no_argument;
+        table[i].val = kFirstRowCode + static_cast<int>(i);
+    }
+    return table;
+}
+
+std::string Dashed(const Option& option) {
+    return "--" + std::string(option.name);
+}
+
+// The refusals that take the whole command line into account.
+std::string CheckTogether(const std::array<int, kOptionCount>& timesGiven) {
+    const auto given = [&](std::string_view name) {
+        return timesGiven[std::ranges::find(kOptions, name, &Option::name) - kOptions] > 0;
+    };
+    if (given("record-scale") && !given("record")) return "--record-scale needs --record FILE";
+    return "";
+}
 
 constexpr std::string_view kUsageIndent = "  ";
 constexpr std::size_t kUsageLabelWidth = 23;  // the summaries start in one column
@@ -142,28 +189,43 @@ std::string VersionLine() {
 }
 
 ParsedOptions ParseOptions(int argc, const char* const* argv) {
+    // getopt_long takes an array of its own to reorder (which '+' keeps it from doing).
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) args.push_back(const_cast<char*>(argv[i]));
+    args.push_back(nullptr);
+    const auto longOptions = LongOptions();
+
     ParsedOptions parsed;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const auto option = std::ranges::find(kOptions, arg, &Option::name);
-        if (option == std::end(kOptions)) {
+    std::array<int, kOptionCount> timesGiven{};
+    optind = 0;  // a fresh scan, also when called again
+    opterr = 0;  // the messages are ours, one line each
+    while (parsed.error.empty()) {
+        const int code = getopt_long(argc, args.data(), kShortOptions, longOptions.data(), nullptr);
+        if (code == -1) break;
+        // The argument getopt has just read, for the messages.
+        const std::string arg = optind > 0 && optind <= argc ? args[optind - 1] : "";
+        if (code == kShortHelp) {
+            parsed.options.help = true;
+            continue;
+        }
+        const Option* option = RowOf(code == ':' || code == '?' ? optopt : code);
+        if (code == ':') {
+            parsed.error = Dashed(*option) + " needs a value";
+        } else if (code == '?' && option) {
+            parsed.error = Dashed(*option) + " takes no value";
+        } else if (code == '?' || !option) {
             parsed.error = "unknown option '" + arg + "'";
-            break;
-        }
-        std::string_view value;
-        if (option->takes == Takes::kValue) {
-            if (i + 1 >= argc) {
-                parsed.error = arg + " needs a value";
-                break;
-            }
-            value = argv[++i];
-        }
-        if (!option->read(value, parsed.options)) {
-            parsed.error = "bad value for " + arg + ": '" + std::string(value) + "'";
-            break;
+        } else if (++timesGiven[option - kOptions] > 1 && option->given == Given::kOnce) {
+            parsed.error = Dashed(*option) + " given twice";
+        } else if (!option->read(optarg ? optarg : "", parsed.options)) {
+            parsed.error = "bad value for " + Dashed(*option) + ": '" +
+                           std::string(optarg ? optarg : "") + "'";
         }
     }
+    if (parsed.error.empty() && optind < argc)
+        parsed.error = std::string("unexpected argument '") + args[optind] + "'";
+    if (parsed.error.empty()) parsed.error = CheckTogether(timesGiven);
     return parsed;
 }
 
-}  // namespace pc
+}  // namespace app

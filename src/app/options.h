@@ -10,13 +10,13 @@
 #include "machine/machine_time.h"
 #include "machine/program_end.h"
 
-namespace pc {
+namespace app {
 
 struct Options {
     bool headless = false;
     std::optional<std::string> dataDirectory;
-    std::vector<KeyHold> holds;
-    std::optional<Nanos> breakAt;
+    std::vector<hosts::KeyHold> holds;
+    std::optional<pc::Nanos> breakAt;
     std::string record;
     int recordScale = 2;  // 640 x 400: the VGA's scanned lines, text legible
     std::string recordOpl;
@@ -38,4 +38,4 @@ ParsedOptions ParseOptions(int argc, const char* const* argv);
 std::string Usage();
 std::string VersionLine();
 
-}  // namespace pc
+}  // namespace app

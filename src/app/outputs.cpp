@@ -1,3 +1,4 @@
+// Makes the recordings and the VGM log that the options ask for, each checked before the run.
 #include "app/outputs.h"
 
 #include <unistd.h>
@@ -7,35 +8,35 @@
 #include "outputs/recorder.h"
 #include "outputs/vgm_writer.h"
 
-namespace pc {
+namespace app {
 
-std::vector<std::unique_ptr<MachineObserver>> CreateOutputs(
+std::vector<std::unique_ptr<pc::MachineObserver>> CreateOutputs(
     const Options& options, const std::vector<std::filesystem::path>& inputs, std::string& error) {
     std::vector<std::filesystem::path> targets;
     if (!options.record.empty()) targets.emplace_back(options.record);
     if (!options.recordOpl.empty()) targets.emplace_back(options.recordOpl);
-    error = CheckOutputTargets(targets, inputs);
+    error = outputs::CheckOutputTargets(targets, inputs);
     if (!error.empty()) return {};
 
     // The recording first: its format is checked before any file is made.
-    std::vector<std::unique_ptr<MachineObserver>> outputs;
+    std::vector<std::unique_ptr<pc::MachineObserver>> created;
     if (!options.record.empty()) {
-        const record::RecorderSettings settings{
+        const outputs::RecorderSettings settings{
             .path = options.record,
             .scale = options.recordScale,
             .progressBar = options.headless && ::isatty(STDERR_FILENO),
             .expectedRunTime = IntroRunTime(),
         };
-        auto recorder = record::Recorder::Create(settings, error);
+        auto recorder = outputs::Recorder::Create(settings, error);
         if (!recorder) return {};
-        outputs.push_back(std::move(recorder));
+        created.push_back(std::move(recorder));
     }
     if (!options.recordOpl.empty()) {
-        auto vgm = VgmWriter::Create(options.recordOpl, error);
+        auto vgm = outputs::VgmWriter::Create(options.recordOpl, error);
         if (!vgm) return {};
-        outputs.push_back(std::move(vgm));
+        created.push_back(std::move(vgm));
     }
-    return outputs;
+    return created;
 }
 
-}  // namespace pc
+}  // namespace app

@@ -9,12 +9,12 @@
 #include "app/options.h"
 #include "machine/machine.h"
 
-namespace pc {
+namespace app {
 
 // The observers that write the recordings asked for; empty error on success. Every target
 // is checked first, none may be one of inputs (the files the run reads), and a refusal
 // leaves nothing on disk.
-std::vector<std::unique_ptr<MachineObserver>> CreateOutputs(
+std::vector<std::unique_ptr<pc::MachineObserver>> CreateOutputs(
     const Options& options, const std::vector<std::filesystem::path>& inputs, std::string& error);
 
-}  // namespace pc
+}  // namespace app

@@ -1,3 +1,4 @@
+// The fades: each step's colours computed in Real40 and written to the DAC at a retrace.
 #include "gfx/fade.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Reads a PCX file through DOS calls into a scratch heap block and decodes it row by row.
 #include "gfx/pcx.h"
 
 #include <algorithm>
@@ -6,13 +7,8 @@
 namespace tovel {
 namespace {
 
-constexpr std::uint32_t kHeaderBytes = 128;
-constexpr std::uint32_t kScratchBytes = pc::kScreenBytes;
-constexpr std::uint32_t kMaxFileBytes = kHeaderBytes + kScratchBytes;
-constexpr std::uint8_t kRunFlags = 0xC0;  // both top bits set: a run code
-constexpr std::uint8_t kRunCountMask = 0x3F;
+constexpr std::uint32_t kScratchBytes = kPcxLargestFileBytes - kPcxHeaderBytes;
 constexpr int kMarkerBytes = 1;
-constexpr int kPaletteShift = 2;  // 8-bit file values to the colour table's 6 bits
 
 // A picture file that breaks the loader's limits ends the program like a short read,
 // with what is wrong in the message.
@@ -24,14 +20,14 @@ constexpr int kPaletteShift = 2;  // 8-bit file values to the colour table's 6 b
 std::uint32_t ReadImageData(std::string_view fileName, std::uint8_t* scratch) {
     const auto file =
         static_cast<pc::FileHandle>(pc::CheckedFileStep(pc::FileOpen(fileName), "open", fileName));
-    pc::CheckedFileStep(pc::FileSeek(file, kHeaderBytes), "seek", fileName);
+    pc::CheckedFileStep(pc::FileSeek(file, kPcxHeaderBytes), "seek", fileName);
     const std::uint64_t size = pc::CheckedFileStep(pc::FileSize(file), "size of", fileName);
-    if (size > kMaxFileBytes)
+    if (size > kPcxLargestFileBytes)
         BadPicture(fileName, "the file has " + std::to_string(size) + " bytes, more than the " +
-                                 std::to_string(kMaxFileBytes) + " a picture may have");
+                                 std::to_string(kPcxLargestFileBytes) + " a picture may have");
     // A file shorter than its header has nothing after it to deliver: a short read.
-    if (size < kHeaderBytes) pc::ShortRead(fileName);
-    const auto wanted = static_cast<std::uint32_t>(size - kHeaderBytes);
+    if (size < kPcxHeaderBytes) pc::ShortRead(fileName);
+    const auto wanted = static_cast<std::uint32_t>(size - kPcxHeaderBytes);
     pc::CheckedBlockRead(file, std::span<std::uint8_t>(scratch, wanted), fileName);
     pc::CheckedFileStep(pc::FileClose(file), "close", fileName);
     return wanted;
@@ -52,13 +48,13 @@ std::uint32_t DecodeImage(std::string_view fileName, const std::uint8_t* data, s
         while (x < pc::kScreenWidth) {
             if (s >= length) endsIn(row);
             const std::uint8_t code = data[s];
-            if (code < kRunFlags) {
+            if (code < kPcxRunFlags) {
                 line[x++] = code;
                 s += 1;
                 continue;
             }
             if (s + 1 >= length) endsIn(row);
-            const int count = std::min(code & kRunCountMask, pc::kScreenWidth - x);
+            const int count = std::min(code & kPcxRunCountMask, pc::kScreenWidth - x);
             std::fill_n(line + x, count, data[s + 1]);
             x += count;
             s += 2;
@@ -80,7 +76,7 @@ void LoadPcx(std::string_view fileName, Palette palette, PictureBuffer picture) 
                                  " bytes beyond the end of the file");
     std::transform(
         scratch + paletteAt, scratch + paletteAt + pc::kDacBytes, palette.begin(),
-        [](std::uint8_t value) { return static_cast<std::uint8_t>(value >> kPaletteShift); });
+        [](std::uint8_t value) { return static_cast<std::uint8_t>(value >> kPcxPaletteShift); });
 
     pc::FreeMem(scratch, kScratchBytes);
 }

@@ -1,3 +1,4 @@
+// Real40's arithmetic: integer significands, rounded to 40 bits after every operation.
 #include "gfx/real40.h"
 
 #include <bit>

@@ -1,3 +1,4 @@
+// The screen calls as port writes and frame-buffer stores, the only way gfx reaches the VGA.
 #include "gfx/screen.h"
 
 #include <algorithm>
@@ -31,7 +32,7 @@ void SetColor(std::uint8_t index, std::uint8_t red, std::uint8_t green, std::uin
 }
 
 void BlackPalette() {
-    for (int i = 0; i < kPaletteEntries; ++i) SetColor(static_cast<std::uint8_t>(i), 0, 0, 0);
+    for (int i = 0; i < pc::kDacEntries; ++i) SetColor(static_cast<std::uint8_t>(i), 0, 0, 0);
 }
 
 void PutPixel(std::uint16_t x, std::uint16_t y, std::uint8_t color) {

@@ -1,3 +1,4 @@
+// The reveal and the wipe, a pass or a step per vertical retrace.
 #include "gfx/transitions.h"
 
 #include <algorithm>

@@ -14,9 +14,7 @@ using PictureBuffer = std::span<std::uint8_t, pc::kScreenBytes>;
 using Palette = std::span<std::uint8_t, pc::kDacBytes>;
 using ConstPalette = std::span<const std::uint8_t, pc::kDacBytes>;
 
-inline constexpr int kPaletteEntries = 256;
-inline constexpr std::uint8_t kMaxColorValue = 63;
-inline constexpr std::uint8_t kWhite = kMaxColorValue;  // each component of white
+inline constexpr std::uint8_t kWhite = pc::kDacMaxValue;  // each component of white
 
 inline PictureBuffer TakePictureBuffer() {
     return PictureBuffer(pc::GetMem(pc::kScreenBytes), pc::kScreenBytes);

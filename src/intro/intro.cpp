@@ -1,3 +1,4 @@
+// The intro's sequence: start-up, the text screen, the scenes one after another, the closing text.
 #include "intro/intro.h"
 
 #include "gfx/fade.h"

@@ -17,6 +17,11 @@ inline constexpr std::uint8_t kStaticBlack = 1;
 inline constexpr std::uint8_t kStaticYellow = 2;
 inline constexpr std::uint8_t kStaticFirstFlicker = 21;
 inline constexpr std::uint8_t kStaticLastFlicker = 41;
+// The static beneath is of the first 20 flickering colours; the yellow is the scene's own.
+inline constexpr std::uint16_t kStaticNoiseColors = 20;
+inline constexpr std::uint8_t kStaticYellowRed = 63;
+inline constexpr std::uint8_t kStaticYellowGreen = 60;
+inline constexpr std::uint8_t kStaticYellowBlue = 0;
 
 // The scroller's window in picture 003 (columns 25..282, rows 79..140), cleared for the
 // text and restored afterwards, and the entries that turn into the text's colour ramp.

@@ -1,3 +1,4 @@
+// The scroller's lines and its font, as data.
 #include "intro/scroller_tables.h"
 
 namespace tovel {

@@ -11,11 +11,6 @@
 namespace tovel {
 namespace {
 
-constexpr std::uint8_t kFirstNoiseColor = 21;
-constexpr std::uint16_t kNoiseColors = 20;
-constexpr std::uint8_t kYellowRed = 63;
-constexpr std::uint8_t kYellowGreen = 60;
-constexpr std::uint8_t kYellowBlue = 0;
 constexpr std::uint8_t kRampTicks = 64;
 constexpr std::uint8_t kFullFlicker = 63;
 constexpr int kFlickerFrames = 64;
@@ -28,7 +23,7 @@ struct StaticPictures {
 
 void FillNoise() {
     for (std::uint8_t& pixel : pc::Screen())
-        pixel = static_cast<std::uint8_t>(kFirstNoiseColor + pc::Random(kNoiseColors));
+        pixel = static_cast<std::uint8_t>(kStaticFirstFlicker + pc::Random(kStaticNoiseColors));
 }
 
 StaticPictures LoadStaticPictures() {
@@ -100,7 +95,7 @@ void StaticScene() {
     FillNoise();
     const StaticPictures pictures = LoadStaticPictures();
     MaskStaticPictures(pictures);
-    SetColor(kStaticYellow, kYellowRed, kYellowGreen, kYellowBlue);
+    SetColor(kStaticYellow, kStaticYellowRed, kStaticYellowGreen, kStaticYellowBlue);
     RampFlicker();
     FlickerFrames(pictures);
     FreeStaticPictures(pictures);

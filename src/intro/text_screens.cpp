@@ -1,3 +1,4 @@
+// The loading line and the closing text, written through the console.
 #include "intro/text_screens.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// Writes the console to standard output's descriptor and notes the first failed write.
 #include "machine/console.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// DOS opens, reads, seeks and closes on the host's files, with DOS's error codes.
 #include "machine/dos_files.h"
 
 #include <fcntl.h>

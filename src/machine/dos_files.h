@@ -29,7 +29,6 @@ class DosFiles {
     DosResult Close(FileHandle file);
 
     int OpenCount() const;
-    const std::filesystem::path& directory() const { return directory_; }
 
   private:
     std::FILE* Lookup(FileHandle file) const;

@@ -1,3 +1,4 @@
+// Frame comparison and the colour table's expansion to 8-bit colours.
 #include "machine/frames.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The heap's free list: first-fit allocation and merging on release.
 #include "machine/heap.h"
 
 #include <algorithm>

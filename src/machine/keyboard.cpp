@@ -1,3 +1,4 @@
+// The keyboard controller's port and the BIOS keystroke queue.
 #include "machine/keyboard.h"
 
 namespace pc {

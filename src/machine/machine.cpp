@@ -1,9 +1,11 @@
+// The Machine: time, display, keyboard, files, heap and program end, for every host.
 #include "machine/machine.h"
 
 #include <algorithm>
 #include <optional>
 #include <stdexcept>
 
+#include "machine/frames.h"
 #include "machine/program_end.h"
 
 namespace pc {
@@ -100,6 +102,11 @@ void Machine::AdvanceTo(Nanos target) {
 
 FrameView Machine::View() const {
     return {nextFrame_, now_, mode_, screen_, &dac_.table(), &text_};
+}
+
+bool Machine::FrameNeedsNoWait(Nanos t, const LastFrame* onShow) const {
+    if (TickAt(t) || !IsFrameStart(t)) return false;
+    return !onShow || onShow->Same(View());
 }
 
 void Machine::PresentFrame(std::int64_t number) {
@@ -244,14 +251,12 @@ void Machine::UnhookTimerTick() {
 
 bool Machine::KeyPressed() {
     NoteActivity();
-    CheckImmediateBreak();
     if (breakRequests_.load() > 0) EndWithBreak();
     return keyboard_.KeyWaiting();
 }
 
 std::uint16_t Machine::ReadKey() {
     NoteActivity();
-    CheckImmediateBreak();
     if (breakRequests_.load() > 0) EndWithBreak();
     // With no key waiting the BIOS waits for one; keys come in as time passes.
     while (!keyboard_.KeyWaiting()) {
@@ -266,7 +271,6 @@ std::uint16_t Machine::ReadKey() {
 
 void Machine::Write(std::string_view text) {
     NoteActivity();
-    CheckImmediateBreak();
     if (breakRequests_.load() > 0) EndWithBreak();
     text_.Write(text, textAttribute_);
     host_.ConsoleWrite(text);
@@ -279,6 +283,23 @@ void Machine::WriteDosLine(std::string_view text) {
 
 void Machine::AddExitProc(std::function<void()> proc) {
     exitProcs_.push_back(std::move(proc));
+}
+
+void Machine::PressKey(std::uint8_t scanCode, std::uint8_t character) {
+    keyboard_.Press(scanCode, character);
+}
+
+void Machine::PressShiftKey(std::uint8_t scanCode) {
+    keyboard_.WriteDataPort(scanCode);
+}
+
+void Machine::ReleaseKey(std::uint8_t scanCode) {
+    keyboard_.Release(scanCode);
+}
+
+void Machine::PressCtrlBreak(std::uint8_t scanCode) {
+    keyboard_.WriteDataPort(scanCode);
+    RequestBreak();
 }
 
 void Machine::RequestBreak() {

@@ -34,6 +34,7 @@
 
 namespace pc {
 
+class LastFrame;
 class Machine;
 
 // What the display shows in one VGA frame: mode 13h's pixels through the colour table, or
@@ -134,7 +135,7 @@ class Machine {
     const TextScreen& text() const { return text_; }
     // The frame the display shows next, as it stands now.
     FrameView View() const;
-    Keyboard& keyboard() { return keyboard_; }
+    const Keyboard& keyboard() const { return keyboard_; }
     Heap& heap() { return heap_; }
     DosFiles& files() { return files_; }
     RandomGenerator& random() { return random_; }
@@ -147,6 +148,24 @@ class Machine {
     // may schedule more.
     void Schedule(Nanos t, std::function<void(Machine&)> action);
     std::size_t scheduledEvents() const { return events_.size(); }
+
+    // Keys from the host's keyboard as the PC's keyboard and BIOS take them. A key that
+    // makes a keystroke (and each typematic repeat) enters the queue; Shift, Ctrl, Alt and
+    // the lock keys only reach port 60h; Ctrl-Break (and Ctrl+C) is a break, not a
+    // keystroke, and a repeat of it one more.
+    void PressKey(std::uint8_t scanCode, std::uint8_t character);
+    void PressShiftKey(std::uint8_t scanCode);
+    void ReleaseKey(std::uint8_t scanCode);
+    void PressCtrlBreak(std::uint8_t scanCode);
+
+    // Whether the next clock tick falls at machine time t.
+    bool TickAt(Nanos t) const { return t == TickTime(ticks_ + 1); }
+    // Whether a real-time host may reach machine time t without waiting for it: t starts a
+    // frame and no tick, and that frame shows nothing new (when the host shows no frame,
+    // onShow null, or when it looks exactly like onShow, in either mode). Nothing runs
+    // before it, so nothing seen or heard comes early, and whatever changes next waits
+    // for its own time: held pictures cost a wake-up per clock tick, not per frame.
+    bool FrameNeedsNoWait(Nanos t, const LastFrame* onShow) const;
 
     // Ctrl-Break, safe to call from a signal handler. The first is acted on at the next
     // text write or keystroke taken; a second one ends the program at the next call.

@@ -1,3 +1,4 @@
+// Tick and frame times from machine time, and back.
 #include "machine/machine_time.h"
 
 namespace pc {

@@ -1,6 +1,7 @@
 // The PC as the intro's code sees it: ports, the frame buffer, the clock, the keyboard,
-// DOS files, the heap, the console and program exit. Everything outside machine/ reaches
-// the machine through these calls only; which host runs behind them is not visible here.
+// DOS files, the heap, the console and program exit. The system code (intro, gfx, support,
+// music) reaches the machine through these calls only; the hosts, the outputs and the app
+// drive the machine itself (machine.h). Which host runs behind them is not visible here.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +16,15 @@ namespace pc {
 inline constexpr int kScreenWidth = 320;
 inline constexpr int kScreenHeight = 200;
 inline constexpr int kScreenBytes = kScreenWidth * kScreenHeight;
-inline constexpr int kDacBytes = 768;
+// The colour table (DAC): 256 colours of red, green and blue, 6 bits each.
+inline constexpr int kDacEntries = 256;
+inline constexpr int kDacComponents = 3;
+inline constexpr int kDacBytes = kDacEntries * kDacComponents;
+inline constexpr std::uint8_t kDacMaxValue = 63;
+// A 6-bit DAC value as the 8-bit colour channel the display shows.
+constexpr std::uint8_t Expand6To8(std::uint8_t v) {
+    return static_cast<std::uint8_t>((v << 2) | (v >> 4));
+}
 
 inline constexpr std::uint8_t kModeGraphics = 0x13;  // 320x200, 256 colours
 inline constexpr std::uint8_t kModeText = 0x03;      // 80x25 colour text

@@ -6,7 +6,8 @@
 
 namespace pc {
 
-// Exit codes of the host, apart from the intro's own (0, 2..5, 100, 200, 203, 204, 255).
+// Exit codes of the host, apart from the intro's own (pc.h: the DOS errors, the run-time
+// errors, kExitOk and kExitCtrlBreak); README.md documents them all.
 inline constexpr int kExitUsage = 64;
 inline constexpr int kExitNoDisplay = 69;
 inline constexpr int kExitCannotRecord = 73;

@@ -1,3 +1,4 @@
+// The signal handlers of a native run and the machine they break.
 #include "machine/run_signals.h"
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// The DAC's port protocol: index, component counter and 6-bit values.
 #include "machine/vga.h"
 
 namespace pc {

@@ -5,12 +5,14 @@
 #include <array>
 #include <cstdint>
 
+#include "machine/pc.h"
+
 namespace pc {
 
 class Dac {
   public:
-    static constexpr int kEntries = 256;
-    using Table = std::array<std::uint8_t, kEntries * 3>;
+    static constexpr int kEntries = kDacEntries;
+    using Table = std::array<std::uint8_t, kDacBytes>;
 
     void SetWriteIndex(std::uint8_t index);
     void SetReadIndex(std::uint8_t index);
@@ -27,10 +29,5 @@ class Dac {
     std::uint8_t readIndex_ = 0;
     std::uint8_t readComponent_ = 0;
 };
-
-// A 6-bit DAC value as an 8-bit colour channel.
-constexpr std::uint8_t Expand6To8(std::uint8_t v) {
-    return static_cast<std::uint8_t>((v << 2) | (v >> 4));
-}
 
 }  // namespace pc

@@ -1,3 +1,4 @@
+// The HSC player's tick: rows, effects, fades and the chip writes they make.
 #include "music/hsc_player.h"
 
 #include <stdexcept>
@@ -64,8 +65,6 @@ constexpr std::uint16_t kKeyOn = 0x2000;
 constexpr std::uint16_t kLowByte = 0x00FF;
 
 // Effect bytes.
-constexpr std::uint8_t kSlideUp = 0x1;
-constexpr std::uint8_t kSlideDown = 0x2;
 constexpr std::uint8_t kSetCarrierLevel = 0xA;
 constexpr std::uint8_t kSetModulatorLevel = 0xB;
 constexpr std::uint8_t kSetVolume = 0xC;
@@ -207,10 +206,10 @@ void HscPlayer::PerformEffect(std::size_t channel, std::uint8_t effect) {
     }
     const int x = effect & 0x0F;
     const auto level = static_cast<std::uint8_t>(kLevelPerStep * x);  // key-scale bits 0
-    switch (effect >> 4) {
+    switch (effect >> kEffectKindShift) {
         case kSlideUp:
         case kSlideDown: {
-            const int step = (effect >> 4) == kSlideUp ? x + 1 : -(x + 1);
+            const int step = (effect >> kEffectKindShift) == kSlideUp ? x + 1 : -(x + 1);
             const auto low = static_cast<std::uint8_t>((c.frequency & kLowByte) + step);
             c.frequency = static_cast<std::uint16_t>((c.frequency & ~kLowByte) | low);
             c.frequencyChanged = true;

@@ -33,6 +33,11 @@ class HscPlayer {
     static constexpr std::uint8_t kInstrumentChange = 0x80;
     static constexpr std::uint8_t kPatternBreak = 0x01;
     static constexpr std::uint8_t kFirstJump = 0x80;
+    // An effect byte's high nibble is its kind, the low one its value; a slide moves the
+    // frequency number's low byte by the value + 1.
+    static constexpr int kEffectKindShift = 4;
+    static constexpr std::uint8_t kSlideUp = 0x1;
+    static constexpr std::uint8_t kSlideDown = 0x2;
     static constexpr int kFadeSteps = 63;
     // The frequency numbers (A0h and B0h's low bits) of the twelve semitones of a block,
     // as the player strikes a note; the data generator keeps slides inside their low byte.

@@ -1,3 +1,4 @@
+// The music wrapper: loads the module into a heap block and drives the player from the timer tick.
 #include "music/music.h"
 
 #include <cstdint>
@@ -18,9 +19,6 @@ class OplPorts final : public OplChip {
         pc::PortOut(pc::kPortOplData, value);
     }
 };
-
-// Lengths are a 16-bit count: a file of 64 KB or more is not supported.
-constexpr std::uint32_t kLargestModule = 0xFFFF;
 
 // The module's block and its length; 0 means no module is loaded.
 std::uint8_t* moduleBlock = nullptr;
@@ -45,7 +43,7 @@ bool MusicLoad(std::string_view fileName) {
     const std::uint64_t size = pc::CheckedFileStep(pc::FileSize(file), "size of", fileName);
     // Too long for the count, too short to hold the instrument table and order list, or
     // more than the heap can give: no module, as for a missing file.
-    if (size > kLargestModule || !HscPlayer::Playable(size) || size > pc::MaxAvail()) {
+    if (size > kLargestModuleBytes || !HscPlayer::Playable(size) || size > pc::MaxAvail()) {
         pc::CheckedFileStep(pc::FileClose(file), "close", fileName);
         return false;
     }

@@ -1,8 +1,9 @@
+// The chip renderer on its own thread, fed chip writes and asked for samples up to a time.
 #include "outputs/chip_sound_thread.h"
 
-namespace pc::record {
+namespace outputs {
 
-ChipSoundThread::ChipSoundThread() : chip_(kOplNativeRate), thread_([this] { Run(); }) {}
+ChipSoundThread::ChipSoundThread() : chip_(sound::kOplNativeRate), thread_([this] { Run(); }) {}
 
 ChipSoundThread::~ChipSoundThread() {
     {
@@ -13,7 +14,7 @@ ChipSoundThread::~ChipSoundThread() {
     thread_.join();
 }
 
-void ChipSoundThread::Write(Nanos time, std::uint8_t reg, std::uint8_t value) {
+void ChipSoundThread::Write(pc::Nanos time, std::uint8_t reg, std::uint8_t value) {
     {
         std::lock_guard lock(mutex_);
         requests_.push_back({.time = time, .reg = reg, .value = value});
@@ -21,7 +22,7 @@ void ChipSoundThread::Write(Nanos time, std::uint8_t reg, std::uint8_t value) {
     changed_.notify_all();
 }
 
-void ChipSoundThread::RenderUntil(Nanos until, bool keep) {
+void ChipSoundThread::RenderUntil(pc::Nanos until, bool keep) {
     {
         std::lock_guard lock(mutex_);
         requests_.push_back({.render = true, .keep = keep, .time = until});
@@ -30,7 +31,7 @@ void ChipSoundThread::RenderUntil(Nanos until, bool keep) {
     changed_.notify_all();
 }
 
-void ChipSoundThread::Take(std::vector<std::int16_t>& out, Nanos rendered) {
+void ChipSoundThread::Take(std::vector<std::int16_t>& out, pc::Nanos rendered) {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return renderedUntil_ >= rendered; });
     out.insert(out.end(), ready_.begin(), ready_.end());
@@ -38,7 +39,7 @@ void ChipSoundThread::Take(std::vector<std::int16_t>& out, Nanos rendered) {
 }
 
 void ChipSoundThread::TakeAll(std::vector<std::int16_t>& out) {
-    Nanos requested;
+    pc::Nanos requested;
     {
         std::lock_guard lock(mutex_);
         requested = requestedUntil_;
@@ -55,7 +56,7 @@ void ChipSoundThread::Run() {
         std::deque<Request> batch;
         batch.swap(requests_);
         lock.unlock();
-        Nanos rendered = -1;
+        pc::Nanos rendered = -1;
         for (const Request& request : batch) {
             if (!request.render) {
                 chip_.OnChipWrite(request.time, request.reg, request.value);
@@ -75,4 +76,4 @@ void ChipSoundThread::Run() {
     }
 }
 
-}  // namespace pc::record
+}  // namespace outputs

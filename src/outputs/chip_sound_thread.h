@@ -11,7 +11,7 @@
 
 #include "sound/chip_renderer.h"
 
-namespace pc::record {
+namespace outputs {
 
 class ChipSoundThread {
   public:
@@ -21,13 +21,13 @@ class ChipSoundThread {
     ChipSoundThread& operator=(const ChipSoundThread&) = delete;
 
     // Requests are carried out in the order given.
-    void Write(Nanos time, std::uint8_t reg, std::uint8_t value);
+    void Write(pc::Nanos time, std::uint8_t reg, std::uint8_t value);
     // The sound up to until; with keep false it is rendered and thrown away.
-    void RenderUntil(Nanos until, bool keep = true);
+    void RenderUntil(pc::Nanos until, bool keep = true);
 
     // Appends the sound rendered so far; first waits until the sound up to at least
     // `rendered` is there (0: does not wait).
-    void Take(std::vector<std::int16_t>& out, Nanos rendered = 0);
+    void Take(std::vector<std::int16_t>& out, pc::Nanos rendered = 0);
     // Appends all the sound requested, once it is rendered.
     void TakeAll(std::vector<std::int16_t>& out);
 
@@ -35,21 +35,21 @@ class ChipSoundThread {
     struct Request {
         bool render = false;
         bool keep = true;
-        Nanos time = 0;
+        pc::Nanos time = 0;
         std::uint8_t reg = 0, value = 0;
     };
 
     void Run();
 
-    ChipRenderer chip_;
+    sound::ChipRenderer chip_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Request> requests_;
     std::vector<std::int16_t> ready_;
-    Nanos renderedUntil_ = 0;
-    Nanos requestedUntil_ = 0;
+    pc::Nanos renderedUntil_ = 0;
+    pc::Nanos requestedUntil_ = 0;
     bool stopping_ = false;
     std::thread thread_;  // last, so that it starts once everything else is in place
 };
 
-}  // namespace pc::record
+}  // namespace outputs

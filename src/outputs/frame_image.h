@@ -9,7 +9,7 @@
 
 #include "machine/machine.h"
 
-namespace pc::record {
+namespace outputs {
 
 inline constexpr int kBytesPerPixel = 4;  // blue, green, red, unused (FFmpeg's bgr0)
 
@@ -17,13 +17,13 @@ class FrameImage {
   public:
     explicit FrameImage(int scale);
     // out holds (320 * scale) x (200 * scale) pixels, rows without padding.
-    void Render(const FrameView& frame, std::span<std::uint8_t> out);
+    void Render(const pc::FrameView& frame, std::span<std::uint8_t> out);
 
   private:
-    void RenderPicture(const FrameView& frame, std::span<std::uint8_t> out) const;
+    void RenderPicture(const pc::FrameView& frame, std::span<std::uint8_t> out) const;
     int scale_;
     std::vector<std::uint8_t> scanned_;  // a text screen at 640 x 400, RGB
     std::vector<std::uint8_t> scaled_;   // and at the recording's size
 };
 
-}  // namespace pc::record
+}  // namespace outputs

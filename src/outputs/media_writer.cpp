@@ -1,3 +1,4 @@
+// The video file through FFmpeg's libraries: streams, encoders, muxer and the temporary file.
 #include "outputs/media_writer.h"
 
 #include <algorithm>
@@ -21,7 +22,7 @@ extern "C" {
 #include "outputs/output_file.h"
 #include "sound/chip_renderer.h"
 
-namespace pc::record {
+namespace outputs {
 namespace {
 
 // Each container with the codecs it is written with.
@@ -79,7 +80,7 @@ const ContainerFormat* FormatFor(const std::filesystem::path& path) {
 
 AVRational FrameRate() {
     AVRational rate;
-    av_reduce(&rate.num, &rate.den, kDotClockHz, kDotsPerFrame, INT32_MAX);
+    av_reduce(&rate.num, &rate.den, pc::kDotClockHz, pc::kDotsPerFrame, INT32_MAX);
     return rate;
 }
 
@@ -88,9 +89,7 @@ int EncoderThreads() {
                                        static_cast<unsigned>(kMaxEncoderThreads)));
 }
 
-}  // namespace
-
-struct MediaWriter::Impl {
+struct Impl {
     MediaSettings settings;
     const ContainerFormat* format = nullptr;
     std::unique_ptr<OutputFile> file;  // null once finished
@@ -348,13 +347,13 @@ struct MediaWriter::Impl {
     // (stereo empty, end true) also the rest.
     bool QueueSoundInPieces(std::span<const std::int16_t> stereo, bool end) {
         unconverted.insert(unconverted.end(), stereo.begin(), stereo.end());
-        const std::size_t piece = static_cast<std::size_t>(kConvertPairs) * kSamplesPerPair;
+        const std::size_t piece = static_cast<std::size_t>(kConvertPairs) * sound::kSamplesPerPair;
         std::size_t at = 0;
         for (; unconverted.size() - at >= piece; at += piece)
             if (!QueueSound(unconverted.data() + at, kConvertPairs)) return false;
         if (end && unconverted.size() > at) {
             if (!QueueSound(unconverted.data() + at,
-                            static_cast<int>((unconverted.size() - at) / kSamplesPerPair)))
+                            static_cast<int>((unconverted.size() - at) / sound::kSamplesPerPair)))
                 return false;
             at = unconverted.size();
         }
@@ -378,10 +377,21 @@ struct MediaWriter::Impl {
     }
 };
 
-MediaWriter::MediaWriter(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-MediaWriter::~MediaWriter() = default;
+class FfmpegWriter final : public MediaWriter {
+  public:
+    explicit FfmpegWriter(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
-std::unique_ptr<MediaWriter> MediaWriter::Open(const MediaSettings& settings, std::string& error) {
+    bool WriteVideo(std::span<const std::uint8_t> picture, std::int64_t index) override;
+    bool RepeatVideo(std::int64_t index) override;
+    bool WriteAudio(std::span<const std::int16_t> stereo) override;
+    bool Finish() override { return impl_->Finish(); }
+    const std::string& error() const override { return impl_->error; }
+
+  private:
+    std::unique_ptr<Impl> impl_;
+};
+
+MediaWriter* Open(const MediaSettings& settings, std::string& error) {
     auto impl = std::make_unique<Impl>();
     impl->settings = settings;
     impl->format = FormatFor(settings.path);
@@ -398,10 +408,10 @@ std::unique_ptr<MediaWriter> MediaWriter::Open(const MediaSettings& settings, st
         error = impl->error;
         return nullptr;
     }
-    return std::unique_ptr<MediaWriter>(new MediaWriter(std::move(impl)));
+    return new FfmpegWriter(std::move(impl));
 }
 
-bool MediaWriter::WriteVideo(std::span<const std::uint8_t> picture, std::int64_t index) {
+bool FfmpegWriter::WriteVideo(std::span<const std::uint8_t> picture, std::int64_t index) {
     Impl& m = *impl_;
     if (const int r = av_frame_make_writable(m.picture); r < 0) return m.Fail("out of memory", r);
     const std::size_t rowBytes = static_cast<std::size_t>(m.settings.width) * kBytesPerPixel;
@@ -419,7 +429,7 @@ bool MediaWriter::WriteVideo(std::span<const std::uint8_t> picture, std::int64_t
     return m.Encode(m.video, m.videoStream, m.picture);
 }
 
-bool MediaWriter::RepeatVideo(std::int64_t index) {
+bool FfmpegWriter::RepeatVideo(std::int64_t index) {
     Impl& m = *impl_;
     // A packet can stand for the picture only when it codes that picture alone.
     if (!m.format->intraOnly || m.lastPacketIndex != m.lastPictureIndex) {
@@ -434,18 +444,18 @@ bool MediaWriter::RepeatVideo(std::int64_t index) {
     return m.WritePacket();
 }
 
-bool MediaWriter::WriteAudio(std::span<const std::int16_t> stereo) {
+bool FfmpegWriter::WriteAudio(std::span<const std::int16_t> stereo) {
     Impl& m = *impl_;
     if (stereo.empty()) return true;
     return m.QueueSoundInPieces(stereo, false) && m.EncodeQueuedSound(false);
 }
 
-bool MediaWriter::Finish() {
-    return impl_->Finish();
-}
+}  // namespace
 
-const std::string& MediaWriter::error() const {
-    return impl_->error;
-}
+}  // namespace outputs
 
-}  // namespace pc::record
+// The module's entry, looked up by name (kOpenMediaWriterSymbol) by the program.
+extern "C" [[gnu::visibility("default")]] outputs::MediaWriter* tovel_open_media_writer(
+    const outputs::MediaSettings& settings, std::string& error) {
+    return outputs::Open(settings, error);
+}

@@ -1,6 +1,10 @@
 // A video file with one picture stream and one sound stream, its container and codecs
 // chosen by the file's extension. It is written as an OutputFile: under a temporary name
 // in the same directory, appearing under its own name only once it is complete.
+//
+// The writer is FFmpeg's work and lives in a module of its own (tovel-media.so), loaded
+// only when a recording is asked for: a run that records nothing does not load FFmpeg's
+// many libraries, and a machine without them still plays the intro.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +13,7 @@
 #include <span>
 #include <string>
 
-namespace pc::record {
+namespace outputs {
 
 struct MediaSettings {
     std::filesystem::path path;
@@ -23,29 +27,25 @@ inline constexpr const char* kRecordFormats = ".mkv or .mp4";
 
 class MediaWriter {
   public:
-    // Checks the format and its encoders and creates the file; nullptr and a one-line
-    // reason when any of that fails.
+    // Loads the module, checks the format and its encoders and creates the file; nullptr
+    // and a one-line reason when any of that fails.
     static std::unique_ptr<MediaWriter> Open(const MediaSettings& settings, std::string& error);
-    ~MediaWriter();  // the temporary file of a recording not finished is removed
-    MediaWriter(const MediaWriter&) = delete;
-    MediaWriter& operator=(const MediaWriter&) = delete;
+    virtual ~MediaWriter() = default;  // the temporary file of a recording not finished is removed
 
     // The picture shown from frame index on (frames counted from the recording's start).
-    bool WriteVideo(std::span<const std::uint8_t> picture, std::int64_t index);
+    virtual bool WriteVideo(std::span<const std::uint8_t> picture, std::int64_t index) = 0;
     // The last picture written, shown again from frame index on.
-    bool RepeatVideo(std::int64_t index);
-    bool WriteAudio(std::span<const std::int16_t> stereo);
+    virtual bool RepeatVideo(std::int64_t index) = 0;
+    virtual bool WriteAudio(std::span<const std::int16_t> stereo) = 0;
     // Flushes the encoders, completes the file and moves it to its name.
-    bool Finish();
+    virtual bool Finish() = 0;
 
     // Why the last call failed, one line.
-    const std::string& error() const;
-
-    struct Impl;
-
-  private:
-    explicit MediaWriter(std::unique_ptr<Impl> impl);
-    std::unique_ptr<Impl> impl_;
+    virtual const std::string& error() const = 0;
 };
 
-}  // namespace pc::record
+// The module's one entry, by this name: what MediaWriter::Open does once it is loaded.
+using OpenMediaWriterFunction = MediaWriter*(const MediaSettings& settings, std::string& error);
+inline constexpr const char* kOpenMediaWriterSymbol = "tovel_open_media_writer";
+
+}  // namespace outputs

@@ -1,3 +1,4 @@
+// The checks before a run and the temporary-file-then-rename of every output.
 #include "outputs/output_file.h"
 
 #include <fcntl.h>
@@ -12,7 +13,7 @@
 #include <optional>
 #include <string_view>
 
-namespace pc {
+namespace outputs {
 namespace {
 
 namespace fs = std::filesystem;
@@ -204,4 +205,4 @@ bool OutputFile::Commit() {
     return true;
 }
 
-}  // namespace pc
+}  // namespace outputs

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace pc {
+namespace outputs {
 
 // Why the outputs cannot be written, as one line "cannot write 'PATH': reason"; empty when
 // they can. Each directory must be there and writable, each name fit the file system, an
@@ -60,4 +60,4 @@ class OutputFile {
     std::string error_;
 };
 
-}  // namespace pc
+}  // namespace outputs

@@ -1,9 +1,10 @@
+// The progress bar on a terminal and the summary line of a recording.
 #include "outputs/progress.h"
 
 #include <algorithm>
 #include <cstdio>
 
-namespace pc::record {
+namespace outputs {
 namespace {
 
 constexpr int kBarWidth = 30;
@@ -11,12 +12,12 @@ constexpr double kRedrawSeconds = 0.1;
 constexpr double kLastPercentBeforeEnd = 99;  // the run may outlast its expected time
 
 double Speed(const ProgressState& state) {
-    return state.wallSeconds > 0 ? ToSeconds(state.machineTime) / state.wallSeconds : 0;
+    return state.wallSeconds > 0 ? pc::ToSeconds(state.machineTime) / state.wallSeconds : 0;
 }
 
 }  // namespace
 
-std::string ProgressLine(const ProgressState& state, Nanos expected) {
+std::string ProgressLine(const ProgressState& state, pc::Nanos expected) {
     const double share =
         expected > 0 ? 100.0 * static_cast<double>(state.machineTime) / expected : 0;
     const double percent = std::clamp(share, 0.0, kLastPercentBeforeEnd);
@@ -28,15 +29,15 @@ std::string ProgressLine(const ProgressState& state, Nanos expected) {
     return line;
 }
 
-std::string SummaryLine(const ProgressState& state, Nanos recorded, const std::string& file) {
+std::string SummaryLine(const ProgressState& state, pc::Nanos recorded, const std::string& file) {
     char line[160];
     std::snprintf(line, sizeof line, "recorded %lld frames (%.2f s) in %.1f s, %.1fx real time: ",
-                  static_cast<long long>(state.frames), ToSeconds(recorded), state.wallSeconds,
+                  static_cast<long long>(state.frames), pc::ToSeconds(recorded), state.wallSeconds,
                   Speed(state));
     return "tovel: " + std::string(line) + file;
 }
 
-RecordingProgress::RecordingProgress(std::FILE* out, bool bar, std::string file, Nanos expected)
+RecordingProgress::RecordingProgress(std::FILE* out, bool bar, std::string file, pc::Nanos expected)
     : out_(out),
       bar_(bar && out),
       file_(std::move(file)),
@@ -47,7 +48,7 @@ double RecordingProgress::WallSeconds() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
 }
 
-void RecordingProgress::Update(Nanos machineTime, std::int64_t frames) {
+void RecordingProgress::Update(pc::Nanos machineTime, std::int64_t frames) {
     state_.machineTime = machineTime;
     state_.frames = frames;
     if (!bar_) return;
@@ -58,7 +59,7 @@ void RecordingProgress::Update(Nanos machineTime, std::int64_t frames) {
     std::fflush(out_);
 }
 
-void RecordingProgress::Finish(Nanos recorded) {
+void RecordingProgress::Finish(pc::Nanos recorded) {
     if (!out_) return;
     state_.wallSeconds = WallSeconds();
     Clear();  // the summary takes the bar's place
@@ -71,4 +72,4 @@ void RecordingProgress::Clear() {
     lastDrawn_ = -1;
 }
 
-}  // namespace pc::record
+}  // namespace outputs

@@ -1,21 +1,22 @@
+// The recorder observes the machine and hands its frames and sound to the media writer.
 #include "outputs/recorder.h"
 
 #include "machine/program_end.h"
 
-namespace pc::record {
+namespace outputs {
 namespace {
 
 // How far the sound may fall behind the pictures: the muxer holds the pictures meanwhile.
-constexpr Nanos kMaxSoundLag = kNanosPerSecond;
+constexpr pc::Nanos kMaxSoundLag = pc::kNanosPerSecond;
 
 }  // namespace
 
 std::unique_ptr<Recorder> Recorder::Create(const RecorderSettings& settings, std::string& error) {
     MediaSettings media;
     media.path = settings.path;
-    media.width = kScreenWidth * settings.scale;
-    media.height = kScreenHeight * settings.scale;
-    media.sampleRate = kOplNativeRate;
+    media.width = pc::kScreenWidth * settings.scale;
+    media.height = pc::kScreenHeight * settings.scale;
+    media.sampleRate = sound::kOplNativeRate;
     auto writer = MediaWriter::Open(media, error);
     if (!writer) return nullptr;
     return std::unique_ptr<Recorder>(new Recorder(settings, std::move(writer)));
@@ -27,14 +28,14 @@ Recorder::Recorder(const RecorderSettings& settings, std::unique_ptr<MediaWriter
       progress_(settings.messages, settings.progressBar, settings.path.string(),
                 settings.expectedRunTime),
       image_(settings.scale),
-      picture_(static_cast<std::size_t>(kScreenBytes) * settings.scale * settings.scale *
+      picture_(static_cast<std::size_t>(pc::kScreenBytes) * settings.scale * settings.scale *
                kBytesPerPixel) {}
 
-void Recorder::OnChipWrite(Nanos time, std::uint8_t reg, std::uint8_t value) {
+void Recorder::OnChipWrite(pc::Nanos time, std::uint8_t reg, std::uint8_t value) {
     if (writer_) chip_.Write(time, reg, value);
 }
 
-bool Recorder::WriteSoundUntil(Nanos time, bool all) {
+bool Recorder::WriteSoundUntil(pc::Nanos time, bool all) {
     chip_.RenderUntil(time);
     sound_.clear();
     if (all)
@@ -44,13 +45,13 @@ bool Recorder::WriteSoundUntil(Nanos time, bool all) {
     return writer_->WriteAudio(sound_);
 }
 
-void Recorder::OnFrame(const FrameView& frame) {
+void Recorder::OnFrame(const pc::FrameView& frame) {
     if (!writer_) return;
     WriteFrame(frame);
     if (!frame.textMode()) progress_.Update(frame.time, framesWritten_);
 }
 
-void Recorder::WriteFrame(const FrameView& frame) {
+void Recorder::WriteFrame(const pc::FrameView& frame) {
     if (framesWritten_ == 0) {
         // The recording starts with the first frame; the chip's sound before it is not
         // part of it, but its registers are.
@@ -71,15 +72,15 @@ void Recorder::WriteFrame(const FrameView& frame) {
     ++framesWritten_;
 }
 
-void Recorder::OnVideoMode(Nanos /*time*/, std::uint8_t mode) {
-    if (mode != kModeGraphics) progress_.Clear();
+void Recorder::OnVideoMode(pc::Nanos /*time*/, std::uint8_t mode) {
+    if (mode != pc::kModeGraphics) progress_.Clear();
 }
 
-void Recorder::OnFinalScreen(const FrameView& screen) {
+void Recorder::OnFinalScreen(const pc::FrameView& screen) {
     final_.Keep(screen);
 }
 
-void Recorder::OnPowerOff(Nanos /*time*/) {
+void Recorder::OnPowerOff(pc::Nanos /*time*/) {
     if (!writer_) return;
     if (framesWritten_ == 0) {
         writer_.reset();
@@ -89,19 +90,19 @@ void Recorder::OnPowerOff(Nanos /*time*/) {
     }
     if (!final_.empty()) {
         // The screen as the program left it, its cursor blinking on, frame after frame.
-        FrameView frame = final_.view();
+        pc::FrameView frame = final_.view();
         const std::int64_t last =
-            FramesStartedAt(VsyncStart(lastFrame_) + settings_.finalScreenTime) - 1;
+            pc::FramesStartedAt(pc::VsyncStart(lastFrame_) + settings_.finalScreenTime) - 1;
         for (frame.number = lastFrame_ + 1; frame.number <= last; ++frame.number) {
-            frame.time = VsyncStart(frame.number);
+            frame.time = pc::VsyncStart(frame.number);
             WriteFrame(frame);
         }
     }
     // The last frame stays on screen for one frame.
-    const Nanos end = VsyncStart(lastFrame_ + 1);
+    const pc::Nanos end = pc::VsyncStart(lastFrame_ + 1);
     if (!WriteSoundUntil(end, true) || !writer_->Finish()) Fail();
     writer_.reset();
-    progress_.Finish(end - VsyncStart(firstFrame_));
+    progress_.Finish(end - pc::VsyncStart(firstFrame_));
 }
 
 void Recorder::Fail() {
@@ -109,7 +110,7 @@ void Recorder::Fail() {
     if (settings_.messages)
         std::fprintf(settings_.messages, "tovel: %s\n", writer_->error().c_str());
     writer_.reset();
-    throw ProgramEnd{kExitCannotRecord, ""};
+    throw pc::ProgramEnd{pc::kExitCannotRecord, ""};
 }
 
-}  // namespace pc::record
+}  // namespace outputs

@@ -17,43 +17,43 @@
 #include "outputs/media_writer.h"
 #include "outputs/progress.h"
 
-namespace pc::record {
+namespace outputs {
 
 // The program ends the moment its closing text is written: the recording keeps that last
 // screen this long after it, as the monitor did, so that a viewer sees it is the end.
-inline constexpr Nanos kFinalScreenTime = 5 * kNanosPerSecond;
+inline constexpr pc::Nanos kFinalScreenTime = 5 * pc::kNanosPerSecond;
 
 struct RecorderSettings {
     std::filesystem::path path;
-    int scale = 2;                 // each pixel as a scale x scale block
-    bool progressBar = false;      // a headless run with standard error on a terminal
-    Nanos expectedRunTime = 0;     // the 100 % of the progress bar
-    std::FILE* messages = stderr;  // the summary and errors; nullptr for none
-    Nanos finalScreenTime = kFinalScreenTime;
+    int scale = 2;                  // each pixel as a scale x scale block
+    bool progressBar = false;       // a headless run with standard error on a terminal
+    pc::Nanos expectedRunTime = 0;  // the 100 % of the progress bar
+    std::FILE* messages = stderr;   // the summary and errors; nullptr for none
+    pc::Nanos finalScreenTime = kFinalScreenTime;
 };
 
-class Recorder final : public MachineObserver {
+class Recorder final : public pc::MachineObserver {
   public:
     // The file is created at once: nullptr and a one-line reason when it cannot be.
     static std::unique_ptr<Recorder> Create(const RecorderSettings& settings, std::string& error);
 
-    void OnFrame(const FrameView& frame) override;
-    void OnChipWrite(Nanos time, std::uint8_t reg, std::uint8_t value) override;
+    void OnFrame(const pc::FrameView& frame) override;
+    void OnChipWrite(pc::Nanos time, std::uint8_t reg, std::uint8_t value) override;
     // Leaving mode 13h takes the progress bar away before the text screen comes: the bar
     // is drawn over the pictures only, never between the console's lines.
-    void OnVideoMode(Nanos time, std::uint8_t mode) override;
-    void OnFinalScreen(const FrameView& screen) override;
+    void OnVideoMode(pc::Nanos time, std::uint8_t mode) override;
+    void OnFinalScreen(const pc::FrameView& screen) override;
     // Completes the file with the final screen's frames. A run that ended early, by
     // Ctrl-Break or a run-time error, leaves the shorter recording of what it showed; one
     // that showed nothing leaves none.
-    void OnPowerOff(Nanos time) override;
+    void OnPowerOff(pc::Nanos time) override;
 
   private:
     Recorder(const RecorderSettings& settings, std::unique_ptr<MediaWriter> writer);
     // Asks for the sound up to time and writes what is rendered so far, waiting only when
     // it falls too far behind; with all, waits for all of it.
-    bool WriteSoundUntil(Nanos time, bool all);
-    void WriteFrame(const FrameView& frame);
+    bool WriteSoundUntil(pc::Nanos time, bool all);
+    void WriteFrame(const pc::FrameView& frame);
     // Reports the failure, removes the file and ends the program.
     [[noreturn]] void Fail();
 
@@ -64,11 +64,11 @@ class Recorder final : public MachineObserver {
     FrameImage image_;
     std::vector<std::uint8_t> picture_;
     std::vector<std::int16_t> sound_;
-    LastFrame last_;   // the last picture written
-    LastFrame final_;  // the screen the program left
+    pc::LastFrame last_;   // the last picture written
+    pc::LastFrame final_;  // the screen the program left
     std::int64_t firstFrame_ = 0;
     std::int64_t lastFrame_ = 0;
     std::int64_t framesWritten_ = 0;
 };
 
-}  // namespace pc::record
+}  // namespace outputs

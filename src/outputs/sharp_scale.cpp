@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace pc::record {
+namespace outputs {
 namespace {
 
 // One source pixel's share of an output pixel along one direction.
@@ -70,4 +70,4 @@ void SharpScale(std::span<const std::uint8_t> source, PixelArea from, std::span<
     }
 }
 
-}  // namespace pc::record
+}  // namespace outputs

@@ -1,3 +1,4 @@
+// Keeps the chip writes with their times and writes the VGM file at power-off.
 #include "outputs/vgm_writer.h"
 
 #include <algorithm>
@@ -5,7 +6,7 @@
 
 #include "machine/program_end.h"
 
-namespace pc {
+namespace outputs {
 namespace {
 
 constexpr std::size_t kHeaderBytes = 0x80;
@@ -32,8 +33,8 @@ void Put32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value
 
 }  // namespace
 
-std::int64_t VgmSampleAt(Nanos t) {
-    return CountAt(t, kVgmSampleRate);
+std::int64_t VgmSampleAt(pc::Nanos t) {
+    return pc::CountAt(t, kVgmSampleRate);
 }
 
 std::unique_ptr<VgmWriter> VgmWriter::Create(const std::filesystem::path& path,
@@ -66,20 +67,20 @@ void VgmWriter::WaitUntil(std::int64_t sample) {
     samples_ = std::max(samples_, sample);
 }
 
-void VgmWriter::OnChipWrite(Nanos time, std::uint8_t reg, std::uint8_t value) {
+void VgmWriter::OnChipWrite(pc::Nanos time, std::uint8_t reg, std::uint8_t value) {
     if (finished_) return;
     WaitUntil(VgmSampleAt(time));
     commands_.insert(commands_.end(), {kCommandYm3812Write, reg, value});
 }
 
-void VgmWriter::OnPowerOff(Nanos time) {
+void VgmWriter::OnPowerOff(pc::Nanos time) {
     std::string error;
     if (Finish(time, error)) return;
     std::fprintf(stderr, "tovel: %s\n", error.c_str());
-    throw ProgramEnd{kExitCannotRecord, {}};
+    throw pc::ProgramEnd{pc::kExitCannotRecord, {}};
 }
 
-bool VgmWriter::Finish(Nanos end, std::string& error) {
+bool VgmWriter::Finish(pc::Nanos end, std::string& error) {
     if (finished_) return true;
     finished_ = true;
     WaitUntil(VgmSampleAt(end));
@@ -103,4 +104,4 @@ bool VgmWriter::Finish(Nanos end, std::string& error) {
     return false;
 }
 
-}  // namespace pc
+}  // namespace outputs

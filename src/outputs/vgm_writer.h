@@ -12,26 +12,26 @@
 #include "machine/machine.h"
 #include "outputs/output_file.h"
 
-namespace pc {
+namespace outputs {
 
 inline constexpr int kVgmSampleRate = 44'100;
 inline constexpr std::uint32_t kVgmVersion = 0x151;
 inline constexpr std::uint32_t kYm3812Clock = 3'579'545;
 
-class VgmWriter : public MachineObserver {
+class VgmWriter : public pc::MachineObserver {
   public:
     // nullptr, with the reason in error, when the file cannot be written.
     static std::unique_ptr<VgmWriter> Create(const std::filesystem::path& path, std::string& error);
 
-    void OnChipWrite(Nanos time, std::uint8_t reg, std::uint8_t value) override;
+    void OnChipWrite(pc::Nanos time, std::uint8_t reg, std::uint8_t value) override;
     // Writes the file; a failure is reported and ends the program with kExitCannotRecord.
-    void OnPowerOff(Nanos time) override;
+    void OnPowerOff(pc::Nanos time) override;
 
   private:
     explicit VgmWriter(std::unique_ptr<OutputFile> file);
     // Writes the file with sound up to time end; false, with the reason, on failure (then
     // no partial file is left). Later calls do nothing.
-    bool Finish(Nanos end, std::string& error);
+    bool Finish(pc::Nanos end, std::string& error);
     void WaitUntil(std::int64_t sample);
 
     std::unique_ptr<OutputFile> file_;  // null once finished
@@ -41,6 +41,6 @@ class VgmWriter : public MachineObserver {
 };
 
 // The 44,100 Hz sample that machine time t falls on.
-std::int64_t VgmSampleAt(Nanos t);
+std::int64_t VgmSampleAt(pc::Nanos t);
 
-}  // namespace pc
+}  // namespace outputs

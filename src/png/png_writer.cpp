@@ -1,10 +1,11 @@
+// The PNG's chunks, with zlib for the image data and the CRCs.
 #include "png/png_writer.h"
 
 #include <zlib.h>
 
 #include <cstdio>
 
-namespace pc {
+namespace png {
 namespace {
 
 constexpr std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -88,4 +89,4 @@ bool WriteNewPng(const std::filesystem::path& path, const PngImage& image) {
     return true;
 }
 
-}  // namespace pc
+}  // namespace png

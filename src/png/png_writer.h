@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace pc {
+namespace png {
 
 struct PngImage {
     int width = 0;
@@ -27,4 +27,4 @@ std::vector<std::uint8_t> EncodePng(const PngImage& image);
 // Writes a new file; false (and no file left behind) when it cannot be written or exists.
 bool WriteNewPng(const std::filesystem::path& path, const PngImage& image);
 
-}  // namespace pc
+}  // namespace png

@@ -1,3 +1,4 @@
+// The chip's emulator (libadplug's) fed the queued writes at their samples, then the AC coupling.
 #include "sound/chip_renderer.h"
 
 #include <adplug/nemuopl.h>
@@ -7,14 +8,14 @@
 #include <deque>
 #include <numbers>
 
-namespace pc {
+namespace sound {
 namespace {
 
 // The emulator renders in pieces of at most this many sample pairs.
 constexpr int kChunkPairs = 512;
 
 struct QueuedWrite {
-    Nanos time;
+    pc::Nanos time;
     std::uint8_t reg;
     std::uint8_t value;
 };
@@ -67,18 +68,18 @@ ChipRenderer::ChipRenderer(int sampleRate) : impl_(std::make_unique<Impl>(sample
 
 ChipRenderer::~ChipRenderer() = default;
 
-void ChipRenderer::OnChipWrite(Nanos time, std::uint8_t reg, std::uint8_t value) {
+void ChipRenderer::OnChipWrite(pc::Nanos time, std::uint8_t reg, std::uint8_t value) {
     impl_->queue.push_back({time, reg, value});
 }
 
-void ChipRenderer::RenderUntil(Nanos until, std::vector<std::int16_t>& out) {
+void ChipRenderer::RenderUntil(pc::Nanos until, std::vector<std::int16_t>& out) {
     Impl& m = *impl_;
-    const std::int64_t end = CountAt(until, m.rate);
+    const std::int64_t end = pc::CountAt(until, m.rate);
     while (!m.queue.empty() && m.queue.front().time <= until) {
         const QueuedWrite& write = m.queue.front();
         // A write lands at the start of the sample pair its time falls in; one for a pair
         // already rendered takes effect at once.
-        m.RenderTo(std::min(CountAt(write.time, m.rate), end), out);
+        m.RenderTo(std::min(pc::CountAt(write.time, m.rate), end), out);
         m.chip.write(write.reg, write.value);
         m.queue.pop_front();
     }
@@ -93,4 +94,4 @@ int ChipRenderer::sampleRate() const {
     return impl_->rate;
 }
 
-}  // namespace pc
+}  // namespace sound

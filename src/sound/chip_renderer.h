@@ -1,7 +1,7 @@
 // The OPL2 sound chip's output as a sound card's line out gives it: rendered by an
 // emulator from the register writes the machine saw, each applied at the sample that its
-// machine time falls on, then AC-coupled. The window, the recordings and the WAV renderer
-// all hear it through this class.
+// machine time falls on, then AC-coupled. The window, the page, the recordings and the WAV
+// renderer (tools/render_music) all hear it through this class.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,7 @@
 
 #include "machine/machine.h"
 
-namespace pc {
+namespace sound {
 
 // The chip's own sample rate (14.31818 MHz / 288).
 inline constexpr int kOplNativeRate = 49'716;
@@ -35,16 +35,16 @@ class AcCoupling {
     double lastOut_[2] = {0, 0};
 };
 
-class ChipRenderer : public MachineObserver {
+class ChipRenderer : public pc::MachineObserver {
   public:
     explicit ChipRenderer(int sampleRate = kOplNativeRate);
     ~ChipRenderer() override;
 
     // Queued until the samples up to its time are rendered.
-    void OnChipWrite(Nanos time, std::uint8_t reg, std::uint8_t value) override;
+    void OnChipWrite(pc::Nanos time, std::uint8_t reg, std::uint8_t value) override;
 
     // Appends interleaved stereo sample pairs (left, right) covering machine time up to until.
-    void RenderUntil(Nanos until, std::vector<std::int16_t>& out);
+    void RenderUntil(pc::Nanos until, std::vector<std::int16_t>& out);
 
     std::int64_t pairsRendered() const;
     int sampleRate() const;
@@ -54,4 +54,4 @@ class ChipRenderer : public MachineObserver {
     std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace pc
+}  // namespace sound

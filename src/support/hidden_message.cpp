@@ -1,3 +1,4 @@
+// The hidden message's lines, kept in the program image.
 #include "support/hidden_message.h"
 
 #include <string_view>

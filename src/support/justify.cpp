@@ -1,3 +1,4 @@
+// Cutting and padding a text to a width.
 #include "support/justify.h"
 
 namespace tovel {

@@ -1,3 +1,4 @@
+// Waits for the next DOS clock tick and pauses counted in ticks.
 #include "support/timing.h"
 
 #include <cmath>

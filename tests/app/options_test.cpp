@@ -1,9 +1,10 @@
-// The host command line: every bad form is refused, good ones are read exactly.
+// The host command line: every bad form is refused in one line, good ones are read exactly,
+// in every form getopt_long gives (`--opt=value`, `--`, unique prefixes).
 #include <gtest/gtest.h>
 
 #include "app/options.h"
 
-namespace pc {
+namespace app {
 namespace {
 
 ParsedOptions Parse(std::vector<const char*> args) {
@@ -12,29 +13,85 @@ ParsedOptions Parse(std::vector<const char*> args) {
 }
 
 TEST(Options, MalformedCommandLinesAreRefused) {
-    const std::vector<std::vector<const char*>> bad = {
-        {"--bogus"},           {"--data"},
-        {"--hold-key", "3"},   {"--hold-key", "5:2"},
-        {"--hold-key", "a:b"}, {"--break-at", "-1"},
-        {"--break-at", "nan"}, {"--scale", "0"},
-        {"--scale", "4x"},     {"--record-scale", "9"},
-        {"headless"},          {"--data", ""},
+    struct Case {
+        const char* fault;
+        std::vector<const char*> args;
+        const char* error;
     };
-    for (const auto& args : bad) EXPECT_FALSE(Parse(args).error.empty()) << args[0];
+    const Case cases[] = {
+        {"an unknown option is taken", {"--bogus"}, "unknown option '--bogus'"},
+        {"an unknown short option is taken", {"-x"}, "unknown option '-x'"},
+        {"an ambiguous prefix is taken", {"--rec", "a.mkv"}, "unknown option '--rec'"},
+        {"a missing value is taken", {"--data"}, "--data needs a value"},
+        {"an empty value is taken", {"--data", ""}, "bad value for --data: ''"},
+        {"an empty =value is taken", {"--data="}, "bad value for --data: ''"},
+        {"a flag takes a value", {"--mute=yes"}, "--mute takes no value"},
+        {"a hold without its end is taken", {"--hold-key", "3"}, "bad value for --hold-key: '3'"},
+        {"a hold ending before it starts is taken",
+         {"--hold-key=5:2"},
+         "bad value for --hold-key: '5:2'"},
+        {"a hold of words is taken", {"--hold-key", "a:b"}, "bad value for --hold-key: 'a:b'"},
+        {"a negative time is taken", {"--break-at", "-1"}, "bad value for --break-at: '-1'"},
+        {"a time that is no number is taken",
+         {"--break-at", "nan"},
+         "bad value for --break-at: 'nan'"},
+        {"a zero scale is taken", {"--scale", "0"}, "bad value for --scale: '0'"},
+        {"a number with a tail is taken", {"--scale=4x"}, "bad value for --scale: '4x'"},
+        {"a recording scale past 8 is taken",
+         {"--record", "a.mkv", "--record-scale", "9"},
+         "bad value for --record-scale: '9'"},
+        {"an operand is taken", {"headless"}, "unexpected argument 'headless'"},
+        {"an operand after -- is taken",
+         {"--headless", "--", "--mute"},
+         "unexpected argument '--mute'"},
+        {"the last of two values silently wins", {"--data", "a", "--data=b"}, "--data given twice"},
+        {"the last of two recordings silently wins",
+         {"--record", "a.mkv", "--record", "b.mkv"},
+         "--record given twice"},
+        {"a second break time silently wins",
+         {"--break-at", "1", "--break-at", "2"},
+         "--break-at given twice"},
+        {"a recording scale without a recording is ignored",
+         {"--record-scale", "2"},
+         "--record-scale needs --record FILE"},
+    };
+    for (const Case& c : cases) {
+        const ParsedOptions parsed = Parse(c.args);
+        EXPECT_EQ(parsed.error, c.error) << c.fault;
+        EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << c.fault;
+    }
 }
 
 TEST(Options, GoodValuesAreReadExactly) {
-    const ParsedOptions p = Parse({"--headless", "--data", "d", "--hold-key", "70:72.5",
-                                   "--hold-key", "80:81", "--break-at", "12.25", "--scale", "2"});
+    const ParsedOptions p =
+        Parse({"--headless", "--data=d", "--hold-key", "70:72.5", "--hold-key=80:81", "--hold-key",
+               "90:90", "--break-at", "12.25", "--scale", "2", "--record=a.mkv", "--record-scale=3",
+               "--mute", "--mute", "--"});
     ASSERT_TRUE(p.error.empty()) << p.error;
     EXPECT_TRUE(p.options.headless);
     EXPECT_EQ(p.options.dataDirectory, "d");
-    ASSERT_EQ(p.options.holds.size(), 2u);
-    EXPECT_EQ(p.options.holds[0].from, FromSeconds(70));
-    EXPECT_EQ(p.options.holds[0].to, FromSeconds(72.5));
-    EXPECT_EQ(p.options.breakAt, FromSeconds(12.25));
+    ASSERT_EQ(p.options.holds.size(), 3u);
+    EXPECT_EQ(p.options.holds[0].from, pc::FromSeconds(70));
+    EXPECT_EQ(p.options.holds[0].to, pc::FromSeconds(72.5));
+    EXPECT_EQ(p.options.holds[1].from, pc::FromSeconds(80));
+    EXPECT_EQ(p.options.holds[2].from, pc::FromSeconds(90))
+        << "a hold of no length is one keystroke";
+    EXPECT_EQ(p.options.holds[2].to, pc::FromSeconds(90));
+    EXPECT_EQ(p.options.breakAt, pc::FromSeconds(12.25));
     EXPECT_EQ(p.options.scale, 2);
+    EXPECT_EQ(p.options.record, "a.mkv");
+    EXPECT_EQ(p.options.recordScale, 3);
+    EXPECT_TRUE(p.options.mute);
+}
+
+TEST(Options, PrefixesAndShortHelpAreTheUsualOnes) {
+    const ParsedOptions p = Parse({"--head", "--record-o", "m.vgm", "-h"});
+    ASSERT_TRUE(p.error.empty()) << p.error;
+    EXPECT_TRUE(p.options.headless);
+    EXPECT_EQ(p.options.recordOpl, "m.vgm");
+    EXPECT_TRUE(p.options.help);
+    EXPECT_EQ(Parse({}).error, "") << "a second parse starts afresh";
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace app

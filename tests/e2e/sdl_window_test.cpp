@@ -3,7 +3,8 @@
 // screenshots taken with F12 during two held pictures must be the headless host's frames of
 // the same number, the sound it wrote must not be silent while the music plays, Ctrl+C in
 // the window must end the run with "^C" and 255, as SIGTERM, SIGHUP and a second SIGINT
-// must, with a complete recording; and without a display the program must say so.
+// must, with a complete recording; --break-at must act on machine time as headless; and
+// without a display the program must say so in one line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -149,7 +150,7 @@ std::string ShownRgb(const FrameKeeper::Frame& frame, std::int64_t number) {
 double SoundLevel(const std::string& raw, pc::Nanos from, pc::Nanos to) {
     constexpr std::size_t kFrameBytes = 4;
     const auto frameAt = [](pc::Nanos t) {
-        return static_cast<std::size_t>(pc::ToSeconds(t) * pc::kOplNativeRate);
+        return static_cast<std::size_t>(pc::ToSeconds(t) * sound::kOplNativeRate);
     };
     const std::size_t first = frameAt(from) * kFrameBytes;
     const std::size_t last = std::min(frameAt(to) * kFrameBytes, raw.size());
@@ -365,18 +366,59 @@ TEST_F(SdlWindowTest, SignalsEndTheRunAtOnceWithACompleteRecording) {
     }
 }
 
-TEST_F(SdlWindowTest, WithoutADisplayItSaysSoAndSuggestsARecording) {
-    ChildProcess::Setup setup;
-    setup.args = {TOVEL_BINARY, "--data", DataDirectory()};
-    // SDL falls back to an offscreen driver where no display is found.
-    setup.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-    setup.directory = work_;
-    setup.errors = work_ / "stderr.txt";
-    ChildProcess tovel(setup);
-    EXPECT_EQ(tovel.Wait(30s), pc::kExitNoDisplay);
-    const std::string errors = ReadFile(work_ / "stderr.txt");
-    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
-    EXPECT_NE(errors.find("--headless --record"), std::string::npos) << errors;
+// A break during the loading line: the window's run ends at the same dot as the headless
+// one, at once, and not at the end of the intro.
+TEST_F(SdlWindowTest, CommandLineInputActsOnMachineTimeAsHeadless) {
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    ASSERT_TRUE(WaitForDisplay(display.name())) << "Xvfb takes no connection";
+    const auto run = [&](const std::string& host, const std::string& out) {
+        ChildProcess::Setup setup;
+        setup.args = {TOVEL_BINARY,    host,     "--break-at=0.5", "--mute",
+                      "--exit-at-end", "--data", DataDirectory()};
+        setup.env = {{"DISPLAY", display.name()}};
+        setup.directory = work_;
+        setup.output = work_ / out;
+        setup.errors = work_ / "stderr.txt";
+        ChildProcess tovel(setup);
+        return tovel.Wait(30s);
+    };
+    EXPECT_EQ(run("--headless", "headless.txt"), pc::kExitCtrlBreak);
+    EXPECT_EQ(run("--scale=1", "window.txt"), pc::kExitCtrlBreak)
+        << "--break-at ignored in the window: " << ReadFile(work_ / "stderr.txt");
+    const std::string headless = ReadFile(work_ / "headless.txt");
+    EXPECT_TRUE(headless.ends_with("^C\n")) << headless;
+    EXPECT_EQ(ReadFile(work_ / "window.txt"), headless) << "the break at another moment";
+}
+
+TEST_F(SdlWindowTest, WithoutADisplayItSaysSoInOneLineAndSuggestsARecording) {
+    struct Case {
+        const char* fault;
+        std::vector<std::pair<std::string, std::string>> env;
+    };
+    const Case cases[] = {
+        // SDL falls back to an offscreen driver where no display is found.
+        {"no display taken for one that shows nothing", {}},
+        // SDL's Wayland probe prints its own line about XDG_RUNTIME_DIR.
+        {"a display that is not there lets the window library speak", {{"DISPLAY", ":4711"}}},
+    };
+    for (const Case& c : cases) {
+        ChildProcess::Setup setup;
+        setup.args = {TOVEL_BINARY, "--data", DataDirectory()};
+        for (const char* name :
+             {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR"})
+            if (std::ranges::find(c.env, name, [](const auto& set) { return set.first; }) ==
+                c.env.end())
+                setup.unsetEnv.push_back(name);
+        setup.env = c.env;
+        setup.directory = work_;
+        setup.errors = work_ / "stderr.txt";
+        ChildProcess tovel(setup);
+        EXPECT_EQ(tovel.Wait(30s), pc::kExitNoDisplay) << c.fault;
+        const std::string errors = ReadFile(work_ / "stderr.txt");
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << c.fault << ": " << errors;
+        EXPECT_NE(errors.find("--headless --record"), std::string::npos) << c.fault << errors;
+    }
 }
 
 }  // namespace

@@ -22,14 +22,12 @@ namespace tovel {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-constexpr std::size_t kHeaderBytes = 128;
-constexpr std::uint8_t kMarker = 12;
 
 // count pixels of value as runs of at most 63, cut nowhere: callers keep them in a row.
 Bytes Fill(int count, std::uint8_t value) {
     Bytes codes;
     for (; count > 0; count -= 63) {
-        codes.push_back(static_cast<std::uint8_t>(0xC0 + std::min(count, 63)));
+        codes.push_back(static_cast<std::uint8_t>(kPcxRunFlags + std::min(count, kPcxLongestRun)));
         codes.push_back(value);
     }
     return codes;
@@ -63,7 +61,7 @@ Bytes TestPalette8() {
 Bytes Shifted(const Bytes& palette8) {
     Bytes palette(palette8.size());
     std::transform(palette8.begin(), palette8.end(), palette.begin(),
-                   [](std::uint8_t v) { return static_cast<std::uint8_t>(v >> 2); });
+                   [](std::uint8_t v) { return static_cast<std::uint8_t>(v >> kPcxPaletteShift); });
     return palette;
 }
 
@@ -71,7 +69,7 @@ Bytes PcxHeader() {
     return test::PcxHeader();
 }
 
-Bytes PcxFile(const Bytes& image, const Bytes& palette8, std::uint8_t marker = kMarker) {
+Bytes PcxFile(const Bytes& image, const Bytes& palette8, std::uint8_t marker = kPcxPaletteMarker) {
     return PcxHeader() + image + Bytes{marker} + palette8;
 }
 
@@ -84,9 +82,7 @@ class TempDirectory {
     ~TempDirectory() { std::filesystem::remove_all(path_); }
     const std::filesystem::path& path() const { return path_; }
     void Write(const std::string& name, const Bytes& bytes) const {
-        std::ofstream(path_ / name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
+        test::WriteFile(path_ / name, bytes);
     }
 
   private:
@@ -245,9 +241,10 @@ TEST(LoadPcx, FindsThePaletteByCountingThroughTheImage) {
     ASSERT_EQ((Bytes{expected.begin(), expected.begin() + 6}), (Bytes{0, 0, 1, 32, 63, 63}));
 
     Bytes zeroHeader = PcxFile(image, palette8);
-    std::fill_n(zeroHeader.begin(), kHeaderBytes, 0);
+    std::fill_n(zeroHeader.begin(), kPcxHeaderBytes, 0);
     const Bytes extra = {40, 80, 120};
-    Bytes shiftedByExtra = Bytes(extra.begin() + 1, extra.end()) + Bytes{kMarker} + palette8;
+    Bytes shiftedByExtra =
+        Bytes(extra.begin() + 1, extra.end()) + Bytes{kPcxPaletteMarker} + palette8;
     shiftedByExtra.resize(pc::kDacBytes);
 
     struct Case {
@@ -259,7 +256,7 @@ TEST(LoadPcx, FindsThePaletteByCountingThroughTheImage) {
         {"the marker's value is examined", PcxFile(image, palette8, 0xEE), palette8},
         {"the header is read", zeroHeader, palette8},
         {"the palette is taken from the file's end, not after the marker",
-         PcxHeader() + image + extra + Bytes{kMarker} + palette8, shiftedByExtra},
+         PcxHeader() + image + extra + Bytes{kPcxPaletteMarker} + palette8, shiftedByExtra},
         {"trailing bytes after the palette move it", PcxFile(image, palette8) + Bytes(100, 0xFF),
          palette8},
     };
@@ -352,7 +349,7 @@ TEST(LoadPcx, FilesBeyondTheLimitsEndWithError100) {
         {"a run code without its value byte, last of the last row and of a full scratch block",
          PcxHeader() + fullBlockCut, "ends in row 199"},
         {"a header and nothing else", PcxHeader(), "ends in row 0"},
-        {"a palette cut short", PcxHeader() + image + Bytes{kMarker} + Bytes(700, 9),
+        {"a palette cut short", PcxHeader() + image + Bytes{kPcxPaletteMarker} + Bytes(700, 9),
          "palette ends 68 bytes beyond"},
         {"no marker and palette at all", PcxHeader() + image, "palette ends 769 bytes beyond"},
     };

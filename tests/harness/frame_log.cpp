@@ -1,3 +1,4 @@
+// The frame log: a hash of every displayed frame and its mode changes.
 #include "harness/frame_log.h"
 
 #include <cstring>

@@ -1,21 +1,20 @@
+// Encodes small PCX files in memory for the loader's tests.
 #include "harness/pcx_fixture.h"
 
 #include <unistd.h>
 #include <atomic>
 #include <fstream>
 
+#include "gfx/pcx.h"
+
 namespace tovel::test {
 namespace {
-constexpr int kWidth = 320;
-constexpr int kHeight = 200;
-constexpr int kHeaderBytes = 128;
-constexpr std::uint8_t kRunFlag = 0xC0;
-constexpr int kLongestRun = 63;
-constexpr std::uint8_t kPaletteMarker = 12;
+constexpr int kWidth = pc::kScreenWidth;
+constexpr int kHeight = pc::kScreenHeight;
 }  // namespace
 
 std::vector<std::uint8_t> PcxHeader() {
-    std::vector<std::uint8_t> file(kHeaderBytes, 0);
+    std::vector<std::uint8_t> file(kPcxHeaderBytes, 0);
     file[0] = 10;  // ZSoft
     file[1] = 5;   // version
     file[2] = 1;   // run-length encoded
@@ -36,10 +35,10 @@ std::vector<std::uint8_t> EncodePcxRows(const PixelImage& pixels) {
         while (x < kWidth) {
             const std::uint8_t v = pixels[y * kWidth + x];
             int run = 1;
-            while (x + run < kWidth && run < kLongestRun && pixels[y * kWidth + x + run] == v)
+            while (x + run < kWidth && run < kPcxLongestRun && pixels[y * kWidth + x + run] == v)
                 ++run;
-            if (run > 1 || v >= kRunFlag) {
-                file.push_back(static_cast<std::uint8_t>(kRunFlag | run));
+            if (run > 1 || v >= kPcxRunFlags) {
+                file.push_back(static_cast<std::uint8_t>(kPcxRunFlags | run));
                 file.push_back(v);
             } else {
                 file.push_back(v);
@@ -54,14 +53,17 @@ std::vector<std::uint8_t> EncodePcx(const PixelImage& pixels, const Palette8& pa
     std::vector<std::uint8_t> file = PcxHeader();
     const std::vector<std::uint8_t> rows = EncodePcxRows(pixels);
     file.insert(file.end(), rows.begin(), rows.end());
-    file.push_back(kPaletteMarker);
+    file.push_back(kPcxPaletteMarker);
     file.insert(file.end(), palette.begin(), palette.end());
     return file;
 }
 
 void WritePcx(const std::filesystem::path& path, const PixelImage& pixels,
               const Palette8& palette) {
-    const auto bytes = EncodePcx(pixels, palette);
+    WriteFile(path, EncodePcx(pixels, palette));
+}
+
+void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));

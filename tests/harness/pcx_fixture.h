@@ -7,10 +7,12 @@
 #include <filesystem>
 #include <vector>
 
+#include "machine/pc.h"
+
 namespace tovel::test {
 
-using PixelImage = std::vector<std::uint8_t>;    // 64,000 palette indices
-using Palette8 = std::array<std::uint8_t, 768>;  // 8-bit red, green, blue
+using PixelImage = std::vector<std::uint8_t>;              // pc::kScreenBytes palette indices
+using Palette8 = std::array<std::uint8_t, pc::kDacBytes>;  // 8-bit red, green, blue
 
 // The 128-byte header of a 320 x 200 picture, 8 bits in one plane.
 std::vector<std::uint8_t> PcxHeader();
@@ -18,6 +20,8 @@ std::vector<std::uint8_t> PcxHeader();
 std::vector<std::uint8_t> EncodePcxRows(const PixelImage& pixels);
 std::vector<std::uint8_t> EncodePcx(const PixelImage& pixels, const Palette8& palette);
 void WritePcx(const std::filesystem::path& path, const PixelImage& pixels, const Palette8& palette);
+// Writes bytes as a file, for every test, benchmark and fuzz seed that needs one.
+void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 
 // A fresh directory under the system's temporary directory, removed with the object.
 class TempDirectory {

@@ -1,3 +1,4 @@
+// The test machine: a headless machine after the program's start-up, current while it lives.
 #include "harness/test_machine.h"
 
 #include <algorithm>
@@ -7,31 +8,15 @@
 
 namespace tovel::test {
 
-namespace {
-
-// The intro's settings, unless the test chose its own.
-pc::MachineConfig ForTheIntro(pc::MachineConfig config) {
-    if (config.keyboardReadTime == 0)
-        config.keyboardReadTime = pc::KeyboardReadTime(kScrollerStepsPerFrame);
-    return config;
-}
-
-}  // namespace
-
-TestMachine::TestMachine(pc::MachineConfig config) : machine(host, ForTheIntro(std::move(config))) {
+TestMachine::TestMachine(pc::MachineConfig config)
+    : machine(host, app::ForTheIntro(std::move(config))) {
     machine.AddObserver(&log);
     ProgramStartup();
 }
 
 pc::ProgramEnd RunProgram(const std::function<void()>& program) {
-    pc::ProgramEnd end;
-    try {
-        program();
-    } catch (const pc::ProgramEnd& e) {
-        end = e;
-    }
-    pc::Machine::Current().PowerOff();
-    return end;
+    const app::RunEnd end = app::RunProgram(pc::Machine::Current(), program);
+    return {end.code, end.message};
 }
 
 std::array<std::uint8_t, 3> FrameKeeper::Frame::Rgb(int x, int y) const {

@@ -16,12 +16,13 @@ namespace tovel::test {
 
 struct TestMachine {
     explicit TestMachine(pc::MachineConfig config = {});
-    pc::HeadlessHost host{pc::HeadlessHost::Settings{.echoConsole = false}};
+    hosts::HeadlessHost host{hosts::HeadlessHost::Settings{.echoConsole = false}};
     FrameLog log;  // every frame shown, as hashes
     pc::Machine machine;
 };
 
-// Runs program on the current machine; the end it came to, code 0 when it returned.
+// Runs program on the current machine and powers it off: the end it came to, code 0 when it
+// returned (or the code of an output that could not be completed).
 pc::ProgramEnd RunProgram(const std::function<void()>& program);
 
 // Keeps whole frames (pixels and colour table, the text screen) for the frame numbers asked for, or

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string>
 
 #include "harness/test_machine.h"
+#include "machine/program_end.h"
 
 namespace tovel {
 namespace {
@@ -50,12 +52,22 @@ TEST(Binary, ExitCodesOfItsRuns) {
         {"a missing picture", "--headless --data /", 2, "Runtime error 2: open kzo-mupt.005"},
         {"a missing data directory", "--headless --data /nonexistent-tovel-data", 3,
          "Runtime error 3: open kzo-mupt.005"},
-        {"an unknown option", "--bogus", 64, "usage:"},
-        {"a malformed value", "--headless --hold-key 3", 64, "usage:"},
+        {"a value after = not taken",
+         std::string("--headless --break-at=0.5 --data=") + test::DataDirectory(), 255, "^C\n"},
+        {"an unknown option", "--bogus", 64, "tovel: unknown option '--bogus'"},
+        {"a malformed value", "--headless --hold-key 3", 64, "bad value for --hold-key: '3'"},
+        {"the second of two values silently wins", "--headless --break-at 1 --break-at 2", 64,
+         "--break-at given twice"},
+        {"a recording scale without a recording", "--headless --record-scale 2", 64,
+         "--record-scale needs --record"},
     };
     for (const Case& c : cases) {
         const Result r = RunTovel(c.arguments);
         EXPECT_EQ(r.code, c.code) << c.fault << "\n" << r.output;
+        if (c.code == pc::kExitUsage) {
+            EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1)
+                << c.fault << " in one line";
+        }
         EXPECT_NE(r.output.find(c.says), std::string::npos) << c.fault << "\n" << r.output;
     }
 }

@@ -111,7 +111,7 @@ TEST_F(ScrollerTest, HeldKeySpeedsTheStepsAndThePaceReturnsAfterRelease) {
     const pc::Nanos t0 = sm_.machine().now();
     const pc::Nanos holdFrom = t0 + pc::FromSeconds(10);
     const pc::Nanos holdTo = holdFrom + pc::FromSeconds(1);
-    pc::ScheduleKeyHold(sm_.machine(), {holdFrom, holdTo});
+    hosts::ScheduleKeyHold(sm_.machine(), {holdFrom, holdTo});
     struct Snapshot {
         std::int64_t reads = 0, ticks = 0;
     };

@@ -189,14 +189,14 @@ std::string ConsoleOf(void (*screen)()) {
 // Reports the console's length when the display goes back to text mode.
 class TextModeWatch : public pc::MachineObserver {
   public:
-    explicit TextModeWatch(const pc::HeadlessHost& host) : host_(host) {}
+    explicit TextModeWatch(const hosts::HeadlessHost& host) : host_(host) {}
     void OnVideoMode(pc::Nanos, std::uint8_t mode) override {
         if (mode == pc::kModeText) consoleAtTextMode = host_.console().size();
     }
     std::size_t consoleAtTextMode = 0;
 
   private:
-    const pc::HeadlessHost& host_;
+    const hosts::HeadlessHost& host_;
 };
 
 TEST(TextScreens, AWholeRunWritesTheLoadingLineThenTheClosingTextAfterTheGraphics) {

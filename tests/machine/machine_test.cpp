@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "harness/test_machine.h"
+#include "machine/frames.h"
 
 namespace pc {
 namespace {
@@ -52,20 +53,20 @@ TEST(Machine, KeyboardPortAndQueue) {
     tovel::test::TestMachine tm;
     PortOut(kPortKeyboardData, 0x80);
     EXPECT_EQ(PortIn(kPortKeyboardData), 0x80);
-    tm.machine.keyboard().Press(kScanSpace, kAsciiSpace);
+    tm.machine.PressKey(kScanSpace, kAsciiSpace);
     EXPECT_EQ(PortIn(kPortKeyboardData), kScanSpace);
     ASSERT_TRUE(KeyPressed());
     EXPECT_EQ(ReadKey(), kScanSpace << 8 | kAsciiSpace);
     EXPECT_FALSE(KeyPressed());
-    tm.machine.keyboard().Release(kScanSpace);
+    tm.machine.ReleaseKey(kScanSpace);
     EXPECT_EQ(PortIn(kPortKeyboardData), kScanSpace | kScanReleaseBit);
-    for (int i = 0; i < 20; ++i) tm.machine.keyboard().Press(kScanSpace, kAsciiSpace);
+    for (int i = 0; i < 20; ++i) tm.machine.PressKey(kScanSpace, kAsciiSpace);
     EXPECT_EQ(tm.machine.keyboard().Waiting(), Keyboard::kQueueSize) << "a full queue drops keys";
 }
 
 TEST(Machine, HeldKeyRepeatsAfterTheTypematicDelay) {
     tovel::test::TestMachine tm;
-    ScheduleKeyHold(tm.machine, {FromSeconds(1), FromSeconds(2)});
+    hosts::ScheduleKeyHold(tm.machine, {FromSeconds(1), FromSeconds(2)});
     tm.machine.AdvanceTo(FromSeconds(1));
     EXPECT_EQ(tm.machine.keyboard().ReadDataPort(), kScanSpace) << "make code at FROM";
     EXPECT_EQ(tm.machine.keyboard().Waiting(), 1u);
@@ -81,7 +82,7 @@ TEST(Machine, HeldKeyRepeatsAfterTheTypematicDelay) {
 TEST(Machine, DayLongHoldKeepsOnlyItsNextRepeatPending) {
     tovel::test::TestMachine tm;
     constexpr double kDaySeconds = 24 * 60 * 60;
-    ScheduleKeyHold(tm.machine, {FromSeconds(1), FromSeconds(kDaySeconds)});
+    hosts::ScheduleKeyHold(tm.machine, {FromSeconds(1), FromSeconds(kDaySeconds)});
     EXPECT_LE(tm.machine.scheduledEvents(), 3u) << "press, first repeat, release";
     tm.machine.AdvanceTo(FromSeconds(60));
     EXPECT_LE(tm.machine.scheduledEvents(), 2u) << "the next repeat and the release";
@@ -97,6 +98,52 @@ TEST(Machine, RandomIsTheSameOnEveryRunAndZeroStillAdvances) {
     for (int i = 0; i < 1000; ++i) EXPECT_LT(a.Next(20), 20);
 }
 
+// Catches a shift key or Ctrl-Break that makes a keystroke, or one that port 60h misses.
+TEST(Machine, ShiftKeysAndCtrlBreakReachPort60hButNotTheQueue) {
+    constexpr std::uint8_t kScanLeftShift = 0x2A;
+    constexpr std::uint8_t kScanBreak = 0x46;
+    tovel::test::TestMachine tm;
+    tm.machine.PressShiftKey(kScanLeftShift);
+    EXPECT_EQ(PortIn(kPortKeyboardData), kScanLeftShift);
+    tm.machine.PressCtrlBreak(kScanBreak);
+    EXPECT_EQ(PortIn(kPortKeyboardData), kScanBreak);
+    EXPECT_EQ(tm.machine.keyboard().Waiting(), 0u);
+    EXPECT_EQ(tovel::test::RunProgram([] { KeyPressed(); }).code, kExitCtrlBreak);
+}
+
+TEST(Machine, OnlyAFrameThatShowsNothingNewNeedsNoWait) {
+    const Nanos tick = TickTime(1);
+    const Nanos frame = VsyncStart(FramesStartedAt(tick));  // the first frame after it
+    struct Case {
+        const char* fault;
+        bool graphics;
+        bool hostShowsFrames;
+        bool screenChanged;
+        Nanos t;
+        bool needsNoWait;
+    };
+    const std::vector<Case> cases = {
+        {"a repeated frame is waited for", true, true, false, frame, true},
+        {"a changed frame comes early", true, true, true, frame, false},
+        {"a frame no host shows is waited for", true, false, true, frame, true},
+        {"a repeated text screen is waited for", false, true, false, frame, true},
+        {"a changed text screen comes early", false, true, true, frame, false},
+        {"a clock tick comes early", true, true, false, tick, false},
+    };
+    ASSERT_FALSE(IsFrameStart(tick));
+    for (const Case& c : cases) {
+        tovel::test::TestMachine tm;
+        if (c.graphics) SetVideoMode(kModeGraphics);
+        LastFrame onShow;
+        onShow.Keep(tm.machine.View());
+        if (c.screenChanged && c.graphics) Screen()[0] = 1;
+        if (c.screenChanged && !c.graphics) Write("x");
+        EXPECT_EQ(tm.machine.FrameNeedsNoWait(c.t, c.hostShowsFrames ? &onShow : nullptr),
+                  c.needsNoWait)
+            << c.fault;
+    }
+}
+
 TEST(Machine, CtrlBreakEndsAtTheNextTextWriteOrKeystrokeTaken) {
     struct Case {
         const char* fault;
@@ -108,7 +155,7 @@ TEST(Machine, CtrlBreakEndsAtTheNextTextWriteOrKeystrokeTaken) {
     };
     for (const Case& c : cases) {
         tovel::test::TestMachine tm;
-        tm.machine.keyboard().Press(kScanSpace, kAsciiSpace);
+        tm.machine.PressKey(kScanSpace, kAsciiSpace);
         tm.machine.RequestBreak();
         ReadClock();  // nothing else acts on it
         const ProgramEnd end = tovel::test::RunProgram(c.action);

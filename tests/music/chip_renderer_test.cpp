@@ -12,17 +12,17 @@
 #include "harness/test_machine.h"
 #include "intro/intro.h"
 
-namespace pc {
+namespace sound {
 namespace {
 
 struct TimedWrite {
-    Nanos time;
+    pc::Nanos time;
     std::uint8_t reg;
     std::uint8_t value;
 };
 
 // A loud sine on channel 0: set up at setupAt, keyed on at keyOnAt, keyed off at keyOffAt.
-std::vector<TimedWrite> Tone(Nanos setupAt, Nanos keyOnAt, Nanos keyOffAt) {
+std::vector<TimedWrite> Tone(pc::Nanos setupAt, pc::Nanos keyOnAt, pc::Nanos keyOffAt) {
     std::vector<TimedWrite> writes;
     for (auto [reg, value] : std::vector<std::pair<int, int>>{{0x20, 0x01},
                                                               {0x23, 0x01},
@@ -50,7 +50,7 @@ std::vector<std::int16_t> Reference(int rate, const std::vector<TimedWrite>& wri
     std::int64_t done = 0;
     for (const TimedWrite& w : writes) {
         const auto at =
-            static_cast<std::int64_t>(static_cast<__int128>(w.time) * rate / kNanosPerSecond);
+            static_cast<std::int64_t>(static_cast<__int128>(w.time) * rate / pc::kNanosPerSecond);
         if (at > done) chip.update(out.data() + done * 2, static_cast<int>(at - done));
         done = std::max(done, at);
         chip.write(w.reg, w.value);
@@ -67,16 +67,16 @@ bool Silent(const std::vector<std::int16_t>& samples) {
 }
 
 TEST(ChipRenderer, WritesLandOnTheSampleTheirTimeFallsOnHoweverTheRenderIsCut) {
-    const Nanos frame = kNanosPerSecond / kOplNativeRate;  // 20,114 ns, rounded down
+    const pc::Nanos frame = pc::kNanosPerSecond / kOplNativeRate;  // 20,114 ns, rounded down
     struct Case {
         std::string fault;
         int rate;
-        Nanos keyOnAt;
-        std::vector<Nanos> renderTo;  // successive RenderUntil calls
+        pc::Nanos keyOnAt;
+        std::vector<pc::Nanos> renderTo;  // successive RenderUntil calls
     };
-    const Nanos end = 200'000'000;
-    std::vector<Nanos> everyMillisecond;
-    for (Nanos t = 1'000'000; t <= end; t += 1'000'000) everyMillisecond.push_back(t);
+    const pc::Nanos end = 200'000'000;
+    std::vector<pc::Nanos> everyMillisecond;
+    for (pc::Nanos t = 1'000'000; t <= end; t += 1'000'000) everyMillisecond.push_back(t);
     const std::vector<Case> cases = {
         {"one render of the whole stretch", kOplNativeRate, 50'000'000, {end}},
         {"a render per millisecond", kOplNativeRate, 50'000'000, everyMillisecond},
@@ -100,8 +100,8 @@ TEST(ChipRenderer, WritesLandOnTheSampleTheirTimeFallsOnHoweverTheRenderIsCut) {
         ChipRenderer renderer(c.rate);
         for (const TimedWrite& w : writes) renderer.OnChipWrite(w.time, w.reg, w.value);
         std::vector<std::int16_t> out;
-        for (Nanos t : c.renderTo) renderer.RenderUntil(t, out);
-        const std::int64_t frames = static_cast<std::int64_t>(end) * c.rate / kNanosPerSecond;
+        for (pc::Nanos t : c.renderTo) renderer.RenderUntil(t, out);
+        const std::int64_t frames = static_cast<std::int64_t>(end) * c.rate / pc::kNanosPerSecond;
         EXPECT_EQ(renderer.pairsRendered(), frames) << c.fault;
         ASSERT_EQ(out.size(), static_cast<std::size_t>(frames) * 2) << c.fault << ": stereo frames";
         EXPECT_FALSE(Silent(out)) << c.fault;
@@ -114,9 +114,9 @@ TEST(ChipRenderer, RendersTheRatesFramesPerSecondAndNothingTwice) {
         ChipRenderer renderer(rate);
         EXPECT_EQ(renderer.sampleRate(), rate);
         std::vector<std::int16_t> out;
-        renderer.RenderUntil(kNanosPerSecond, out);
-        renderer.RenderUntil(kNanosPerSecond, out);
-        renderer.RenderUntil(kNanosPerSecond / 2, out);
+        renderer.RenderUntil(pc::kNanosPerSecond, out);
+        renderer.RenderUntil(pc::kNanosPerSecond, out);
+        renderer.RenderUntil(pc::kNanosPerSecond / 2, out);
         EXPECT_EQ(renderer.pairsRendered(), rate);
         EXPECT_EQ(out.size(), static_cast<std::size_t>(rate) * 2);
         EXPECT_TRUE(Silent(out)) << "no write, no sound";
@@ -130,20 +130,20 @@ TEST(ChipRenderer, RendersTheRatesFramesPerSecondAndNothingTwice) {
 // away (one-second means of up to 1,080, 3 % of full scale). Today: peaks of 68 after the
 // fade, means within 43.
 TEST(ChipRenderer, TheIntrosSoundEndsQuietAfterTheFadeAndCarriesNoDc) {
-    struct Writes : MachineObserver {
-        void OnChipWrite(Nanos time, std::uint8_t reg, std::uint8_t value) override {
+    struct Writes : pc::MachineObserver {
+        void OnChipWrite(pc::Nanos time, std::uint8_t reg, std::uint8_t value) override {
             all.push_back({time, reg, value});
         }
         std::vector<TimedWrite> all;
     };
-    tovel::test::TestMachine tm(MachineConfig{.dataDirectory = tovel::test::DataDirectory()});
+    tovel::test::TestMachine tm(pc::MachineConfig{.dataDirectory = tovel::test::DataDirectory()});
     Writes writes;
     ChipRenderer renderer;
     tm.machine.AddObserver(&writes);
     tm.machine.AddObserver(&renderer);
     ASSERT_EQ(tovel::test::RunProgram(tovel::RunIntro).code, 0);
-    const Nanos end = tm.machine.now() + kNanosPerSecond / 2;
-    Nanos stopAt = -1, fadeEnd = -1;
+    const pc::Nanos end = tm.machine.now() + pc::kNanosPerSecond / 2;
+    pc::Nanos stopAt = -1, fadeEnd = -1;
     for (const TimedWrite& w : writes.all)
         if (w.reg == 0x01 && w.value == 0x40) stopAt = w.time;  // the last reset is the stop
     const auto carrier = [](int reg) {
@@ -154,14 +154,14 @@ TEST(ChipRenderer, TheIntrosSoundEndsQuietAfterTheFadeAndCarriesNoDc) {
         if (w.time < stopAt && carrier(w.reg) && (w.value & 0x3F) != 0x3F)
             fadeEnd = w.time;  // the last carrier level still heard
     ASSERT_GT(fadeEnd, 0);
-    ASSERT_GT(stopAt, fadeEnd + FromSeconds(0.5)) << "the song plays on inaudibly to the stop";
+    ASSERT_GT(stopAt, fadeEnd + pc::FromSeconds(0.5)) << "the song plays on inaudibly to the stop";
 
     std::vector<std::int16_t> out;
-    while (renderer.pairsRendered() * kNanosPerSecond / kOplNativeRate < end)
-        renderer.RenderUntil((renderer.pairsRendered() + 1024) * kNanosPerSecond / kOplNativeRate,
-                             out);
+    while (renderer.pairsRendered() * pc::kNanosPerSecond / kOplNativeRate < end)
+        renderer.RenderUntil(
+            (renderer.pairsRendered() + 1024) * pc::kNanosPerSecond / kOplNativeRate, out);
     const std::size_t frames = out.size() / 2;
-    const auto frameAt = [](Nanos t) {
+    const auto frameAt = [](pc::Nanos t) {
         return static_cast<std::size_t>(t / 1000 * kOplNativeRate / 1'000'000);
     };
     constexpr double kFullScale = 32768;
@@ -182,4 +182,4 @@ TEST(ChipRenderer, TheIntrosSoundEndsQuietAfterTheFadeAndCarriesNoDc) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace sound

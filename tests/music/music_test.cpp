@@ -48,12 +48,6 @@ class ChipLog : public pc::MachineObserver {
     std::vector<ChipWrite> writes;
 };
 
-void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-}
-
 // A headless machine whose data directory holds the given module file (or none).
 struct MusicMachine {
     explicit MusicMachine(const std::vector<std::uint8_t>* module,
@@ -62,7 +56,7 @@ struct MusicMachine {
         tm.machine.AddObserver(&chip);
     }
     pc::MachineConfig Config(const std::vector<std::uint8_t>* module, std::uint32_t heapBytes) {
-        if (module) WriteFile(dir.path() / kModuleName, *module);
+        if (module) test::WriteFile(dir.path() / kModuleName, *module);
         return {.dataDirectory = dir.path(), .heapBytes = heapBytes};
     }
     test::TempDirectory dir;

@@ -109,7 +109,7 @@ TEST(IntroRecording, HoldsTheRunsFramesExactlyAndItsMusic) {
     // Every frame of the run, the loading screen's first included, then the final screen.
     const pc::Nanos first = frames.front().time;
     const std::int64_t last =
-        pc::FramesStartedAt(frames.back().time + pc::record::kFinalScreenTime) - 1;
+        pc::FramesStartedAt(frames.back().time + outputs::kFinalScreenTime) - 1;
     ASSERT_EQ(frames.front().number, 0) << "the first text is on the first frame";
     ASSERT_EQ(decoded.frameSeconds.size(), static_cast<std::size_t>(last + 1))
         << "one frame per VGA frame, and the final screen's";
@@ -126,23 +126,26 @@ TEST(IntroRecording, HoldsTheRunsFramesExactlyAndItsMusic) {
     }
 
     const double samples = static_cast<double>(decoded.stereo.size() / 2);
-    EXPECT_NEAR(samples, seconds * pc::kOplNativeRate, 1) << "the sound lasts as the pictures";
+    EXPECT_NEAR(samples, seconds * sound::kOplNativeRate, 1) << "the sound lasts as the pictures";
     // The music starts with the pictures, after the loading screen.
     const auto musicFrom =
-        static_cast<std::size_t>(pc::ToSeconds(run.graphicsFrom - first) * pc::kOplNativeRate) + 1;
+        static_cast<std::size_t>(pc::ToSeconds(run.graphicsFrom - first) * sound::kOplNativeRate) +
+        1;
     for (int second = 0; second < kMusicSeconds; ++second) {
         double sum = 0;
-        for (int i = 0; i < pc::kOplNativeRate; ++i) {
+        for (int i = 0; i < sound::kOplNativeRate; ++i) {
             const double left =
-                decoded.stereo[2 * (musicFrom + std::size_t(second) * pc::kOplNativeRate + i)];
+                decoded.stereo[2 * (musicFrom + std::size_t(second) * sound::kOplNativeRate + i)];
             sum += left * left;
         }
-        EXPECT_GT(std::sqrt(sum / pc::kOplNativeRate), kQuietRms) << "music in second " << second;
+        EXPECT_GT(std::sqrt(sum / sound::kOplNativeRate), kQuietRms)
+            << "music in second " << second;
     }
     // The recording ends with the music's stop, more than half a second after the fade's
     // end: that stretch is silent, the stop included (it was a burst and a click).
     int loudest = 0;
-    for (std::size_t i = decoded.stereo.size() - pc::kOplNativeRate; i < decoded.stereo.size(); ++i)
+    for (std::size_t i = decoded.stereo.size() - sound::kOplNativeRate; i < decoded.stereo.size();
+         ++i)
         loudest = std::max(loudest, std::abs(int{decoded.stereo[i]}));
     EXPECT_LE(loudest, 0.01 * 32768) << "a sample of the last half second above 1 % of full scale";
 }

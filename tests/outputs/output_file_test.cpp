@@ -9,7 +9,7 @@
 
 #include "harness/pcx_fixture.h"
 
-namespace pc {
+namespace outputs {
 namespace {
 
 TEST(OutputFile, TemporaryNameFitsTheLimitWithoutCuttingACharacter) {
@@ -54,4 +54,4 @@ TEST(OutputFile, FailedRenameRemovesOnlyTheTemporaryFile) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace outputs

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-namespace pc::record {
+namespace outputs {
 namespace {
 
-constexpr Nanos kIntroRunTime = 105 * kNanosPerSecond;
+constexpr pc::Nanos kIntroRunTime = 105 * pc::kNanosPerSecond;
 
 TEST(RecordingProgress, LinesTellHowFarTheRunIsAndHowFast) {
     struct Case {
@@ -28,9 +28,9 @@ TEST(RecordingProgress, LinesTellHowFarTheRunIsAndHowFast) {
     for (const Case& c : cases)
         EXPECT_NE(ProgressLine(c.state, kIntroRunTime).find(c.says), std::string::npos)
             << c.fault << ": " << ProgressLine(c.state, kIntroRunTime);
-    EXPECT_EQ(SummaryLine({FromSeconds(105), 7087, 5}, FromSeconds(101.12), "intro.mkv"),
+    EXPECT_EQ(SummaryLine({pc::FromSeconds(105), 7087, 5}, pc::FromSeconds(101.12), "intro.mkv"),
               "tovel: recorded 7087 frames (101.12 s) in 5.0 s, 21.0x real time: intro.mkv");
 }
 
 }  // namespace
-}  // namespace pc::record
+}  // namespace outputs

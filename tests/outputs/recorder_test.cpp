@@ -21,8 +21,8 @@
 namespace tovel {
 namespace {
 
-using pc::record::Recorder;
-using pc::record::RecorderSettings;
+using outputs::Recorder;
+using outputs::RecorderSettings;
 
 constexpr int kProgramFrames = 60;
 constexpr int kToneOnFrame = 20;
@@ -110,7 +110,7 @@ Recorded Record(const std::filesystem::path& path, const std::function<void()>& 
                 int scale = 1) {
     test::TestMachine tm;
     Recorded run;
-    pc::ChipRenderer reference;
+    sound::ChipRenderer reference;
     tm.machine.AddObserver(&run.keeper);
     tm.machine.AddObserver(&reference);
     std::string error;
@@ -173,11 +173,11 @@ TEST(Recorder, LosslessRecordingHoldsEveryFrameExactlyWithTheChipsSound) {
     }
 
     // The sound: the chip's own samples over exactly the recorded frames, tone and all.
-    EXPECT_EQ(decoded.sampleRate, pc::kOplNativeRate);
+    EXPECT_EQ(decoded.sampleRate, sound::kOplNativeRate);
     EXPECT_NEAR(decoded.audioStartSeconds, 0, 1e-3);
     ASSERT_EQ(decoded.stereo.size(), run.chipSound.size());
     EXPECT_TRUE(decoded.stereo == run.chipSound) << "the sound differs from the chip's";
-    const double perFrame = pc::kOplNativeRate / pc::kFrameRateHz;
+    const double perFrame = sound::kOplNativeRate / pc::kFrameRateHz;
     const auto at = [&](int frame) { return static_cast<std::size_t>(frame * perFrame); };
     // The program keys the tone on and off as the retraces after frames 19 and 39 end.
     constexpr double kSilence = 10;  // the emulated chip's resting output is not quite zero
@@ -238,9 +238,9 @@ TEST(Recorder, SharingRecordingIsH264AndAacAtTheExactFrameRate) {
 std::vector<std::uint8_t> ExpectedText(const pc::FrameView& frame, int scale) {
     std::vector<std::uint8_t> scanned(pc::kDisplayRgbBytes);
     pc::RenderDisplay(frame, scanned);
-    const pc::record::PixelArea size{pc::kScreenWidth * scale, pc::kScreenHeight * scale, 3};
+    const outputs::PixelArea size{pc::kScreenWidth * scale, pc::kScreenHeight * scale, 3};
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(size.width) * size.height * 3);
-    pc::record::SharpScale(scanned, {pc::kDisplayWidth, pc::kDisplayHeight, 3}, rgb, size);
+    outputs::SharpScale(scanned, {pc::kDisplayWidth, pc::kDisplayHeight, 3}, rgb, size);
     std::vector<std::uint8_t> out;
     for (std::size_t i = 0; i < rgb.size(); i += 3)
         out.insert(out.end(), {rgb[i + 2], rgb[i + 1], rgb[i], 0});

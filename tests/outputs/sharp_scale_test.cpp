@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace pc::record {
+namespace outputs {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -61,4 +61,4 @@ TEST(SharpScale, RefusesBuffersThatDoNotFit) {
 }
 
 }  // namespace
-}  // namespace pc::record
+}  // namespace outputs

@@ -15,7 +15,7 @@
 #include "music/music.h"
 #include "music/vgm_reader.h"
 
-namespace pc {
+namespace outputs {
 namespace {
 
 using tovel::test::ReadVgm;
@@ -23,15 +23,15 @@ using tovel::test::Vgm;
 using tovel::test::VgmWrite;
 
 // The first machine time that falls on sample k.
-constexpr Nanos SampleStart(std::int64_t k) {
-    return (k * kNanosPerSecond + kVgmSampleRate - 1) / kVgmSampleRate;
+constexpr pc::Nanos SampleStart(std::int64_t k) {
+    return (k * pc::kNanosPerSecond + kVgmSampleRate - 1) / kVgmSampleRate;
 }
 
 TEST(VgmWriter, EveryWriteAtTheSampleItsTimeFallsOn) {
     struct Case {
         std::string fault;
-        std::vector<std::pair<Nanos, std::uint8_t>> writes;  // time, register (value = 7)
-        Nanos powerOff;
+        std::vector<std::pair<pc::Nanos, std::uint8_t>> writes;  // time, register (value = 7)
+        pc::Nanos powerOff;
         std::vector<std::int64_t> samples;  // expected sample of each write
         std::int64_t total;
     };
@@ -43,8 +43,8 @@ TEST(VgmWriter, EveryWriteAtTheSampleItsTimeFallsOn) {
          {5, 5},
          6},
         {"a time just before a sample boundary belongs to the sample before",
-         {{kNanosPerSecond - 1, 0x20}, {kNanosPerSecond, 0x40}},
-         kNanosPerSecond,
+         {{pc::kNanosPerSecond - 1, 0x20}, {pc::kNanosPerSecond, 0x40}},
+         pc::kNanosPerSecond,
          {44'099, 44'100},
          44'100},
         {"waits of 1 to 16 samples, 735 and 882",
@@ -56,8 +56,8 @@ TEST(VgmWriter, EveryWriteAtTheSampleItsTimeFallsOn) {
          {1, 17, 752, 1634},
          1700},
         {"a gap longer than one wait command can hold",
-         {{1, 0x20}, {10 * kNanosPerSecond, 0x40}},
-         100 * kNanosPerSecond,
+         {{1, 0x20}, {10 * pc::kNanosPerSecond, 0x40}},
+         100 * pc::kNanosPerSecond,
          {0, 441'000},
          4'410'000},
     };
@@ -82,8 +82,8 @@ TEST(VgmWriter, EveryWriteAtTheSampleItsTimeFallsOn) {
     }
 }
 
-struct ChipLog : MachineObserver {
-    void OnChipWrite(Nanos time, std::uint8_t reg, std::uint8_t value) override {
+struct ChipLog : pc::MachineObserver {
+    void OnChipWrite(pc::Nanos time, std::uint8_t reg, std::uint8_t value) override {
         writes.push_back({VgmSampleAt(time), reg, value});
     }
     std::vector<VgmWrite> writes;
@@ -92,42 +92,40 @@ struct ChipLog : MachineObserver {
 TEST(VgmWriter, RecordOplWritesTheRunsChipWritesUpToItsEnd) {
     tovel::test::TempDirectory dir;
     const tovel::test::ModuleBuilder module = tovel::test::ModuleBuilder().Cell(0, 0, 0, 13, 0x1F);
-    std::ofstream(dir.path() / "kzo-mupt.666", std::ios::binary)
-        .write(reinterpret_cast<const char*>(module.bytes.data()),
-               static_cast<std::streamsize>(module.bytes.size()));
-    Options options;
+    tovel::test::WriteFile(dir.path() / "kzo-mupt.666", module.bytes);
+    app::Options options;
     options.recordOpl = (dir.path() / "music.vgm").string();
     std::string error;
-    auto outputs = CreateOutputs(options, {}, error);
+    auto outputs = app::CreateOutputs(options, {}, error);
     ASSERT_EQ(error, "");
     ASSERT_EQ(outputs.size(), 1u);
 
-    tovel::test::TestMachine tm(MachineConfig{.dataDirectory = dir.path()});
+    tovel::test::TestMachine tm(pc::MachineConfig{.dataDirectory = dir.path()});
     ChipLog log;
     tm.machine.AddObserver(outputs[0].get());
     tm.machine.AddObserver(&log);
-    const ProgramEnd end = tovel::test::RunProgram([&] {
-        tm.machine.AdvanceTo(FromSeconds(1.5));
+    const pc::ProgramEnd end = tovel::test::RunProgram([&] {
+        tm.machine.AdvanceTo(pc::FromSeconds(1.5));
         tovel::MusicLoad("kzo-mupt.666");
         tovel::MusicStart();
-        tm.machine.AdvanceTo(FromSeconds(4));
-        RunError(kRunErrorHeapOverflow, "an early end");
+        tm.machine.AdvanceTo(pc::FromSeconds(4));
+        pc::RunError(pc::kRunErrorHeapOverflow, "an early end");
     });
-    EXPECT_EQ(end.code, kRunErrorHeapOverflow);
+    EXPECT_EQ(end.code, pc::kRunErrorHeapOverflow);
 
     const Vgm vgm = ReadVgm(options.recordOpl);
     ASSERT_EQ(vgm.error, "");
-    EXPECT_EQ(vgm.totalSamples, VgmSampleAt(FromSeconds(4)));
+    EXPECT_EQ(vgm.totalSamples, VgmSampleAt(pc::FromSeconds(4)));
     ASSERT_GT(log.writes.size(), 400u) << "start, ticks and the stop at the end";
     EXPECT_EQ(vgm.writes, log.writes);
 }
 
 TEST(VgmWriter, AFileThatCannotBeWrittenIsReportedBeforeTheRun) {
     tovel::test::TempDirectory dir;
-    Options options;
+    app::Options options;
     options.recordOpl = (dir.path() / "no such directory" / "music.vgm").string();
     std::string error;
-    EXPECT_TRUE(CreateOutputs(options, {}, error).empty());
+    EXPECT_TRUE(app::CreateOutputs(options, {}, error).empty());
     EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
 }
 
@@ -140,4 +138,4 @@ TEST(VgmWriter, AWriterWhoseMachineNeverRanLeavesNoFile) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace outputs

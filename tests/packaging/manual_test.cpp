@@ -1,5 +1,5 @@
-// The manual page's hand-written parts against the README: the same exit codes. (Its
-// options are made from --help by the build.)
+// The exit codes the README documents, which the build makes the manual page's EXIT STATUS
+// of (its OPTIONS come from --help), against the codes the program ends with.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +8,9 @@
 #include <set>
 #include <sstream>
 #include <string>
+
+#include "machine/pc.h"
+#include "machine/program_end.h"
 
 namespace {
 
@@ -30,22 +33,30 @@ std::set<int> CodesIn(const std::string& text, const std::regex& line) {
     return codes;
 }
 
-// Catches an exit code documented in one place and not the other.
-TEST(Manual, ListsTheExitCodesOfTheReadme) {
+// Catches an exit code the program has and the README does not document, or the reverse.
+TEST(Manual, ReadmeListsTheProgramsExitCodes) {
     const std::string readme = ReadSource("README.md");
     const auto table = readme.find("## Exit codes");
     ASSERT_NE(table, std::string::npos);
     const std::string section = readme.substr(table, readme.find("\n## ", table + 1) - table);
     const std::set<int> documented = CodesIn(section, std::regex(R"(\n\| ([0-9, ]+) \|)"));
 
-    const std::string manual = ReadSource("packaging/tovel.1.in");
-    const auto status = manual.find(".SH EXIT STATUS");
-    ASSERT_NE(status, std::string::npos);
-    const std::string part = manual.substr(status, manual.find("\n.SH ", status + 1) - status);
-    const std::set<int> listed = CodesIn(part, std::regex(R"(\n\.B ([0-9, ]+)\n)"));
-
-    EXPECT_GT(documented.size(), 5u);
-    EXPECT_EQ(listed, documented);
+    const std::set<int> program = {pc::kExitOk,
+                                   pc::kDosFileNotFound,
+                                   pc::kDosPathNotFound,
+                                   pc::kDosTooManyOpenFiles,
+                                   pc::kDosAccessDenied,
+                                   pc::kDosReadFault,
+                                   pc::kRunErrorReadPastEnd,
+                                   pc::kRunErrorDivisionByZero,
+                                   pc::kRunErrorHeapOverflow,
+                                   pc::kRunErrorInvalidPointer,
+                                   pc::kExitCtrlBreak,
+                                   pc::kExitUsage,
+                                   pc::kExitNoDisplay,
+                                   pc::kExitCannotRecord,
+                                   pc::kExitConsoleLost};
+    EXPECT_EQ(documented, program);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace pc {
+namespace hosts {
 namespace {
 
 TEST(SdlKeyboard, KeysBecomeSetOneCodesAndBiosCharacters) {
@@ -59,4 +59,4 @@ TEST(SdlKeyboard, KeysThePcLacksAreLeftOut) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace hosts

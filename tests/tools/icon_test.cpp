@@ -78,8 +78,8 @@ TEST(Icon, TheLargestIsTheDrawingWithSharpPixels) {
 // Catches a window icon embedded from another size or an older drawing.
 TEST(Icon, TheWindowShowsTheDesktopsIcon) {
     const std::vector<std::uint8_t> icon = art::IconRgb(art::kWindowIconSize);
-    ASSERT_EQ(pc::kWindowIconRgbSize, icon.size());
-    EXPECT_TRUE(std::equal(icon.begin(), icon.end(), pc::kWindowIconRgb));
+    ASSERT_EQ(hosts::kWindowIconRgbSize, icon.size());
+    EXPECT_TRUE(std::equal(icon.begin(), icon.end(), hosts::kWindowIconRgb));
 }
 
 }  // namespace

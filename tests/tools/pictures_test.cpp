@@ -34,14 +34,14 @@ int Word(const Bytes& file, std::size_t at) {
 // Walks the codes of every row as a strict reader would: false when a run crosses the end
 // of a row or the data ends early; on success, where the image data ends.
 bool WalkRows(const Bytes& file, std::size_t& end) {
-    std::size_t s = art::kPcxHeaderBytes;
+    std::size_t s = kPcxHeaderBytes;
     for (int y = 0; y < art::kHeight; ++y) {
         int x = 0;
         while (x < art::kWidth) {
             if (s >= file.size()) return false;
             const std::uint8_t b = file[s];
-            const int count = b >= 0xC0 ? b - 0xC0 : 1;
-            s += b >= 0xC0 ? 2 : 1;
+            const int count = b >= kPcxRunFlags ? b - kPcxRunFlags : 1;
+            s += b >= kPcxRunFlags ? 2 : 1;
             x += count;
         }
         if (x != art::kWidth) return false;
@@ -54,8 +54,8 @@ TEST(GeneratedPictures, AreTheLoadersPcxSubsetWithinItsLimits) {
     for (const art::PictureFile& picture : kPictureFiles) {
         SCOPED_TRACE(std::string(picture.name));
         const Bytes file = ReadBuiltFile(picture.name);
-        ASSERT_GT(file.size(), art::kPcxHeaderBytes);
-        EXPECT_LE(file.size(), art::kPcxLargestFile) << "the loader reads at most 64,000 bytes";
+        ASSERT_GT(file.size(), kPcxHeaderBytes);
+        EXPECT_LE(file.size(), kPcxLargestFileBytes) << "the loader reads at most 64,000 bytes";
         EXPECT_EQ(file, art::DataFileBytes(picture.name))
             << "built file is stale or not reproducible";
 
@@ -73,10 +73,11 @@ TEST(GeneratedPictures, AreTheLoadersPcxSubsetWithinItsLimits) {
 
         std::size_t end = 0;
         ASSERT_TRUE(WalkRows(file, end)) << "a run crosses a row end";
-        EXPECT_LE(end - art::kPcxHeaderBytes, 63'231u) << "no room for marker and palette";
-        ASSERT_EQ(file.size(), end + 1 + 768)
+        EXPECT_LE(end + 1 + pc::kDacBytes, kPcxLargestFileBytes)
+            << "no room for marker and palette";
+        ASSERT_EQ(file.size(), end + 1 + pc::kDacBytes)
             << "marker and palette must follow the image directly";
-        EXPECT_EQ(file[end], art::kPcxPaletteMarker);
+        EXPECT_EQ(file[end], kPcxPaletteMarker);
         for (std::size_t i = end + 1; i < file.size(); ++i)
             ASSERT_EQ(file[i] % 4, 0) << "palette byte " << i - end - 1 << " loses bits in 6-bit";
     }
@@ -108,18 +109,17 @@ TEST(GeneratedPictures, StaticScenePicturesUseOnlyTheSceneColours) {
     for (const auto draw : {art::DrawStaticLogo, art::DrawStaticFace}) {
         const art::Picture p = draw();
         std::map<int, int> used;
-        for (int y = 0; y < art::kStaticAreaHeight; ++y)
-            for (int x = 0; x < art::kStaticAreaWidth; ++x) ++used[p.At(x, y)];
+        for (int y = 0; y < kStaticAreaHeight; ++y)
+            for (int x = 0; x < kStaticAreaWidth; ++x) ++used[p.At(x, y)];
         for (const auto& [color, count] : used) {
-            const bool allowed =
-                color <= art::kStaticYellow ||
-                (color >= art::kStaticFirstFlicker && color <= art::kStaticLastFlicker);
+            const bool allowed = color <= kStaticYellow ||
+                                 (color >= kStaticFirstFlicker && color <= kStaticLastFlicker);
             EXPECT_TRUE(allowed) << "colour " << color << " on " << count << " pixels";
         }
         // Something to see: yellow shapes, black rims and static showing through.
-        EXPECT_GT(used[art::kStaticYellow], 1000);
-        EXPECT_GT(used[art::kStaticBlack], 500);
-        EXPECT_GT(used[art::kStaticClear], 5000);
+        EXPECT_GT(used[kStaticYellow], 1000);
+        EXPECT_GT(used[kStaticBlack], 500);
+        EXPECT_GT(used[kStaticClear], 5000);
     }
 }
 
@@ -130,10 +130,9 @@ TEST(GeneratedPictures, TelevisionFramesTheScrollWindowWithTheRampColours) {
     for (int y = 0; y < art::kHeight; ++y)
         for (int x = 0; x < art::kWidth; ++x) {
             const int c = p.At(x, y);
-            const bool inWindow = x >= art::kScrollLeft && x <= art::kScrollRight &&
-                                  y >= art::kScrollTop && y <= art::kScrollBottom;
-            if (c >= art::kScrollRampFirst && c < art::kScrollRampFirst + art::kScrollRampCount &&
-                !inWindow) {
+            const bool inWindow =
+                x >= kScrollLeft && x <= kScrollRight && y >= kScrollTop && y <= kScrollBottom;
+            if (c >= kScrollRampFirst && c < kScrollRampFirst + kScrollRampCount && !inWindow) {
                 ++rampOutside;
                 rampUsed.insert(c);
             }
@@ -141,12 +140,12 @@ TEST(GeneratedPictures, TelevisionFramesTheScrollWindowWithTheRampColours) {
     EXPECT_GT(rampOutside, 500) << "the frame should light up with the text's ramp";
     EXPECT_GE(rampUsed.size(), 5u);
     // The rim touches the window on all four sides, so the text sits in a lit frame.
-    for (const auto& [x, y] : {std::pair{art::kScrollLeft - 1, 110},
-                               {art::kScrollRight + 1, 110},
-                               {150, art::kScrollTop - 1},
-                               {150, art::kScrollBottom + 1}}) {
+    for (const auto& [x, y] : {std::pair{kScrollLeft - 1, 110},
+                               {kScrollRight + 1, 110},
+                               {150, kScrollTop - 1},
+                               {150, kScrollBottom + 1}}) {
         const int c = p.At(x, y);
-        EXPECT_TRUE(c >= art::kScrollRampFirst && c < art::kScrollRampFirst + art::kScrollRampCount)
+        EXPECT_TRUE(c >= kScrollRampFirst && c < kScrollRampFirst + kScrollRampCount)
             << "(" << x << ", " << y << ") has colour " << c;
     }
 }

@@ -24,16 +24,17 @@ export function findChromium() {
   throw new Error('no Chromium found: install Debian\'s chromium or set TOVEL_CHROMIUM');
 }
 
-// Python's http.server, as scripts/web serves the page, on a port the system picks.
+// The page's own server (scripts/lib/serve_site.py, as scripts/web serves it: gzip where
+// accepted) on a port the system picks.
 export async function startServer(directory = siteDir) {
-  const server = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1',
-    '--directory', directory, '0'], {stdio: ['ignore', 'pipe', 'pipe']});
+  const server = spawn('python3', [path.join(root, 'scripts/lib/serve_site.py'), directory, '0'],
+                       {stdio: ['ignore', 'pipe', 'pipe']});
   const port = await new Promise((resolve, reject) => {
     let seen = '';
     const timer = setTimeout(() => reject(new Error(`no server: ${seen}`)), 10000);
     server.stdout.on('data', (chunk) => {
       seen += chunk;
-      const match = /port (\d+)/.exec(seen);
+      const match = /127\.0\.0\.1:(\d+)\//.exec(seen);
       if (match) {
         clearTimeout(timer);
         resolve(Number(match[1]));
@@ -42,7 +43,7 @@ export async function startServer(directory = siteDir) {
     server.on('exit', (code) => reject(new Error(`server exited with ${code}: ${seen}`)));
   });
   server.stderr.resume();  // the request log
-  return {url: `http://127.0.0.1:${port}/`, close: () => server.kill()};
+  return {url: `http://127.0.0.1:${port}/`, port, close: () => server.kill()};
 }
 
 export async function launchBrowser() {

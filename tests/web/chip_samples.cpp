@@ -102,7 +102,7 @@ std::uint64_t Fnv1a(const std::int16_t* samples, std::size_t count) {
 }  // namespace
 
 int main() {
-    pc::ChipRenderer chip;
+    sound::ChipRenderer chip;
     for (const TimedWrite& write : kSequence) chip.OnChipWrite(write.time, write.reg, write.value);
     std::vector<std::int16_t> samples;
     chip.RenderUntil(kLength, samples);

@@ -84,7 +84,7 @@ const padded = (line) => line.padEnd(80, ' ');
 test('the whole intro: frames, sound and text screens as the native program, a held key, ' +
      'exit 0', {timeout: 180000}, async (t) => {
   const {page, errors} = await openPage();
-  assert.match(await page.$eval('#prompt', (e) => e.textContent), /click or press a key to start/);
+  assert.match(await page.$eval('#prompt', (e) => e.textContent), /click, tap or press a key to start/);
   await page.click('#stage');
 
   const snapshots = [];
@@ -214,5 +214,107 @@ test('without sound the wall clock keeps time and the intro plays on', async () 
   assert.match(state.soundError, /AudioContext/);
   assert.equal(state.sound, null);
   assert.deepEqual(errors, []);
+  await page.close();
+});
+
+// Frames taken while the intro runs, up to a machine time, then the end button.
+async function runUntil(page, untilNanos) {
+  const snapshots = [];
+  for (;;) {
+    const shot = await page.evaluate(takeSnapshot);
+    if (shot.frameTime >= untilNanos) break;
+    if (shot.pixels && shot.frame !== snapshots.at(-1)?.frame) snapshots.push(shot);
+    await sleep(kSnapshotEveryMs / 2);
+  }
+  await page.click('#end');
+  await waitForState(page, () => window.tovel.state.phase === 'ended', 5000);
+  const end = await page.evaluate(() => ({
+    ...tovel.state, text: tovel.text(), exitCode: document.body.dataset.exitCode,
+  }));
+  return {snapshots, end};
+}
+
+test('play again: a second run on the same page shows the same frames and plays the same ' +
+     'sound as the native program', {timeout: 60000}, async () => {
+  const kUntil = 7 * kNanosPerSecond;
+  const {page, errors} = await openPage();
+  await page.click('#stage');
+  const first = await runUntil(page, kUntil);
+  assert.equal(first.end.exitCode, '255');
+  await page.waitForSelector('#again', {visible: true, timeout: 10000});
+  await page.click('#again');
+  const second = await runUntil(page, kUntil);
+  assert.equal(second.end.runs, 2);
+  assert.equal(second.end.exitCode, '255');
+
+  const runs = [first, second];
+  const frames = runs.flatMap((run) => run.snapshots.map((shot) => shot.frame));
+  const native = nativeRun(frames);
+  let at = 0;
+  for (const [run, {snapshots, end}] of runs.entries()) {
+    assert.ok(snapshots.length >= 3, `run ${run + 1}: ${snapshots.length} frames taken`);
+    for (const shot of snapshots) {
+      const theirs = native.frames.subarray(at * kFrameBytes, ++at * kFrameBytes);
+      const differs = firstDifference(Buffer.from(shot.pixels, 'base64'), theirs);
+      assert.equal(differs, -1, `run ${run + 1}, frame ${shot.frame}: pixel ${differs >> 2}`);
+    }
+    const blocks = Object.entries(end.soundBlocks);
+    assert.ok(blocks.length >= 50, `run ${run + 1}: ${blocks.length} sound blocks`);
+    for (const [block, hash] of blocks)
+      if (native.blocks.has(Number(block)))
+        assert.equal(hash, native.blocks.get(Number(block)), `run ${run + 1}, block ${block}`);
+  }
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+// Keys pressed while the intro runs, and whether the page took them from the browser.
+const kKeyCases = [
+  {fault: 'F5 (reload) swallowed', keys: ['F5'], browsers: true},
+  {fault: 'Ctrl+R (reload) swallowed', keys: ['Control', 'KeyR'], browsers: true},
+  {fault: 'Alt+Left (back) swallowed', keys: ['Alt', 'ArrowLeft'], browsers: true},
+  {fault: 'Tab (focus) swallowed', keys: ['Tab'], browsers: true},
+  {fault: 'Space scrolls the page instead of reaching the intro', keys: ['Space'],
+   browsers: false},
+  {fault: 'a letter left to the browser', keys: ['KeyA'], browsers: false},
+  {fault: 'Ctrl+C left to the browser (copy) instead of the break', keys: ['Control', 'KeyC'],
+   browsers: false},
+];
+
+test('the browser keeps its own keys; the intro takes Space, letters and Ctrl+C', async () => {
+  const {page, errors} = await openPage();
+  await page.click('#stage');
+  await waitForState(page, () => window.tovel.state.phase === 'running', 5000);
+  // After the page's own handler: what it left to the browser. Nothing is then done here.
+  await page.evaluate(() => {
+    window.keysLeft = [];
+    window.addEventListener('keydown', (event) => {
+      window.keysLeft.push([event.code, !event.defaultPrevented]);
+      event.preventDefault();
+    });
+  });
+  for (const {fault, keys, browsers} of kKeyCases) {
+    for (const key of keys) await page.keyboard.down(key);
+    for (const key of [...keys].reverse()) await page.keyboard.up(key);
+    const [code, left] = (await page.evaluate(() => window.keysLeft)).at(-1);
+    assert.equal(code, keys.at(-1), fault);
+    assert.equal(left, browsers, fault);
+  }
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('a hidden page still ends, on the sound\'s clock', async () => {
+  const {page, errors} = await openPage();
+  await page.click('#stage');
+  await waitForState(page, () => window.tovel.state.frame > 70, 10000);
+  const other = await chromium.browser.newPage();
+  await other.bringToFront();  // the intro's page is hidden now: no animation frames
+  assert.equal(await page.evaluate(() => document.visibilityState), 'hidden');
+  await page.evaluate(() => document.getElementById('end').click());
+  await waitForState(page, () => window.tovel.state.phase === 'ended', 5000);
+  assert.equal(await page.evaluate(() => document.body.dataset.exitCode), '255');
+  assert.deepEqual(errors, []);
+  await other.close();
   await page.close();
 });

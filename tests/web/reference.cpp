@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
     // The test machine has the intro's settings, as the program and the page have them.
     tovel::test::TestMachine tm(pc::MachineConfig{.dataDirectory = tovel::test::DataDirectory()});
     tovel::test::FrameKeeper frames(wanted);
-    pc::ChipRenderer chip;
+    sound::ChipRenderer chip;
     FinalScreen finalScreen;
     if (!wanted.empty()) tm.machine.AddObserver(&frames);  // none named would keep them all
     tm.machine.AddObserver(&finalScreen);

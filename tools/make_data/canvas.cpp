@@ -1,3 +1,4 @@
+// The generator's picture: fills, pixels and palette ramps.
 #include "canvas.h"
 
 #include <algorithm>

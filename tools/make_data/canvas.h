@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "machine/pc.h"
+
 namespace tovel::art {
 
-inline constexpr int kWidth = 320;
-inline constexpr int kHeight = 200;
-inline constexpr int kColors = 256;
-inline constexpr int kMaxComponent = 63;
+inline constexpr int kWidth = pc::kScreenWidth;
+inline constexpr int kHeight = pc::kScreenHeight;
+inline constexpr int kColors = pc::kDacEntries;
+inline constexpr int kMaxComponent = pc::kDacMaxValue;
 
 struct Rgb {
     int r = 0, g = 0, b = 0;  // 0..63 each

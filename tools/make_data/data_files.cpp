@@ -1,3 +1,4 @@
+// Draws the pictures and compiles the tune, and writes the six files.
 #include "data_files.h"
 
 #include <fstream>
@@ -9,7 +10,6 @@
 #include "tune.h"
 
 namespace tovel::art {
-namespace {
 
 void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -17,8 +17,6 @@ void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t
               static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error("cannot write " + path.string());
 }
-
-}  // namespace
 
 std::vector<std::uint8_t> DataFileBytes(std::string_view name) {
     if (name == kModuleFile) return CompileModule(Tune());

@@ -1,3 +1,4 @@
+// Ordered dithering through palette ramps and the pixel hash.
 #include "dither.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Series and iterations for sine, cosine and powers, in plain IEEE arithmetic.
 #include "exact_math.h"
 
 #include <algorithm>

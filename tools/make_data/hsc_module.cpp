@@ -1,5 +1,7 @@
+// The module compiler: instruments and tracks in notation to HSC bytes.
 #include "hsc_module.h"
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -8,7 +10,6 @@ namespace tovel::art {
 namespace {
 
 constexpr int kHighestBlock = 7;
-constexpr std::uint8_t kSlideUp = 0x10, kSlideDown = 0x20;
 
 std::uint8_t Bits(int value, int limit, const char* what) {
     if (value < 0 || value > limit)
@@ -60,14 +61,13 @@ int ParseHex(std::string_view digits, const std::string& where) {
 }
 
 int ParseNote(std::string_view token, const std::string& where) {
-    static constexpr std::string_view kNames = "C-C#D-D#E-F-F#G-G#A-A#B-";
     if (token.size() != 3)
         throw std::runtime_error(where + ": bad note '" + std::string(token) + "'");
-    const std::size_t at = kNames.find(token.substr(0, 2));
+    const auto name = std::find(kNoteNames.begin(), kNoteNames.end(), token.substr(0, 2));
     const int block = token[2] - '0';
-    if (at == std::string_view::npos || at % 2 != 0 || block < 0 || block > kHighestBlock)
+    if (name == kNoteNames.end() || block < 0 || block > kHighestBlock)
         throw std::runtime_error(where + ": bad note '" + std::string(token) + "'");
-    return block * HscPlayer::kSemitones + static_cast<int>(at / 2) + 1;
+    return block * HscPlayer::kSemitones + static_cast<int>(name - kNoteNames.begin()) + 1;
 }
 
 Cell ParseCell(std::string_view token, const std::map<std::string_view, int>& instruments,
@@ -93,31 +93,36 @@ Cell ParseCell(std::string_view token, const std::map<std::string_view, int>& in
         cell.note = static_cast<std::uint8_t>(n);
         pitch = {true, HscPlayer::kFrequencyNumbers[(n - 1) % HscPlayer::kSemitones] & 0xFF};
     }
-    const int kind = cell.effect & 0xF0, step = (cell.effect & 0x0F) + 1;
-    if (kind == kSlideUp || kind == kSlideDown) {
+    const int kind = cell.effect >> HscPlayer::kEffectKindShift, step = (cell.effect & 0x0F) + 1;
+    if (kind == HscPlayer::kSlideUp || kind == HscPlayer::kSlideDown) {
         if (!pitch.sounding) throw std::runtime_error(where + ": slide without a note");
-        pitch.lowByte += kind == kSlideUp ? step : -step;
+        pitch.lowByte += kind == HscPlayer::kSlideUp ? step : -step;
         if (pitch.lowByte < 0 || pitch.lowByte > 0xFF)
             throw std::runtime_error(where + ": slide wraps the frequency's low byte");
     }
     return cell;
 }
 
-std::vector<std::string_view> Tokens(std::string_view text) {
+// A track's cells, one a row: its tokens without the bar marks.
+std::vector<std::string_view> Cells(std::string_view track) {
+    std::vector<std::string_view> cells = Tokens(track);
+    cells.erase(std::remove(cells.begin(), cells.end(), "|"), cells.end());
+    return cells;
+}
+
+}  // namespace
+
+std::vector<std::string_view> Tokens(std::string_view track) {
+    constexpr std::string_view kBlanks = " \t\n";
     std::vector<std::string_view> tokens;
     std::size_t at = 0;
-    while (at < text.size()) {
-        const std::size_t start = text.find_first_not_of(" \t\n", at);
-        if (start == std::string_view::npos) break;
-        const std::size_t end = std::min(text.find_first_of(" \t\n", start), text.size());
-        if (text.substr(start, end - start) != "|")
-            tokens.push_back(text.substr(start, end - start));
+    while ((at = track.find_first_not_of(kBlanks, at)) != std::string_view::npos) {
+        const std::size_t end = std::min(track.find_first_of(kBlanks, at), track.size());
+        tokens.push_back(track.substr(at, end - at));
         at = end;
     }
     return tokens;
 }
-
-}  // namespace
 
 std::array<std::uint8_t, kInstrumentBytes> EncodeInstrument(const Instrument& in) {
     return {Characteristic(in.carrier),
@@ -172,7 +177,7 @@ std::vector<std::uint8_t> CompileModule(const SongSource& song) {
         for (int channel = 0; channel < kChannels; ++channel) {
             const std::string where =
                 std::string(pattern.name) + " channel " + std::to_string(channel);
-            const auto tokens = Tokens(pattern.tracks[channel]);
+            const auto tokens = Cells(pattern.tracks[channel]);
             if (tokens.size() > kPatternRows)
                 throw std::runtime_error(where + ": more than 64 rows");
             for (std::size_t row = 0; row < tokens.size(); ++row)
@@ -185,7 +190,7 @@ std::vector<std::uint8_t> CompileModule(const SongSource& song) {
             out.push_back(cell.effect);
         }
     }
-    if (out.size() > kLargestModule) throw std::runtime_error("module larger than 64 KB");
+    if (out.size() > kLargestModuleBytes) throw std::runtime_error("module larger than 64 KB");
     return out;
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "music/hsc_player.h"
+#include "music/music.h"
 
 namespace tovel::art {
 
@@ -28,7 +29,6 @@ inline constexpr int kPatternRows = static_cast<int>(HscPlayer::kRowsPerPattern)
 inline constexpr int kPatternBytes = static_cast<int>(HscPlayer::kPatternBytes);
 inline constexpr std::size_t kOrderOffset = HscPlayer::kOrderListOffset;
 inline constexpr std::size_t kFirstPatternOffset = HscPlayer::kPatternsOffset;
-inline constexpr std::size_t kLargestModule = 65'535;  // the wrapper's 16-bit length
 
 inline constexpr std::uint8_t kNoteKeyOff = HscPlayer::kKeyOff;
 inline constexpr std::uint8_t kNoteInstrument = HscPlayer::kInstrumentChange;
@@ -69,6 +69,12 @@ struct SongSource {
     std::vector<std::string_view> order;  // pattern names
     int loopPosition = 0;                 // where the song continues after the last one
 };
+
+// The notation's names of the twelve semitones: a note is its name and block, "C#4".
+inline constexpr std::array<std::string_view, HscPlayer::kSemitones> kNoteNames = {
+    "C-", "C#", "D-", "D#", "E-", "F-", "F#", "G-", "G#", "A-", "A#", "B-"};
+// A track's tokens, the words between blanks; a bar mark "|" is a token too.
+std::vector<std::string_view> Tokens(std::string_view track);
 
 std::array<std::uint8_t, kInstrumentBytes> EncodeInstrument(const Instrument& instrument);
 

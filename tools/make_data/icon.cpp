@@ -1,10 +1,10 @@
+// Draws the icon at each size and writes it as a PNG and as the window's raw pixels.
 #include "icon.h"
 
 #include <algorithm>
-#include <fstream>
-#include <stdexcept>
 #include <string>
 
+#include "data_files.h"
 #include "pictures.h"
 #include "png/png_writer.h"
 
@@ -18,13 +18,6 @@ constexpr int kChannels = 3;
 int Overlap(int s, int n, int d, int m) {
     const int from = std::max(s * m, d * n), to = std::min((s + 1) * m, (d + 1) * n);
     return std::max(0, to - from);
-}
-
-void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
 }  // namespace
@@ -42,9 +35,8 @@ std::vector<std::uint8_t> IconRgb(int size) {
                     const int weight = Overlap(sx, n, dx, size) * Overlap(sy, n, dy, size);
                     const Rgb& c = art.palette[art.At(sx, sy)];
                     const int channels[kChannels] = {c.r, c.g, c.b};
-                    // The display's 6-bit to 8-bit conversion.
                     for (int k = 0; k < kChannels; ++k)
-                        sum[k] += weight * ((channels[k] << 2) | (channels[k] >> 4));
+                        sum[k] += weight * pc::Expand6To8(static_cast<std::uint8_t>(channels[k]));
                 }
             std::uint8_t* out = &rgb[(static_cast<std::size_t>(dy) * size + dx) * kChannels];
             for (int k = 0; k < kChannels; ++k)
@@ -57,10 +49,10 @@ void WriteIcons(const std::filesystem::path& directory) {
     std::filesystem::create_directories(directory);
     for (int size : kIconSizes) {
         const std::vector<std::uint8_t> rgb = IconRgb(size);
-        WriteBytes(directory / ("tovel-" + std::to_string(size) + ".png"),
-                   pc::EncodePng({.width = size, .height = size, .rgb = rgb, .texts = {}}));
+        WriteFile(directory / ("tovel-" + std::to_string(size) + ".png"),
+                  png::EncodePng({.width = size, .height = size, .rgb = rgb, .texts = {}}));
     }
-    WriteBytes(directory / "tovel-window.rgb", IconRgb(kWindowIconSize));
+    WriteFile(directory / "tovel-window.rgb", IconRgb(kWindowIconSize));
 }
 
 }  // namespace tovel::art

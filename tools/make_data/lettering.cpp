@@ -1,3 +1,4 @@
+// The 5x7 font's glyphs and the text and logo letters drawn from them.
 #include "lettering.h"
 
 #include "font.h"

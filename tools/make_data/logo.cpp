@@ -1,3 +1,4 @@
+// Logo lettering: shadow, outline and a gradient fill.
 #include "logo.h"
 
 #include "dither.h"

@@ -1,3 +1,4 @@
+// Masks from rectangles, ellipses, polygons and lines, combined, grown and painted.
 #include "mask.h"
 
 #include "exact_math.h"

@@ -1,12 +1,10 @@
+// Encodes a picture as PCX: the header, the runs and the palette.
 #include "pcx_writer.h"
 
 #include <stdexcept>
 
 namespace tovel::art {
 namespace {
-
-constexpr std::uint8_t kRunFlag = 0xC0;  // a byte of 192 or more is a run of its low bits
-constexpr int kLongestRun = 63;
 
 void PutWord(std::vector<std::uint8_t>& out, std::size_t at, int value) {
     out[at] = static_cast<std::uint8_t>(value & 0xFF);
@@ -36,11 +34,11 @@ void EncodeRow(const Picture& picture, int y, std::vector<std::uint8_t>& out) {
     while (x < kWidth) {
         const std::uint8_t value = picture.At(x, y);
         int run = 1;
-        while (x + run < kWidth && run < kLongestRun && picture.At(x + run, y) == value) ++run;
-        if (run == 1 && value < kRunFlag) {
+        while (x + run < kWidth && run < kPcxLongestRun && picture.At(x + run, y) == value) ++run;
+        if (run == 1 && value < kPcxRunFlags) {
             out.push_back(value);
         } else {
-            out.push_back(static_cast<std::uint8_t>(kRunFlag | run));
+            out.push_back(static_cast<std::uint8_t>(kPcxRunFlags | run));
             out.push_back(value);
         }
         x += run;
@@ -55,8 +53,8 @@ std::vector<std::uint8_t> EncodePcx(const Picture& picture) {
     out.push_back(kPcxPaletteMarker);
     for (const Rgb& color : picture.palette)
         for (int component : {color.r, color.g, color.b})
-            out.push_back(static_cast<std::uint8_t>(component << 2));  // 6-bit held as 8-bit
-    if (out.size() > kPcxLargestFile)
+            out.push_back(static_cast<std::uint8_t>(component << kPcxPaletteShift));
+    if (out.size() > kPcxLargestFileBytes)
         throw std::runtime_error("picture too large for the loader: " + std::to_string(out.size()));
     return out;
 }

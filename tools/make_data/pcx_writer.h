@@ -6,13 +6,9 @@
 #include <vector>
 
 #include "canvas.h"
+#include "gfx/pcx.h"
 
 namespace tovel::art {
-
-inline constexpr int kPcxHeaderBytes = 128;
-inline constexpr std::uint8_t kPcxPaletteMarker = 12;
-// The loader reads everything behind the header into one 64,000-byte block.
-inline constexpr std::size_t kPcxLargestFile = 128 + 64'000;
 
 std::vector<std::uint8_t> EncodePcx(const Picture& picture);
 

@@ -20,7 +20,7 @@ Picture StaticPicture() {
     Picture p;
     p.Fill(kStaticClear);
     p.palette[kStaticBlack] = {0, 0, 0};
-    p.palette[kStaticYellow] = {63, 60, 0};
+    p.palette[kStaticYellow] = {kStaticYellowRed, kStaticYellowGreen, kStaticYellowBlue};
     for (int c = kStaticFirstFlicker; c <= kStaticLastFlicker; ++c) {
         const int grey = (c - kStaticFirstFlicker) * 3;
         p.palette[c] = {grey, grey, grey};

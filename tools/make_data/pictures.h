@@ -10,21 +10,6 @@
 
 namespace tovel::art {
 
-// Where the scenes use the pictures (intro/picture_layout.h), under the drawings' names too.
-using tovel::kScrollBottom;
-using tovel::kScrollLeft;
-using tovel::kScrollRampCount;
-using tovel::kScrollRampFirst;
-using tovel::kScrollRight;
-using tovel::kScrollTop;
-using tovel::kStaticAreaHeight;
-using tovel::kStaticAreaWidth;
-using tovel::kStaticBlack;
-using tovel::kStaticClear;
-using tovel::kStaticFirstFlicker;
-using tovel::kStaticLastFlicker;
-using tovel::kStaticYellow;
-
 Picture DrawStaticLogo();  // kzo-mupt.001
 Picture DrawStaticFace();  // kzo-mupt.002
 Picture DrawTvSet();       // kzo-mupt.003

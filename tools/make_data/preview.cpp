@@ -1,3 +1,4 @@
+// Writes a picture as a binary PPM, as the screen would show it.
 #include "preview.h"
 
 #include <fstream>
@@ -12,22 +13,21 @@ namespace {
 // What the static scene shows of 001 or 002: its top-left part in a window over static,
 // with the scene's colour meanings in place of the picture's own palette.
 Picture OverStatic(const Picture& picture) {
-    constexpr int kWindowX = 60, kWindowY = 40, kNoiseColors = 20;
     Picture shown;
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
-            shown.Set(
-                x, y,
-                static_cast<std::uint8_t>(kStaticFirstFlicker + Hash(x, y, 1) * kNoiseColors));
+            shown.Set(x, y,
+                      static_cast<std::uint8_t>(kStaticFirstFlicker +
+                                                Hash(x, y, 1) * kStaticNoiseColors));
     for (int y = 0; y < kStaticAreaHeight; ++y)
         for (int x = 0; x < kStaticAreaWidth; ++x) {
             const std::uint8_t c = picture.At(x, y);
             if (c == kStaticClear) continue;
             const bool flickers = c >= kStaticFirstFlicker && c <= kStaticLastFlicker;
-            shown.Set(x + kWindowX, y + kWindowY,
+            shown.Set(x + kStaticWindowLeft, y + kStaticWindowTop,
                       c == kStaticYellow || flickers ? c : kStaticBlack);
         }
-    shown.palette[kStaticYellow] = {63, 60, 0};
+    shown.palette[kStaticYellow] = {kStaticYellowRed, kStaticYellowGreen, kStaticYellowBlue};
     for (int c = kStaticFirstFlicker; c <= kStaticLastFlicker; ++c) {
         const int grey = static_cast<int>(Hash(c, 0, 3) * kMaxComponent);
         shown.palette[c] = {grey, grey, grey};
@@ -42,8 +42,8 @@ void WritePpm(const Picture& picture, const std::filesystem::path& path) {
     out << "P6\n" << kWidth << ' ' << kHeight << "\n255\n";
     for (std::uint8_t index : picture.pixels) {
         const Rgb& c = picture.palette[index];
-        // The display's 6-bit to 8-bit conversion.
-        for (int v : {c.r, c.g, c.b}) out.put(static_cast<char>((v << 2) | (v >> 4)));
+        for (int v : {c.r, c.g, c.b})
+            out.put(static_cast<char>(pc::Expand6To8(static_cast<std::uint8_t>(v))));
     }
 }
 

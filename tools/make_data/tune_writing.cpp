@@ -1,3 +1,4 @@
+// Bars, drum patterns and chord parts spelled out as module notation.
 #include "tune_writing.h"
 
 #include <algorithm>
@@ -5,28 +6,19 @@
 #include <map>
 #include <stdexcept>
 
+#include "hsc_module.h"
+
 namespace tovel::art::tune {
-namespace {
-
-constexpr std::string_view kNoteNames[12] = {"C-", "C#", "D-", "D#", "E-", "F-",
-                                             "F#", "G-", "G#", "A-", "A#", "B-"};
-
-}  // namespace
 
 std::string NoteName(int note, std::string_view effect) {
-    std::string name = std::string(kNoteNames[note % 12]) + std::to_string(note / 12);
+    std::string name = std::string(kNoteNames[note % HscPlayer::kSemitones]) +
+                       std::to_string(note / HscPlayer::kSemitones);
     return effect.empty() ? name : name + ":" + std::string(effect);
 }
 
 std::vector<std::string> Split(const std::string& track) {
-    std::vector<std::string> tokens;
-    std::size_t at = 0;
-    while ((at = track.find_first_not_of(' ', at)) != std::string::npos) {
-        const std::size_t end = std::min(track.find(' ', at), track.size());
-        tokens.push_back(track.substr(at, end - at));
-        at = end;
-    }
-    return tokens;
+    const std::vector<std::string_view> tokens = Tokens(track);
+    return {tokens.begin(), tokens.end()};
 }
 std::string Join(const std::vector<std::string>& tokens) {
     std::string track;

@@ -16,14 +16,14 @@ namespace {
 // Hands the player's writes to the renderer at the time of the tick being played.
 class RenderedChip : public tovel::OplChip {
   public:
-    explicit RenderedChip(pc::ChipRenderer& renderer) : renderer_(renderer) {}
+    explicit RenderedChip(sound::ChipRenderer& renderer) : renderer_(renderer) {}
     void Write(std::uint8_t reg, std::uint8_t value) override {
         renderer_.OnChipWrite(now, reg, value);
     }
     pc::Nanos now = 0;
 
   private:
-    pc::ChipRenderer& renderer_;
+    sound::ChipRenderer& renderer_;
 };
 
 void PutLe(std::ofstream& out, std::uint32_t value, int bytes) {
@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     const double seconds = argc > 3 ? std::atof(argv[3]) : 110.0;
     const double fadeAt = argc > 4 ? std::atof(argv[4]) : -1.0;
 
-    pc::ChipRenderer renderer;
+    sound::ChipRenderer renderer;
     RenderedChip chip(renderer);
     tovel::HscPlayer player(module, chip);
     player.Start();

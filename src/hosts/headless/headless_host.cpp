@@ -1,11 +1,12 @@
+// The headless host: pacing that lets machine time jump, and the console on standard output.
 #include "hosts/headless/headless_host.h"
 
-namespace pc {
+namespace hosts {
 
 HeadlessHost::HeadlessHost() : HeadlessHost(Settings{}) {}
 HeadlessHost::HeadlessHost(Settings settings) : settings_(settings) {}
 
-void HeadlessHost::PaceTo(Machine& /*machine*/, Nanos /*t*/) {}
+void HeadlessHost::PaceTo(pc::Machine& /*machine*/, pc::Nanos /*t*/) {}
 
 void HeadlessHost::ConsoleWrite(std::string_view text) {
     console_.append(text);
@@ -16,4 +17,4 @@ void HeadlessHost::ConsoleClear() {
     if (settings_.echoConsole) stdout_.Clear();
 }
 
-}  // namespace pc
+}  // namespace hosts

@@ -8,9 +8,9 @@
 #include "machine/console.h"
 #include "machine/machine.h"
 
-namespace pc {
+namespace hosts {
 
-class HeadlessHost : public Host {
+class HeadlessHost : public pc::Host {
   public:
     struct Settings {
         bool echoConsole = true;  // also write the console to standard output
@@ -19,7 +19,7 @@ class HeadlessHost : public Host {
     HeadlessHost();
     explicit HeadlessHost(Settings settings);
 
-    void PaceTo(Machine& machine, Nanos t) override;
+    void PaceTo(pc::Machine& machine, pc::Nanos t) override;
     void ConsoleWrite(std::string_view text) override;
     void ConsoleClear() override;
 
@@ -27,8 +27,8 @@ class HeadlessHost : public Host {
 
   private:
     Settings settings_;
-    ConsoleOutput stdout_;
+    pc::ConsoleOutput stdout_;
     std::string console_;
 };
 
-}  // namespace pc
+}  // namespace hosts

@@ -1,31 +1,33 @@
+// Parses --hold-key and --break-at and schedules each on the machine at its time.
 #include "hosts/headless/headless_input.h"
 
-namespace pc {
+namespace hosts {
 namespace {
 
 // The typematic repeat at time t; each one schedules the next, so that a hold of any
 // length costs one pending event.
-void ScheduleRepeat(Machine& machine, Nanos t, Nanos period, Nanos until) {
+void ScheduleRepeat(pc::Machine& machine, pc::Nanos t, pc::Nanos period, pc::Nanos until) {
     if (t >= until) return;
-    machine.Schedule(t, [t, period, until](Machine& m) {
-        m.keyboard().Press(kScanSpace, kAsciiSpace);
+    machine.Schedule(t, [t, period, until](pc::Machine& m) {
+        m.PressKey(pc::kScanSpace, pc::kAsciiSpace);
         ScheduleRepeat(m, t + period, period, until);
     });
 }
 
 }  // namespace
 
-void ScheduleKeyHold(Machine& machine, const KeyHold& hold) {
-    machine.Schedule(hold.from, [](Machine& m) { m.keyboard().Press(kScanSpace, kAsciiSpace); });
-    ScheduleRepeat(machine, hold.from + kTypematicDelay, FromSeconds(1.0 / kTypematicRateHz),
+void ScheduleKeyHold(pc::Machine& machine, const KeyHold& hold) {
+    machine.Schedule(hold.from,
+                     [](pc::Machine& m) { m.PressKey(pc::kScanSpace, pc::kAsciiSpace); });
+    ScheduleRepeat(machine, hold.from + kTypematicDelay, pc::FromSeconds(1.0 / kTypematicRateHz),
                    hold.to);
-    machine.Schedule(hold.to, [](Machine& m) { m.keyboard().Release(kScanSpace); });
+    machine.Schedule(hold.to, [](pc::Machine& m) { m.ReleaseKey(pc::kScanSpace); });
 }
 
-void ScheduleHeadlessInput(Machine& machine, const std::vector<KeyHold>& holds,
-                           std::optional<Nanos> breakAt) {
+void ScheduleCommandLineInput(pc::Machine& machine, const std::vector<KeyHold>& holds,
+                              std::optional<pc::Nanos> breakAt) {
     for (const KeyHold& hold : holds) ScheduleKeyHold(machine, hold);
-    if (breakAt) machine.Schedule(*breakAt, [](Machine& m) { m.RequestBreak(); });
+    if (breakAt) machine.Schedule(*breakAt, [](pc::Machine& m) { m.RequestBreak(); });
 }
 
-}  // namespace pc
+}  // namespace hosts

@@ -1,3 +1,4 @@
+// Waiting on the X11 connection with ppoll, or on SDL's own wait where there is none.
 #include "hosts/sdl/event_wait.h"
 
 #include <SDL_syswm.h>
@@ -6,10 +7,10 @@
 #include <cerrno>
 #include <ctime>
 
-namespace pc {
+namespace hosts {
 namespace {
 
-constexpr Nanos kMillisecond = 1'000'000;
+constexpr pc::Nanos kMillisecond = 1'000'000;
 
 }  // namespace
 
@@ -26,7 +27,7 @@ EventWait::EventWait(SDL_Window* window) {
 #endif
 }
 
-bool EventWait::Wait(Nanos duration) {
+bool EventWait::Wait(pc::Nanos duration) {
 #if defined(SDL_VIDEO_DRIVER_X11)
     if (display_) {
         Display* display = static_cast<Display*>(display_);
@@ -36,8 +37,8 @@ bool EventWait::Wait(Nanos duration) {
             return true;
         XFlush(display);
         pollfd connection{fd_, POLLIN, 0};
-        const timespec timeout{static_cast<time_t>(duration / kNanosPerSecond),
-                               static_cast<long>(duration % kNanosPerSecond)};
+        const timespec timeout{static_cast<time_t>(duration / pc::kNanosPerSecond),
+                               static_cast<long>(duration % pc::kNanosPerSecond)};
         return ::ppoll(&connection, 1, &timeout, nullptr) > 0;
     }
 #endif
@@ -45,4 +46,4 @@ bool EventWait::Wait(Nanos duration) {
     return SDL_WaitEventTimeout(nullptr, milliseconds) == 1;
 }
 
-}  // namespace pc
+}  // namespace hosts

@@ -7,7 +7,7 @@
 
 #include "machine/machine_time.h"
 
-namespace pc {
+namespace hosts {
 
 class EventWait {
   public:
@@ -15,11 +15,11 @@ class EventWait {
     explicit EventWait(SDL_Window* window);
 
     // True when events may be waiting to be pumped.
-    bool Wait(Nanos duration);
+    bool Wait(pc::Nanos duration);
 
   private:
     void* display_ = nullptr;  // the X11 Display, when that is the window system
     int fd_ = -1;
 };
 
-}  // namespace pc
+}  // namespace hosts

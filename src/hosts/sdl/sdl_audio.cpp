@@ -1,40 +1,41 @@
+// The audio device's callback renders the chip; its sample count is the window host's clock.
 #include "hosts/sdl/sdl_audio.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string_view>
 
-namespace pc {
+namespace hosts {
 namespace {
 
 // 512 sample pairs at the chip's rate: 10.3 ms per callback, so the device holds about 20 ms.
 constexpr Uint16 kCallbackPairs = 512;
 // How far the machine runs ahead of the rendered sound: writes must be in before their
 // samples are rendered, and the machine's thread wakes up to a millisecond late.
-constexpr Nanos kRenderLead = 3'000'000;
+constexpr pc::Nanos kRenderLead = 3'000'000;
 
-Nanos CountsToNanos(Uint64 counts) {
-    return CountTimeRoundedDown(static_cast<std::int64_t>(counts),
-                                static_cast<std::int64_t>(SDL_GetPerformanceFrequency()));
+pc::Nanos CountsToNanos(Uint64 counts) {
+    return pc::CountTimeRoundedDown(static_cast<std::int64_t>(counts),
+                                    static_cast<std::int64_t>(SDL_GetPerformanceFrequency()));
 }
 
-Nanos PairsToNanos(std::int64_t pairs) {
-    return CountTimeRoundedDown(pairs, kOplNativeRate);
+pc::Nanos PairsToNanos(std::int64_t pairs) {
+    return pc::CountTimeRoundedDown(pairs, sound::kOplNativeRate);
 }
 
 // The first machine time whose sample is pair n.
-Nanos PairStart(std::int64_t pairs) {
-    return CountStart(pairs, kOplNativeRate);
+pc::Nanos PairStart(std::int64_t pairs) {
+    return pc::CountStart(pairs, sound::kOplNativeRate);
 }
 
 }  // namespace
 
-void PerformanceClock::Start(Nanos machineTime) {
+void PerformanceClock::Start(pc::Nanos machineTime) {
     startCount_ = SDL_GetPerformanceCounter();
     startTime_ = machineTime;
 }
 
-Nanos PerformanceClock::Now() const {
+pc::Nanos PerformanceClock::Now() const {
     return startTime_ + CountsToNanos(SDL_GetPerformanceCounter() - startCount_);
 }
 
@@ -44,11 +45,11 @@ std::unique_ptr<AudioOutput> AudioOutput::Open(std::string& error) {
         return nullptr;
     }
     std::unique_ptr<AudioOutput> audio(new AudioOutput);
-    audio->renderer_ = std::make_unique<ChipRenderer>(kOplNativeRate);
+    audio->renderer_ = std::make_unique<sound::ChipRenderer>(sound::kOplNativeRate);
     SDL_AudioSpec want{};
-    want.freq = kOplNativeRate;  // SDL resamples to the device's own rate
+    want.freq = sound::kOplNativeRate;  // SDL resamples to the device's own rate
     want.format = AUDIO_S16SYS;
-    want.channels = kSamplesPerPair;
+    want.channels = sound::kSamplesPerPair;
     want.samples = kCallbackPairs;
     want.callback = &AudioOutput::Callback;
     want.userdata = audio.get();
@@ -69,7 +70,7 @@ AudioOutput::~AudioOutput() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void AudioOutput::OnChipWrite(Nanos time, std::uint8_t reg, std::uint8_t value) {
+void AudioOutput::OnChipWrite(pc::Nanos time, std::uint8_t reg, std::uint8_t value) {
     std::lock_guard lock(chipMutex_);
     renderer_->OnChipWrite(time, reg, value);
 }
@@ -82,11 +83,11 @@ void AudioOutput::Start() {
     SDL_PauseAudioDevice(device_, 0);
 }
 
-Nanos AudioOutput::Now() {
+pc::Nanos AudioOutput::Now() {
     std::lock_guard lock(clockMutex_);
     // Between callbacks the stream moves on at the performance counter's pace, but never
     // further than one callback's worth: the next callback sets the position anew.
-    const Nanos sinceCallback =
+    const pc::Nanos sinceCallback =
         std::min(CountsToNanos(SDL_GetPerformanceCounter() - handedAt_), bufferTime_);
     lastNow_ = std::max(lastNow_, PairsToNanos(pairsHanded_) + sinceCallback + kRenderLead);
     return lastNow_;
@@ -95,11 +96,11 @@ Nanos AudioOutput::Now() {
 void AudioOutput::Callback(void* self, Uint8* stream, int length) {
     static_cast<AudioOutput*>(self)->Fill(
         reinterpret_cast<std::int16_t*>(stream),
-        length / static_cast<int>(sizeof(std::int16_t) * kSamplesPerPair));
+        length / static_cast<int>(sizeof(std::int16_t) * sound::kSamplesPerPair));
 }
 
 void AudioOutput::Fill(std::int16_t* out, int pairs) {
-    const std::size_t wanted = static_cast<std::size_t>(pairs) * kSamplesPerPair;
+    const std::size_t wanted = static_cast<std::size_t>(pairs) * sound::kSamplesPerPair;
     {
         std::lock_guard lock(chipMutex_);
         samples_.clear();  // keeps its capacity: no allocation here after the first call
@@ -113,4 +114,4 @@ void AudioOutput::Fill(std::int16_t* out, int pairs) {
     handedAt_ = SDL_GetPerformanceCounter();
 }
 
-}  // namespace pc
+}  // namespace hosts

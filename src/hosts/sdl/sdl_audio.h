@@ -15,17 +15,17 @@
 #include "machine/machine_time.h"
 #include "sound/chip_renderer.h"
 
-namespace pc {
+namespace hosts {
 
 // Machine time as the host's real clock sees it, from the moment of Start.
 class PerformanceClock {
   public:
-    void Start(Nanos machineTime);
-    Nanos Now() const;
+    void Start(pc::Nanos machineTime);
+    pc::Nanos Now() const;
 
   private:
     Uint64 startCount_ = 0;
-    Nanos startTime_ = 0;
+    pc::Nanos startTime_ = 0;
 };
 
 class AudioOutput {
@@ -36,13 +36,13 @@ class AudioOutput {
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
 
-    void OnChipWrite(Nanos time, std::uint8_t reg, std::uint8_t value);
+    void OnChipWrite(pc::Nanos time, std::uint8_t reg, std::uint8_t value);
     void Start();
     // False for SDL's file and dummy drivers, which keep no real time of their own.
     bool drivesClock() const { return drivesClock_; }
     // The machine time the sound stream has reached, a little ahead of what has been
     // rendered so that the chip writes are known before their samples are due.
-    Nanos Now();
+    pc::Nanos Now();
 
   private:
     AudioOutput() = default;
@@ -51,16 +51,16 @@ class AudioOutput {
 
     SDL_AudioDeviceID device_ = 0;
     bool drivesClock_ = true;
-    Nanos bufferTime_ = 0;
+    pc::Nanos bufferTime_ = 0;
 
     std::mutex chipMutex_;  // the renderer and its queue of writes
-    std::unique_ptr<ChipRenderer> renderer_;
+    std::unique_ptr<sound::ChipRenderer> renderer_;
     std::vector<std::int16_t> samples_;
 
     std::mutex clockMutex_;  // the last callback's position
     std::int64_t pairsHanded_ = 0;
     Uint64 handedAt_ = 0;
-    Nanos lastNow_ = 0;
+    pc::Nanos lastNow_ = 0;
 };
 
-}  // namespace pc
+}  // namespace hosts

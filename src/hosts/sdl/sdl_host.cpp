@@ -1,3 +1,4 @@
+// The window host: paces the machine to the sound clock, pumps SDL's events and shows frames.
 #include "hosts/sdl/sdl_host.h"
 
 #include <SDL.h>
@@ -16,11 +17,11 @@
 #include "machine/program_end.h"
 #include "machine/run_signals.h"
 
-namespace pc {
+namespace hosts {
 namespace {
 
 // How often events are still pumped while the machine catches up without waiting.
-constexpr Nanos kPollWhileBehind = 2'000'000;
+constexpr pc::Nanos kPollWhileBehind = 2'000'000;
 
 // SDL from start to end; the last member of the host to go.
 struct SdlSession {
@@ -48,14 +49,14 @@ class TimingReport {
         if (ticks_++ == 0) firstTick_ = now;
         lastTick_ = now;
     }
-    void Print(Nanos machineTime, bool soundClock) const {
+    void Print(pc::Nanos machineTime, bool soundClock) const {
         if (!enabled_) return;
-        const double nominal = static_cast<double>(kTimerClocksPerTick) / kTimerHz;
+        const double nominal = static_cast<double>(pc::kTimerClocksPerTick) / pc::kTimerHz;
         const double period = ticks_ > 1 ? (lastTick_ - firstTick_) / (ticks_ - 1) : 0;
         std::fprintf(stderr,
                      "timing: machine %.3f s, wall %.3f s, %lld ticks, mean tick period "
                      "%.6f ms (nominal %.6f ms, %+.4f %%), clock: %s\n",
-                     ToSeconds(machineTime), WallSeconds() - startWall_,
+                     pc::ToSeconds(machineTime), WallSeconds() - startWall_,
                      static_cast<long long>(ticks_), period * 1e3, nominal * 1e3,
                      ticks_ > 1 ? (period / nominal - 1) * 100 : 0.0,
                      soundClock ? "sound stream" : "performance counter");
@@ -69,7 +70,7 @@ class TimingReport {
     std::int64_t ticks_ = 0;
 };
 
-class SdlHost : public Host {
+class SdlHost : public pc::Host {
   public:
     SdlHost(const SdlOptions& options, std::unique_ptr<Window> window,
             std::unique_ptr<AudioOutput> audio)
@@ -79,17 +80,14 @@ class SdlHost : public Host {
           window_(std::move(window)),
           audio_(std::move(audio)) {}
 
-    void PaceTo(Machine& machine, Nanos t) override {
+    void PaceTo(pc::Machine& machine, pc::Nanos t) override {
         if (!started_) Start(machine);
-        const bool tick = t == TickTime(machine.ticks() + 1);
-        // A frame that will look exactly like the one on show (or that no window shows)
-        // need not be waited for: nothing runs before it, so nothing seen or heard comes
-        // early, and whatever changes next waits for its own time. Held pictures then
-        // cost a wake-up per clock tick, not per frame.
-        if (!tick && IsFrameStart(t) &&
-            (!window_ || !window_->visible() || window_->Shows(machine.View())))
+        const bool tick = machine.TickAt(t);
+        // A frame no window shows, or one that looks like the frame on show, is not waited for.
+        if (machine.FrameNeedsNoWait(t,
+                                     window_ && window_->visible() ? &window_->shown() : nullptr))
             return;
-        Nanos wait = t - RealNow();
+        pc::Nanos wait = t - RealNow();
         if (wait <= 0 && RealNow() - lastPoll_ >= kPollWhileBehind) {
             PollEvents(machine);  // running behind: input is still taken
             lastPoll_ = RealNow();
@@ -106,24 +104,24 @@ class SdlHost : public Host {
 
     void ConsoleClear() override { console_.Clear(); }
 
-    void OnFrame(const FrameView& frame) override {
+    void OnFrame(const pc::FrameView& frame) override {
         if (window_) window_->Show(frame);
     }
 
-    void OnChipWrite(Nanos time, std::uint8_t reg, std::uint8_t value) override {
+    void OnChipWrite(pc::Nanos time, std::uint8_t reg, std::uint8_t value) override {
         if (audio_) audio_->OnChipWrite(time, reg, value);
     }
 
-    void OnFinalScreen(const FrameView& screen) override { final_.Keep(screen); }
+    void OnFinalScreen(const pc::FrameView& screen) override { final_.Keep(screen); }
 
-    void OnPowerOff(Nanos time) override {
+    void OnPowerOff(pc::Nanos time) override {
         report_.Print(time, audio_ && audio_->drivesClock());
         if (window_ && !exitAtEnd_ && !final_.empty()) HoldFinalScreen();
         window_.reset();
     }
 
   private:
-    void Start(Machine& machine) {
+    void Start(pc::Machine& machine) {
         started_ = true;
         machine_ = &machine;
         clock_.Start(machine.now());
@@ -131,19 +129,20 @@ class SdlHost : public Host {
         report_.Start();
     }
 
-    Nanos RealNow() { return audio_ && audio_->drivesClock() ? audio_->Now() : clock_.Now(); }
+    pc::Nanos RealNow() { return audio_ && audio_->drivesClock() ? audio_->Now() : clock_.Now(); }
 
     // As a PC keeps its screen after a program ends: the last screen, its cursor still
     // blinking, until a key, a click or the window's close (or a signal).
     void HoldFinalScreen() {
-        const FrameView screen = final_.view();
-        const Nanos start = clock_.Now();
-        const Nanos blink = VsyncStart(kCursorBlinkFrames) - VsyncStart(0);
+        const pc::FrameView screen = final_.view();
+        const pc::Nanos start = clock_.Now();
+        const pc::Nanos blink = pc::VsyncStart(pc::kCursorBlinkFrames) - pc::VsyncStart(0);
         bool ended = false;
-        while (!ended && !quitting_ && !RunEndRequested() &&
+        while (!ended && !quitting_ && !pc::RunEndRequested() &&
                !(machine_ && machine_->BreakRequested())) {
-            FrameView frame = screen;
-            frame.number = screen.number + FramesStartedAt(clock_.Now() - start + VsyncStart(0));
+            pc::FrameView frame = screen;
+            frame.number =
+                screen.number + pc::FramesStartedAt(clock_.Now() - start + pc::VsyncStart(0));
             window_->Show(frame);
             if (!waiter_.Wait(blink)) continue;
             SDL_Event event;
@@ -181,18 +180,18 @@ class SdlHost : public Host {
         }
     }
 
-    void PollEvents(Machine& machine) {
+    void PollEvents(pc::Machine& machine) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) HandleEvent(machine, event);
     }
 
-    void Quit(Machine& machine) {
+    void Quit(pc::Machine& machine) {
         if (quitting_) return;
         quitting_ = true;
         machine.RequestImmediateBreak();
     }
 
-    void HandleEvent(Machine& machine, const SDL_Event& event) {
+    void HandleEvent(pc::Machine& machine, const SDL_Event& event) {
         switch (event.type) {
             case SDL_QUIT:
                 Quit(machine);
@@ -228,7 +227,7 @@ class SdlHost : public Host {
                (key.scancode == SDL_SCANCODE_C || key.scancode == SDL_SCANCODE_PAUSE);
     }
 
-    void KeyDown(Machine& machine, const SDL_KeyboardEvent& event) {
+    void KeyDown(pc::Machine& machine, const SDL_KeyboardEvent& event) {
         const SDL_Keysym& key = event.keysym;
         if (IsHostKey(key)) {
             if (event.repeat || !window_) return;
@@ -237,23 +236,19 @@ class SdlHost : public Host {
         }
         const std::optional<PcKey> pcKey = TranslateKey(key.scancode, key.mod);
         if (!pcKey) return;
-        if (IsBreakKey(key)) {
-            // The BIOS turns Ctrl+C and Ctrl+Break into a break, not a keystroke; a
-            // typematic repeat is one more, as it is for DOS.
-            machine.keyboard().WriteDataPort(pcKey->scanCode);
-            machine.RequestBreak();
-        } else if (pcKey->makesKeystroke) {
-            machine.keyboard().Press(pcKey->scanCode, pcKey->character);
-        } else {
-            machine.keyboard().WriteDataPort(pcKey->scanCode);  // a shift key: no keystroke
-        }
+        if (IsBreakKey(key))
+            machine.PressCtrlBreak(pcKey->scanCode);
+        else if (pcKey->makesKeystroke)
+            machine.PressKey(pcKey->scanCode, pcKey->character);
+        else
+            machine.PressShiftKey(pcKey->scanCode);
     }
 
-    void KeyUp(Machine& machine, const SDL_KeyboardEvent& event) {
+    void KeyUp(pc::Machine& machine, const SDL_KeyboardEvent& event) {
         if (IsHostKey(event.keysym)) return;
         if (const std::optional<PcKey> pcKey =
                 TranslateKey(event.keysym.scancode, event.keysym.mod))
-            machine.keyboard().Release(pcKey->scanCode);
+            machine.ReleaseKey(pcKey->scanCode);
     }
 
     void SaveScreenshot() {
@@ -266,7 +261,7 @@ class SdlHost : public Host {
 
     SdlSession session_;
     TerminalGuard terminal_;
-    ConsoleOutput console_;
+    pc::ConsoleOutput console_;
     WindowSettings settings_;
     bool exitAtEnd_;
     EventWait waiter_;
@@ -274,16 +269,16 @@ class SdlHost : public Host {
     std::unique_ptr<AudioOutput> audio_;
     PerformanceClock clock_;
     TimingReport report_;
-    LastFrame final_;  // the screen the program left
-    Machine* machine_ = nullptr;
-    Nanos lastPoll_ = 0;
+    pc::LastFrame final_;  // the screen the program left
+    pc::Machine* machine_ = nullptr;
+    pc::Nanos lastPoll_ = 0;
     bool started_ = false;
     bool quitting_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<Host> CreateSdlHost(const SdlOptions& options, std::string& error) {
+std::unique_ptr<pc::Host> CreateSdlHost(const SdlOptions& options, std::string& error) {
     // The terminal's Ctrl+C belongs to the program (a break), not to SDL.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // Without a display server SDL's probing only prints noise before it falls back to
@@ -293,8 +288,12 @@ std::unique_ptr<Host> CreateSdlHost(const SdlOptions& options, std::string& erro
         error = "no display found";
         return nullptr;
     }
+    // Without a Wayland display named, only X11 is probed: the Wayland probe would print
+    // its own complaint about XDG_RUNTIME_DIR before the program's one line.
+    const bool x11Only = !driverNamed && !SDL_getenv("WAYLAND_DISPLAY");
+    if (x11Only) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        error = SDL_GetError();
+        error = x11Only ? std::string("no X display at ") + SDL_getenv("DISPLAY") : SDL_GetError();
         return nullptr;
     }
     const std::string_view driver = SDL_GetCurrentVideoDriver();
@@ -321,4 +320,4 @@ std::unique_ptr<Host> CreateSdlHost(const SdlOptions& options, std::string& erro
     return std::make_unique<SdlHost>(options, std::move(window), std::move(audio));
 }
 
-}  // namespace pc
+}  // namespace hosts

@@ -6,7 +6,7 @@
 
 #include "machine/machine.h"
 
-namespace pc {
+namespace hosts {
 
 // What the command line chooses for the window.
 struct SdlOptions {
@@ -20,6 +20,6 @@ struct SdlOptions {
 };
 
 // nullptr, with the reason in error, when no window can be opened.
-std::unique_ptr<Host> CreateSdlHost(const SdlOptions& options, std::string& error);
+std::unique_ptr<pc::Host> CreateSdlHost(const SdlOptions& options, std::string& error);
 
-}  // namespace pc
+}  // namespace hosts

@@ -1,8 +1,9 @@
+// The table from SDL scan codes to set-1 scan codes and the BIOS characters beside them.
 #include "hosts/sdl/sdl_keyboard.h"
 
 #include <array>
 
-namespace pc {
+namespace hosts {
 namespace {
 
 constexpr std::uint8_t kNone = 0;
@@ -166,4 +167,4 @@ std::optional<PcKey> TranslateKey(SDL_Scancode scancode, Uint16 modifiers) {
     return std::nullopt;
 }
 
-}  // namespace pc
+}  // namespace hosts

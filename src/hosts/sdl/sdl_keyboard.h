@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace pc {
+namespace hosts {
 
 struct PcKey {
     std::uint8_t scanCode = 0;   // make code; the release is scanCode | 80h
@@ -18,4 +18,4 @@ struct PcKey {
 // nullopt for keys a PC keyboard does not have.
 std::optional<PcKey> TranslateKey(SDL_Scancode scancode, Uint16 modifiers);
 
-}  // namespace pc
+}  // namespace hosts

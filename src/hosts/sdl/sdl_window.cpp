@@ -1,3 +1,4 @@
+// The window, its renderer and the streaming texture a frame is drawn into.
 #include "hosts/sdl/sdl_window.h"
 
 #include <algorithm>
@@ -10,11 +11,11 @@
 #include "machine/display_image.h"
 #include "png/png_writer.h"
 
-namespace pc {
+namespace hosts {
 namespace {
 
 // 320 x 200 (and 640 x 400) shown at 4:3: the window's unit is 320 x 240.
-constexpr int kAspectWidth = kScreenWidth;
+constexpr int kAspectWidth = pc::kScreenWidth;
 constexpr int kAspectHeight = 240;
 // pHYs: 6 pixels per unit across, 5 down, so that viewers draw each pixel 1.2 times as tall.
 constexpr std::uint32_t kPixelsPerUnitAcross = 6;
@@ -85,13 +86,13 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
     if (window->renderer_)
         window->texture_ =
             SDL_CreateTexture(window->renderer_, SDL_PIXELFORMAT_RGB888,
-                              SDL_TEXTUREACCESS_STREAMING, kDisplayWidth, kDisplayHeight);
+                              SDL_TEXTUREACCESS_STREAMING, pc::kDisplayWidth, pc::kDisplayHeight);
     if (!window->texture_) {
         error = SDL_GetError();
         return nullptr;
     }
     SDL_SetTextureBlendMode(window->texture_, SDL_BLENDMODE_NONE);  // a plain copy
-    window->scanned_.resize(kDisplayRgbBytes);
+    window->scanned_.resize(pc::kDisplayRgbBytes);
     SDL_SetWindowMinimumSize(window->window_, kAspectWidth, kAspectHeight);
     SDL_ShowCursor(SDL_DISABLE);
     return window;
@@ -116,22 +117,18 @@ void Window::SetVisible(bool visible) {
     }
 }
 
-bool Window::Shows(const FrameView& frame) const {
-    return shown_.Same(frame);
-}
-
-void Window::Show(const FrameView& frame) {
+void Window::Show(const pc::FrameView& frame) {
     frameNumber_ = frame.number;
     frameTime_ = frame.time;
     if (!shown_.Keep(frame)) return;
-    RenderDisplay(shown_.view(), scanned_);
+    pc::RenderDisplay(shown_.view(), scanned_);
     void* texels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture_, nullptr, &texels, &pitch) != 0) return;
     const std::uint8_t* dot = scanned_.data();
-    for (int y = 0; y < kDisplayHeight; ++y) {
+    for (int y = 0; y < pc::kDisplayHeight; ++y) {
         auto* row = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(texels) + y * pitch);
-        for (int x = 0; x < kDisplayWidth; ++x, dot += kDisplayDotBytes)
+        for (int x = 0; x < pc::kDisplayWidth; ++x, dot += pc::kDisplayDotBytes)
             row[x] = Uint32{dot[0]} << 16 | Uint32{dot[1]} << 8 | dot[2];
     }
     SDL_UnlockTexture(texture_);
@@ -157,7 +154,7 @@ void Window::ToggleFullscreen() {
 // A picture at its own 320 x 200 pixels; a text screen as scanned.
 std::vector<std::uint8_t> Window::ShownRgb() const {
     if (shown_.view().textMode()) return scanned_;
-    const RgbTable colours = ExpandDac(shown_.dac());
+    const pc::RgbTable colours = pc::ExpandDac(shown_.dac());
     std::vector<std::uint8_t> rgb;
     rgb.reserve(shown_.pixels().size() * 3);
     for (const std::uint8_t index : shown_.pixels())
@@ -170,10 +167,10 @@ std::filesystem::path Window::SaveScreenshot(const std::filesystem::path& direct
     const std::vector<std::uint8_t> rgb = ShownRgb();
     const bool text = shown_.view().textMode();
     char time[32];
-    std::snprintf(time, sizeof time, "%.9f", ToSeconds(frameTime_));
-    const PngImage image{
-        text ? kDisplayWidth : kScreenWidth,
-        text ? kDisplayHeight : kScreenHeight,
+    std::snprintf(time, sizeof time, "%.9f", pc::ToSeconds(frameTime_));
+    const png::PngImage image{
+        text ? pc::kDisplayWidth : pc::kScreenWidth,
+        text ? pc::kDisplayHeight : pc::kScreenHeight,
         rgb,
         kPixelsPerUnitAcross,
         kPixelsPerUnitDown,
@@ -182,10 +179,10 @@ std::filesystem::path Window::SaveScreenshot(const std::filesystem::path& direct
         char name[32];
         std::snprintf(name, sizeof name, "tovel-%04d.png", n);
         const std::filesystem::path path = directory / name;
-        if (WriteNewPng(path, image)) return path;
+        if (png::WriteNewPng(path, image)) return path;
         if (errno != EEXIST) return {};
     }
     return {};
 }
 
-}  // namespace pc
+}  // namespace hosts

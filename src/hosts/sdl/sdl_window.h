@@ -16,7 +16,7 @@
 #include "machine/frames.h"
 #include "machine/machine.h"
 
-namespace pc {
+namespace hosts {
 
 struct WindowSettings {
     int scale = 4;  // the window is 320 x 240 times this
@@ -37,10 +37,10 @@ class Window {
     void SetVisible(bool visible);
     bool visible() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) != 0; }
 
-    // Whether the frame looks exactly like the one on show.
-    bool Shows(const FrameView& frame) const;
+    // The frame on show.
+    const pc::LastFrame& shown() const { return shown_; }
     // Shows the frame unless it looks exactly like the one on show.
-    void Show(const FrameView& frame);
+    void Show(const pc::FrameView& frame);
     // Draws the frame on show again, after the window was uncovered or resized.
     void Redraw();
     void ToggleFullscreen();
@@ -58,10 +58,10 @@ class Window {
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
 
-    LastFrame shown_;
+    pc::LastFrame shown_;
     std::int64_t frameNumber_ = 0;  // the last frame shown, which may repeat the one drawn
-    Nanos frameTime_ = 0;
+    pc::Nanos frameTime_ = 0;
     std::string software_;
 };
 
-}  // namespace pc
+}  // namespace hosts

@@ -1,3 +1,4 @@
+// Turns the terminal's echo off for the run and restores it, dropping typed input, at the end.
 #include "hosts/sdl/terminal_guard.h"
 
 #include <termios.h>
@@ -5,7 +6,7 @@
 
 #include <cstdlib>
 
-namespace pc {
+namespace hosts {
 namespace {
 
 // The settings to restore, also for an exit() that skips the guard's destructor (Xlib
@@ -40,4 +41,4 @@ TerminalGuard::~TerminalGuard() {
     Restore();
 }
 
-}  // namespace pc
+}  // namespace hosts

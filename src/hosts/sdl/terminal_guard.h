@@ -4,7 +4,7 @@
 // typed during the run reaches the shell.
 #pragma once
 
-namespace pc {
+namespace hosts {
 
 class TerminalGuard {
   public:
@@ -14,4 +14,4 @@ class TerminalGuard {
     TerminalGuard& operator=(const TerminalGuard&) = delete;
 };
 
-}  // namespace pc
+}  // namespace hosts

@@ -1,8 +1,9 @@
+// Sets the icon embedded at build time (kWindowIconRgb) on the window.
 #include "hosts/sdl/window_icon.h"
 
 #include <cmath>
 
-namespace pc {
+namespace hosts {
 namespace {
 
 constexpr int kBytesPerPixel = 3;
@@ -22,4 +23,4 @@ void SetWindowIcon(SDL_Window* window) {
     SDL_FreeSurface(icon);
 }
 
-}  // namespace pc
+}  // namespace hosts

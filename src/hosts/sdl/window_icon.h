@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace pc {
+namespace hosts {
 
 // A square image, 3 bytes a pixel, rows top to bottom; made by the data generator.
 extern const std::uint8_t kWindowIconRgb[];
@@ -15,4 +15,4 @@ extern const std::size_t kWindowIconRgbSize;
 // Leaves the window without an icon when the embedded image is not a square.
 void SetWindowIcon(SDL_Window* window);
 
-}  // namespace pc
+}  // namespace hosts

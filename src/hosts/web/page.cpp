@@ -1,3 +1,4 @@
+// The calls into page.js (EM_JS) that hand it frames, text and sound and ask what it has played.
 #include "hosts/web/page.h"
 
 #include <emscripten.h>
@@ -27,26 +28,26 @@ EM_JS(void, PageEnded, (int code, const char* message, int length), {
 });
 // clang-format on
 
-namespace pc::page {
+namespace hosts::page {
 
 // Machine times and frame numbers stay far below 2^53 and pass through a double exactly.
-Nanos HeardTime() {
-    return static_cast<Nanos>(PageHeardNanos());
+pc::Nanos HeardTime() {
+    return static_cast<pc::Nanos>(PageHeardNanos());
 }
 
-void ConsoleWrite(Nanos time, std::string_view text) {
+void ConsoleWrite(pc::Nanos time, std::string_view text) {
     PageConsoleWrite(static_cast<double>(time), text.data(), static_cast<int>(text.size()));
 }
 
-void ConsoleClear(Nanos time) {
+void ConsoleClear(pc::Nanos time) {
     PageConsoleClear(static_cast<double>(time));
 }
 
-void VideoMode(Nanos time, std::uint8_t mode) {
+void VideoMode(pc::Nanos time, std::uint8_t mode) {
     PageVideoMode(static_cast<double>(time), mode);
 }
 
-void Frame(Nanos time, std::int64_t number, std::span<const std::uint8_t> rgba) {
+void Frame(pc::Nanos time, std::int64_t number, std::span<const std::uint8_t> rgba) {
     PageFrame(static_cast<double>(time), static_cast<double>(number), rgba.data(),
               static_cast<int>(rgba.size()));
 }
@@ -59,4 +60,4 @@ void Ended(int code, std::string_view message) {
     PageEnded(code, message.data(), static_cast<int>(message.size()));
 }
 
-}  // namespace pc::page
+}  // namespace hosts::page

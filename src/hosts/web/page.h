@@ -9,20 +9,20 @@
 
 #include "machine/machine_time.h"
 
-namespace pc::page {
+namespace hosts::page {
 
 // Machine time that the sound stream has reached since the intro started (the page's
 // clock: the audio context's, or the wall clock where there is no sound).
-Nanos HeardTime();
+pc::Nanos HeardTime();
 
-void ConsoleWrite(Nanos time, std::string_view text);
-void ConsoleClear(Nanos time);
-void VideoMode(Nanos time, std::uint8_t mode);
+void ConsoleWrite(pc::Nanos time, std::string_view text);
+void ConsoleClear(pc::Nanos time);
+void VideoMode(pc::Nanos time, std::uint8_t mode);
 // A VGA frame; rgba is empty when it looks exactly like the frame before.
-void Frame(Nanos time, std::int64_t number, std::span<const std::uint8_t> rgba);
+void Frame(pc::Nanos time, std::int64_t number, std::span<const std::uint8_t> rgba);
 // Interleaved stereo samples of the chip from sample pair firstPair on, at the chip's own rate.
 void Sound(std::int64_t firstPair, std::span<const std::int16_t> samples);
 // The program has ended with this exit code; message is the run-time error line or empty.
 void Ended(int code, std::string_view message);
 
-}  // namespace pc::page
+}  // namespace hosts::page

@@ -16,6 +16,16 @@
   const kScanBreak = 0x46;  // Ctrl+Break's code
   // How long the audio context may take to start running before the page goes without.
   const kAudioStartMs = 1500;
+  const kPrompt = 'click, tap or press a key to start';
+  const kNoActivationPrompt = 'tap, click or press Enter to start with sound';
+  // The files that the page fetches (tovel_intro.js fetches the first).
+  const kModuleFile = 'tovel_intro.wasm';
+  const kWorkletFile = 'sound_worklet.js';
+  const kFileCheckMs = 3000;
+  // The sound of a run that ended plays out before its context closes.
+  const kCloseSoundAfterMs = 1000;
+  // How often a page without animation frames looks whether the end is due.
+  const kEndPollMs = 100;
   // The machine's time 0 is heard this long after the start, so that the machine is ahead
   // of the sound from its first sample on.
   const kStartDelaySeconds = 0.1;
@@ -49,18 +59,27 @@
     AltRight: 0x38, CapsLock: 0x3a, NumLock: 0x45, ScrollLock: 0x46, MetaLeft: 0x5b,
     MetaRight: 0x5c,
   };
+  const kSpokenLines = 25;  // the live region keeps a screen's worth
   const kNamedCharacters = {Enter: 0x0d, NumpadEnter: 0x0d, Backspace: 0x08, Tab: 0x09, Escape: 0x1b};
 
   const element = (id) => document.getElementById(id);
+  const stage = element('stage');
   const canvas = element('screen');
   const textElement = element('text');
   const prompt = element('prompt');
   const endButton = element('end');
+  const againButton = element('again');
+  const fullscreenButton = element('fullscreen');
+  const controls = element('controls');
+  const flashNote = element('flash-note');
 
   // --- the 80x25 text screen ---------------------------------------------------------
+  // Each row written is also told, once, to a screen reader (the live region), as it is
+  // finished: not the whole screen again at every change.
   class TextScreen {
-    constructor(target) {
+    constructor(target, spoken) {
       this.target = target;
+      this.spoken = spoken;
       this.clear();
     }
     clear() {
@@ -70,6 +89,7 @@
       this.render();
     }
     newLine() {
+      this.speak(this.cells[this.row].join('').trimEnd());
       this.column = 0;
       if (++this.row < kRows) return;
       this.cells.shift();
@@ -93,12 +113,19 @@
     lines() {
       return this.cells.map((row) => row.join(''));
     }
+    speak(line) {
+      if (!line) return;
+      const said = document.createElement('p');
+      said.textContent = line;
+      this.spoken.append(said);
+      while (this.spoken.childElementCount > kSpokenLines) this.spoken.firstElementChild.remove();
+    }
     render() {
       this.target.textContent = this.lines().join('\n');
     }
   }
 
-  const text = new TextScreen(textElement);
+  const text = new TextScreen(textElement, element('spoken'));
   const picture = canvas.getContext('2d', {alpha: false});
   let image = picture.createImageData(canvas.width, canvas.height);
   // The frame's size from its bytes: a picture is 320x200, a text screen 640x400.
@@ -108,7 +135,8 @@
 
   // --- state, for the page and its tests -------------------------------------------------
   const state = {
-    phase: 'loading',  // loading, ready, running, ended
+    phase: 'loading',  // loading, ready, starting, running, ended; failed (loadError says why)
+    runs: 0,           // runs started on this page
     mode: kModeText,
     frame: -1,         // the VGA frame on show
     frameTime: 0,      // its machine time in nanoseconds
@@ -119,6 +147,8 @@
     readyMs: null,     // page time when the prompt appeared
     firstTextMs: null, // page time when the intro's first text was shown
     screenshots: 0,
+    loadError: null,   // why the page cannot start
+    framed: false,     // shown in another page's frame
   };
 
   let module = null;
@@ -168,18 +198,44 @@
     if (state.phase !== 'ended') requestAnimationFrame(animate);
   }
 
+  // The closing text stays; the exit code goes to the document (for scripts and tests), and
+  // a fresh module for the next run loads behind "play again".
   function finish() {
     const {code, message} = ending;
     ending = null;
     state.phase = 'ended';
     state.exitCode = code;
+    document.body.dataset.exitCode = code;
     showMode(kModeText);  // the canvas keeps the screen the program left
     if (message) text.write(new TextEncoder().encode(message + '\n'));
     endButton.hidden = true;
-    prompt.hidden = false;
-    prompt.style.animation = 'none';
-    prompt.textContent = `the end (exit code ${code})`;
-    if (audio) setTimeout(() => audio.close(), 1000);
+    layOut();
+    const finished = audio;
+    if (finished) setTimeout(() => finished.close(), kCloseSoundAfterMs);
+    module = null;
+    loadModule().then((instance) => {
+      module = instance;
+      againButton.hidden = false;
+      flashNote.hidden = false;
+    }, showLoadError);
+  }
+
+  // A second run on the same page: a new module, so that it starts from the same state.
+  function playAgain() {
+    if (state.phase !== 'ended' || !module) return;
+    againButton.hidden = true;
+    audio = null;
+    soundNode = null;
+    pending.length = 0;
+    pendingImage = null;
+    held.clear();
+    touchHeld = false;
+    Object.assign(state, {mode: kModeText, frame: -1, frameTime: 0, exitCode: null,
+                          sound: null, soundBlocks: {}, soundError: null, firstTextMs: null});
+    delete document.body.dataset.exitCode;
+    text.clear();
+    showMode(kModeText);
+    start();
   }
 
   // What the module calls (page.cpp).
@@ -211,16 +267,34 @@
     ended(code, message) {
       ending = {code, message};
       presentDue();
+      // A hidden page gets no animation frames: it still ends when the sound reaches the end.
+      const poll = setInterval(() => {
+        if (ending) presentDue();
+        else clearInterval(poll);
+      }, kEndPollMs);
     },
   };
 
   // --- sound -----------------------------------------------------------------------------
-  // Made in the gesture that starts the intro, as browsers require for sound.
+  // A promise that gives up after ms: a browser may leave the audio context's never settled.
+  function withTimeout(promise, ms, what) {
+    let timer;
+    const late = new Promise((resolve, reject) => {
+      timer = setTimeout(() => reject(new Error(`${what} did not settle in ${ms} ms`)), ms);
+    });
+    return Promise.race([promise, late]).finally(() => clearTimeout(timer));
+  }
+
+  // Made and resumed in the gesture that starts the intro, as browsers require for sound.
   async function openSound() {
     let context = null;
     try {
       context = new AudioContext({sampleRate: kChipRate, latencyHint: 'interactive'});
-      await context.audioWorklet.addModule('sound_worklet.js');
+      const resumed = context.resume();
+      const deadline = performance.now() + kAudioStartMs;
+      const left = () => Math.max(0, deadline - performance.now());
+      await withTimeout(context.audioWorklet.addModule(kWorkletFile), left(),
+                        `loading ${kWorkletFile}`);
       soundNode = new AudioWorkletNode(context, 'tovel-sound',
                                        {numberOfInputs: 0, outputChannelCount: [2]});
       soundNode.port.onmessage = (event) => {
@@ -229,8 +303,7 @@
         for (const [index, hash] of blocks) state.soundBlocks[index] = hash;
       };
       soundNode.connect(context.destination);
-      await context.resume();
-      const deadline = performance.now() + kAudioStartMs;
+      await withTimeout(resumed, left(), 'starting the audio context');
       while (context.currentTime === 0 && performance.now() < deadline)
         await new Promise((resolve) => setTimeout(resolve, 10));
       if (context.currentTime === 0) throw new Error('the audio context does not run');
@@ -239,15 +312,16 @@
       state.soundError = String(error);
       console.warn(`tovel: no sound (${error}); the wall clock keeps time`);
       soundNode = null;
-      context?.close();
+      context?.close().catch(() => {});
       return null;
     }
   }
 
   async function start() {
-    if (state.phase !== 'ready') return;
     state.phase = 'starting';
+    ++state.runs;
     prompt.hidden = true;
+    flashNote.hidden = true;
     audio = await openSound();
     if (audio) {
       audioStart = audio.currentTime + kStartDelaySeconds;
@@ -256,8 +330,25 @@
     wallStart = performance.now() + kStartDelaySeconds * 1000;
     state.phase = 'running';
     endButton.hidden = false;
+    layOut();  // the controls are wider now
     requestAnimationFrame(animate);
     module.callMain([]);
+  }
+
+  // Sound may start only in a user activation: a click, a touch's lift, a key other than
+  // Escape and the modifiers. Where the browser tells, it decides (a touch held long is no
+  // activation in some); anything else leaves the prompt up, saying what does start it.
+  function hasActivation() {
+    return navigator.userActivation ? navigator.userActivation.isActive : true;
+  }
+
+  function startOnActivation() {
+    if (state.phase !== 'ready') return;
+    if (hasActivation()) {
+      start();
+    } else {
+      prompt.textContent = kNoActivationPrompt;
+    }
   }
 
   // --- keys and touch --------------------------------------------------------------------
@@ -277,6 +368,15 @@
   const isPageKey = (event) =>
     event.code === 'F11' || event.code === 'F12' ||
     (event.altKey && (event.code === 'Enter' || event.code === 'NumpadEnter'));
+  // The browser's own keys (reload, back, focus, its shortcuts) stay the browser's: the
+  // machine sees them too, but their default is kept.
+  const isBrowserKey = (event) =>
+    !isBreak(event) && (event.code === 'Tab' || /^F([1-9]|10)$/.test(event.code) ||
+                        event.altKey || event.ctrlKey || event.metaKey);
+  // Keys that browsers count as a user activation: not Escape, not a modifier or lock key.
+  const keyActivates = (event) =>
+    !(event.code in kShiftScanCodes) && event.code !== 'Escape' && !isBrowserKey(event) &&
+    !isPageKey(event);
 
   function pageKey(event) {
     if (event.repeat) return;
@@ -287,18 +387,24 @@
   // Keys held down, released when the page loses the focus (their key-up goes elsewhere).
   const held = new Set();
 
+  // Enter and Space on a focused control are the control's.
+  const pressesButton = (event) =>
+    isButton(event.target) && ['Enter', 'NumpadEnter', 'Space'].includes(event.code);
+
   function keyDown(event) {
     if (isPageKey(event)) {
       event.preventDefault();
       pageKey(event);
       return;
     }
-    if (state.phase === 'ready') {
-      event.preventDefault();
-      start();
+    if (pressesButton(event)) return;
+    if (state.phase !== 'running') {
+      // The intro starts when the key is let go (see keyUp); in a frame, no key of the
+      // intro's scrolls the page around it.
+      const ours = state.phase === 'ready' ? keyActivates(event) : state.framed && !isBrowserKey(event);
+      if (ours && !isButton(event.target)) event.preventDefault();
       return;
     }
-    if (state.phase !== 'running') return;
     const shift = kShiftScanCodes[event.code];
     const scan = kScanCodes[event.code];
     if (isBreak(event)) {
@@ -312,13 +418,19 @@
     } else {
       return;
     }
-    if (!event.metaKey && !(event.ctrlKey && !isBreak(event))) event.preventDefault();
+    if (!isBrowserKey(event)) event.preventDefault();
   }
 
   function keyUp(event) {
-    if (state.phase !== 'running' || isPageKey(event)) return;
+    if (state.phase === 'ready') {
+      if (isButton(event.target) || isPageKey(event) || isBrowserKey(event)) return;
+      if (keyActivates(event)) startOnActivation();
+      else prompt.textContent = kNoActivationPrompt;
+      return;
+    }
+    if (state.phase !== 'running' || isPageKey(event) || pressesButton(event)) return;
     const scan = kShiftScanCodes[event.code] ?? kScanCodes[event.code];
-    if (scan === undefined) return;
+    if (!held.has(scan)) return;
     module._tovel_key_release(scan);
     held.delete(scan);
   }
@@ -328,12 +440,12 @@
     held.clear();
   }
 
-  // A touch starts the intro; while it runs, a held touch is a held key.
+  const isButton = (target) => target instanceof HTMLButtonElement;
+
+  // A click or a lifted touch starts the intro; while it runs, a held touch is a held key.
   let touchHeld = false;
   function pointerDown(event) {
-    if (state.phase === 'ready') {
-      start();
-    } else if (state.phase === 'running' && event.pointerType === 'touch' && !touchHeld) {
+    if (state.phase === 'running' && event.pointerType === 'touch' && !touchHeld) {
       touchHeld = true;
       module._tovel_key_press(kScanSpace, 0x20);
     }
@@ -342,6 +454,57 @@
     if (!touchHeld) return;
     touchHeld = false;
     if (state.phase === 'running') module._tovel_key_release(kScanSpace);
+  }
+
+  // --- the picture's size ------------------------------------------------------------------
+  // As in the window: the largest whole multiple of 320 x 240 device pixels that fits, so
+  // that every column of the picture is as wide as the next; where none fits, the largest
+  // 4:3 area. Again whenever the page's size or its device pixels change.
+  const kUnitWidth = 320;
+  const kUnitHeight = 240;
+  const kControlsMarginPx = 6;  // page.css: #controls' distance from the corner
+  const kControlsShownMs = 2000;
+
+  function pictureBox(width, height) {
+    const whole = Math.min(Math.floor(width / kUnitWidth), Math.floor(height / kUnitHeight));
+    if (whole >= 1) return {width: whole * kUnitWidth, height: whole * kUnitHeight};
+    if (width * kUnitHeight > height * kUnitWidth)
+      return {width: Math.floor(height * kUnitWidth / kUnitHeight), height};
+    return {width, height: Math.floor(width * kUnitHeight / kUnitWidth)};
+  }
+
+  let pixelRatioQuery = null;
+  function layOut() {
+    const ratio = window.devicePixelRatio || 1;
+    const width = Math.round(stage.clientWidth * ratio);
+    const height = Math.round(stage.clientHeight * ratio);
+    const box = pictureBox(width, height);
+    const px = (devicePixels) => `${devicePixels / ratio}px`;
+    stage.style.setProperty('--picture-left', px(Math.floor((width - box.width) / 2)));
+    stage.style.setProperty('--picture-top', px(Math.floor((height - box.height) / 2)));
+    stage.style.setProperty('--picture-width', px(box.width));
+    stage.style.setProperty('--picture-height', px(box.height));
+    // A change of device pixels alone (another screen, the zoom) fires no resize everywhere.
+    pixelRatioQuery?.removeEventListener('change', layOut);
+    pixelRatioQuery = matchMedia(`(resolution: ${ratio}dppx)`);
+    pixelRatioQuery.addEventListener('change', layOut);
+    // The controls sit in the black border below or beside the picture where one is wide
+    // enough; else they cover the picture and hide while the pointer rests.
+    const below = (height - Math.floor((height - box.height) / 2) - box.height) / ratio;
+    const beside = (width - Math.floor((width - box.width) / 2) - box.width) / ratio;
+    const room = controls.getBoundingClientRect();
+    const margin = 2 * kControlsMarginPx;
+    document.body.classList.toggle('controls-over-picture',
+        below < room.height + margin && beside < room.width + margin);
+  }
+
+  // Over the picture, the controls show while the pointer moves and a while after.
+  let restingTimer = null;
+  function pointerMoved() {
+    document.body.classList.remove('pointer-resting');
+    clearTimeout(restingTimer);
+    restingTimer = setTimeout(() => document.body.classList.add('pointer-resting'),
+                              kControlsShownMs);
   }
 
   // --- fullscreen and screenshots --------------------------------------------------------
@@ -387,13 +550,23 @@
     }, 'image/png');
   }
 
+  layOut();
+  pointerMoved();
+  window.addEventListener('resize', layOut);
+  window.addEventListener('pointermove', pointerMoved);
+  window.addEventListener('pointerdown', pointerMoved);
   window.addEventListener('keydown', keyDown);
   window.addEventListener('keyup', keyUp);
   window.addEventListener('blur', releaseAll);
-  element('stage').addEventListener('pointerdown', pointerDown);
+  stage.addEventListener('pointerdown', pointerDown);
+  stage.addEventListener('click', startOnActivation);
+  // A touch's own click may come late or not at all (a held touch).
+  stage.addEventListener('pointerup', (event) => {
+    if (event.pointerType !== 'mouse') startOnActivation();
+  });
   window.addEventListener('pointerup', pointerUp);
   window.addEventListener('pointercancel', pointerUp);
-  element('fullscreen').addEventListener('click', toggleFullscreen);
+  fullscreenButton.addEventListener('click', toggleFullscreen);
   // Ends at once on the Ctrl-Break path, as a second Ctrl-Break does.
   endButton.addEventListener('click', () => {
     if (state.phase !== 'running') return;
@@ -404,15 +577,62 @@
   window.tovel = {
     state,
     text: () => text.lines(),
-    start,
   };
 
-  createTovel({page}).then((instance) => {
+  againButton.addEventListener('click', playAgain);
+
+  // --- loading ---------------------------------------------------------------------------
+  const kServeHint = 'serve its folder over HTTP, e.g. with scripts/web or ' +
+                     '"python3 -m http.server" in that folder, and open the http:// address';
+
+  // The files the page fetches besides itself; a missing one is named.
+  async function missingFile() {
+    for (const name of [kModuleFile, kWorkletFile]) {
+      try {
+        const response = await withTimeout(fetch(name, {method: 'HEAD', cache: 'no-store'}),
+                                           kFileCheckMs, `asking for ${name}`);
+        if (!response.ok) return `${name} is missing (HTTP ${response.status})`;
+      } catch (error) {
+        return `${name} cannot be fetched (${error.message})`;
+      }
+    }
+    return null;
+  }
+
+  async function loadModule() {
+    if (location.protocol === 'file:')
+      throw new Error(`the page does not run from a file: ${kServeHint}`);
+    if (typeof createTovel !== 'function')
+      throw new Error('tovel_intro.js is missing or did not load');
+    try {
+      // The worklet is fetched now, into the cache, so that the start need not wait for it.
+      const [instance, worklet] = await Promise.all([createTovel({page}), fetch(kWorkletFile)]);
+      if (!worklet.ok) throw new Error(`${kWorkletFile}: HTTP ${worklet.status}`);
+      return instance;
+    } catch (error) {
+      throw new Error((await missingFile()) ?? error.message ?? String(error));
+    }
+  }
+
+  function showLoadError(error) {
+    state.phase = 'failed';
+    state.loadError = error.message;
+    prompt.hidden = false;
+    prompt.classList.add('error');
+    flashNote.hidden = true;
+    prompt.textContent = `cannot start: ${error.message}`;
+  }
+
+  // In another site's frame: the page fills the frame (its size is the frame's) and keeps
+  // its keys (their defaults, like Space's scrolling, would move the page around it).
+  state.framed = window.self !== window.top;
+  document.body.classList.toggle('framed', state.framed);
+  // Only where the browser allows it (a frame needs allow="fullscreen").
+  fullscreenButton.hidden = !document.fullscreenEnabled;
+  loadModule().then((instance) => {
     module = instance;
     state.phase = 'ready';
     state.readyMs = performance.now();
-    prompt.textContent = 'click or press a key to start';
-  }, (error) => {
-    prompt.textContent = `cannot start: ${error}`;
-  });
+    prompt.textContent = kPrompt;
+  }, showLoadError);
 })();

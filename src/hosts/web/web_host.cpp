@@ -1,3 +1,4 @@
+// The web host: paces the machine to the page's sound clock and sleeps through Asyncify.
 #include "hosts/web/web_host.h"
 
 #include <emscripten.h>
@@ -9,15 +10,15 @@
 #include "hosts/web/page.h"
 #include "machine/display_image.h"
 
-namespace pc {
+namespace hosts {
 namespace {
 
 // How far the machine runs ahead of the sound being heard: the samples it renders must
 // reach the audio thread before they are due, through the browser's timers and pauses.
-constexpr Nanos kRunAhead = 80'000'000;
+constexpr pc::Nanos kRunAhead = 80'000'000;
 // A wait sleeps this much longer than it must, so that the machine then runs a while
 // without the cost of another sleep.
-constexpr Nanos kWakeSlack = 10'000'000;
+constexpr pc::Nanos kWakeSlack = 10'000'000;
 // While the machine catches up without waiting, the browser still gets a turn this often.
 constexpr double kYieldWhileBehindMs = 20.0;
 // Sound goes to the page in pieces of at least this many sample pairs (about 20 ms), and before
@@ -26,7 +27,7 @@ constexpr std::size_t kSoundPiecePairs = 1024;
 constexpr int kRgbaBytes = 4;
 constexpr std::uint8_t kOpaque = 0xFF;
 constexpr std::uint32_t kOpaqueAlpha = std::uint32_t{kOpaque} << 24;
-constexpr Nanos kNanosPerMilli = 1'000'000;
+constexpr pc::Nanos kNanosPerMilli = 1'000'000;
 
 double WallMillis() {
     return emscripten_get_now();
@@ -36,24 +37,20 @@ double WallMillis() {
 
 WebHost::WebHost()
     : lastYieldMs_(WallMillis()),
-      chip_(kOplNativeRate),
-      scanned_(kDisplayRgbBytes),
-      rgba_(static_cast<std::size_t>(kDisplayWidth) * kDisplayHeight * kRgbaBytes) {}
+      chip_(sound::kOplNativeRate),
+      scanned_(pc::kDisplayRgbBytes),
+      rgba_(static_cast<std::size_t>(pc::kDisplayWidth) * pc::kDisplayHeight * kRgbaBytes) {}
 
 // The page's clock starts with the machine, at time 0.
-Nanos WebHost::ClockNow() const {
+pc::Nanos WebHost::ClockNow() const {
     return page::HeardTime() + kRunAhead;
 }
 
-void WebHost::PaceTo(Machine& machine, Nanos t) {
+void WebHost::PaceTo(pc::Machine& machine, pc::Nanos t) {
     SendSound(machine.now());
-    const bool tick = t == TickTime(machine.ticks() + 1);
-    // A frame that the page would not show or that looks like the one on show need not be
-    // waited for: nothing runs before it, so nothing is shown or heard early (as in the
-    // window).
-    if (!tick && IsFrameStart(t) && shown_.Same(machine.View())) return;
+    if (machine.FrameNeedsNoWait(t, &shown_)) return;  // as in the window
     bool slept = false;
-    for (Nanos wait = t - ClockNow(); wait > 0; wait = t - ClockNow()) {
+    for (pc::Nanos wait = t - ClockNow(); wait > 0; wait = t - ClockNow()) {
         Sleep(wait + kWakeSlack);
         slept = true;
     }
@@ -61,78 +58,79 @@ void WebHost::PaceTo(Machine& machine, Nanos t) {
     if (!slept && WallMillis() - lastYieldMs_ >= kYieldWhileBehindMs) Sleep(0);
 }
 
-void WebHost::Sleep(Nanos duration) {
+void WebHost::Sleep(pc::Nanos duration) {
     FlushSound();
     emscripten_sleep(static_cast<unsigned>((duration + kNanosPerMilli - 1) / kNanosPerMilli));
     lastYieldMs_ = WallMillis();
 }
 
-void WebHost::SendSound(Nanos until) {
+void WebHost::SendSound(pc::Nanos until) {
     // Writes at exactly `until` may still come: they fall on sample pairs not yet rendered.
     chip_.RenderUntil(until, samples_);
-    if (samples_.size() >= kSoundPiecePairs * kSamplesPerPair) FlushSound();
+    if (samples_.size() >= kSoundPiecePairs * sound::kSamplesPerPair) FlushSound();
 }
 
 void WebHost::FlushSound() {
     if (samples_.empty()) return;
-    const auto pairs = static_cast<std::int64_t>(samples_.size() / kSamplesPerPair);
+    const auto pairs = static_cast<std::int64_t>(samples_.size() / sound::kSamplesPerPair);
     page::Sound(chip_.pairsRendered() - pairs, samples_);
     samples_.clear();
 }
 
 void WebHost::ConsoleWrite(std::string_view text) {
-    page::ConsoleWrite(Machine::Current().now(), text);
+    page::ConsoleWrite(pc::Machine::Current().now(), text);
 }
 
 void WebHost::ConsoleClear() {
-    page::ConsoleClear(Machine::Current().now());
+    page::ConsoleClear(pc::Machine::Current().now());
 }
 
 // A picture goes to the page at its own 320 x 200 pixels, a text screen as the VGA scans it,
 // 640 x 400: the page tells them by their size.
-void WebHost::OnFrame(const FrameView& frame) {
+void WebHost::OnFrame(const pc::FrameView& frame) {
     if (!shown_.Keep(frame)) {
         page::Frame(frame.time, frame.number, {});
         return;
     }
     if (frame.textMode()) {
-        RenderDisplay(frame, scanned_);
-        for (int i = 0; i < kDisplayWidth * kDisplayHeight; ++i) {
-            std::memcpy(&rgba_[i * kRgbaBytes], &scanned_[i * kDisplayDotBytes], kDisplayDotBytes);
-            rgba_[i * kRgbaBytes + kDisplayDotBytes] = kOpaque;
+        pc::RenderDisplay(frame, scanned_);
+        for (int i = 0; i < pc::kDisplayWidth * pc::kDisplayHeight; ++i) {
+            std::memcpy(&rgba_[i * kRgbaBytes], &scanned_[i * pc::kDisplayDotBytes],
+                        pc::kDisplayDotBytes);
+            rgba_[i * kRgbaBytes + pc::kDisplayDotBytes] = kOpaque;
         }
         page::Frame(frame.time, frame.number,
-                    std::span(rgba_).first(static_cast<std::size_t>(kDisplayWidth) *
-                                           kDisplayHeight * kRgbaBytes));
+                    std::span(rgba_).first(static_cast<std::size_t>(pc::kDisplayWidth) *
+                                           pc::kDisplayHeight * kRgbaBytes));
         return;
     }
-    const RgbTable rgb = ExpandDac(shown_.dac());
-    std::array<std::uint32_t, Dac::kEntries> colours;  // RGBA in memory order
-    for (int i = 0; i < Dac::kEntries; ++i)
+    const pc::RgbTable rgb = pc::ExpandDac(shown_.dac());
+    std::array<std::uint32_t, pc::Dac::kEntries> colours;  // RGBA in memory order
+    for (int i = 0; i < pc::Dac::kEntries; ++i)
         colours[i] = std::uint32_t{rgb[i][0]} | std::uint32_t{rgb[i][1]} << 8 |
                      std::uint32_t{rgb[i][2]} << 16 | kOpaqueAlpha;
     const std::vector<std::uint8_t>& pixels = shown_.pixels();
-    for (int i = 0; i < kScreenBytes; ++i)
+    for (int i = 0; i < pc::kScreenBytes; ++i)
         std::memcpy(&rgba_[i * kRgbaBytes], &colours[pixels[i]], kRgbaBytes);
-    page::Frame(frame.time, frame.number, std::span(rgba_).first(kScreenBytes * kRgbaBytes));
+    page::Frame(frame.time, frame.number, std::span(rgba_).first(pc::kScreenBytes * kRgbaBytes));
 }
 
-void WebHost::OnFinalScreen(const FrameView& screen) {
+void WebHost::OnFinalScreen(const pc::FrameView& screen) {
     OnFrame(screen);
 }
 
-void WebHost::OnChipWrite(Nanos time, std::uint8_t reg, std::uint8_t value) {
+void WebHost::OnChipWrite(pc::Nanos time, std::uint8_t reg, std::uint8_t value) {
     chip_.OnChipWrite(time, reg, value);
 }
 
-void WebHost::OnVideoMode(Nanos time, std::uint8_t mode) {
-    shown_ = LastFrame{};  // a mode set clears the screen: the next frame is drawn anew
+void WebHost::OnVideoMode(pc::Nanos time, std::uint8_t mode) {
+    shown_ = pc::LastFrame{};  // a mode set clears the screen: the next frame is drawn anew
     page::VideoMode(time, mode);
 }
 
-void WebHost::OnPowerOff(Nanos time) {
+void WebHost::OnPowerOff(pc::Nanos time) {
     chip_.RenderUntil(time, samples_);
     FlushSound();
 }
 
-}  // namespace pc
+}  // namespace hosts

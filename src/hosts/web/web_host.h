@@ -11,37 +11,37 @@
 #include "machine/machine.h"
 #include "sound/chip_renderer.h"
 
-namespace pc {
+namespace hosts {
 
-class WebHost : public Host {
+class WebHost : public pc::Host {
   public:
     WebHost();
 
-    void PaceTo(Machine& machine, Nanos t) override;
+    void PaceTo(pc::Machine& machine, pc::Nanos t) override;
     void ConsoleWrite(std::string_view text) override;
     void ConsoleClear() override;
-    void OnFrame(const FrameView& frame) override;
-    void OnChipWrite(Nanos time, std::uint8_t reg, std::uint8_t value) override;
-    void OnVideoMode(Nanos time, std::uint8_t mode) override;
+    void OnFrame(const pc::FrameView& frame) override;
+    void OnChipWrite(pc::Nanos time, std::uint8_t reg, std::uint8_t value) override;
+    void OnVideoMode(pc::Nanos time, std::uint8_t mode) override;
     // The screen the program left is the page's last frame (its closing text is written
     // after the last frame the machine showed).
-    void OnFinalScreen(const FrameView& screen) override;
-    void OnPowerOff(Nanos time) override;
+    void OnFinalScreen(const pc::FrameView& screen) override;
+    void OnPowerOff(pc::Nanos time) override;
 
   private:
-    Nanos ClockNow() const;
-    void SendSound(Nanos until);  // renders up to until, sent in pieces
+    pc::Nanos ClockNow() const;
+    void SendSound(pc::Nanos until);  // renders up to until, sent in pieces
     void FlushSound();
-    void Sleep(Nanos duration);
+    void Sleep(pc::Nanos duration);
 
     double lastYieldMs_;  // wall clock of the browser's last turn
 
-    ChipRenderer chip_;
+    sound::ChipRenderer chip_;
     std::vector<std::int16_t> samples_;
 
-    LastFrame shown_;                    // the frame the page was last given
+    pc::LastFrame shown_;                // the frame the page was last given
     std::vector<std::uint8_t> scanned_;  // a text screen's image, RGB
     std::vector<std::uint8_t> rgba_;
 };
 
-}  // namespace pc
+}  // namespace hosts

@@ -1,0 +1,72 @@
+// The page in another site's frame, with the README's one line: it starts on a click in
+// the frame, fits the frame, plays with sound and takes its keys, and the page around it
+// does not scroll with them.
+import {test, before, after} from 'node:test';
+import assert from 'node:assert/strict';
+import {createServer} from 'node:http';
+import {startServer, launchBrowser} from './browser.mjs';
+
+const kFrameWidth = 640;
+const kFrameHeight = 480;
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+let site;
+let host;
+let chromium;
+before(async () => {
+  site = await startServer();
+  // Another origin (localhost, not 127.0.0.1): a tall page with the snippet at its top.
+  const embedding = `<!DOCTYPE html><body style="margin:0; height:3000px">
+<iframe src="${site.url}" width="${kFrameWidth}" height="${kFrameHeight}" allow="autoplay; fullscreen" style="border:0"></iframe>`;
+  host = createServer((request, response) => {
+    response.writeHead(200, {'Content-Type': 'text/html'});
+    response.end(embedding);
+  });
+  await new Promise((resolve) => host.listen(0, '127.0.0.1', resolve));
+  chromium = await launchBrowser();
+});
+after(async () => {
+  await chromium?.close();
+  host?.close();
+  site?.close();
+});
+
+// The framed page's state, read in its own process (another origin) without a user gesture.
+async function peek(frame, expression) {
+  const {result} = await frame.client.send('Runtime.evaluate',
+      {expression, returnByValue: true, userGesture: false});
+  return result.value;
+}
+
+async function peekUntil(frame, expression, timeoutMs) {
+  const deadline = Date.now() + timeoutMs;
+  let value;
+  while (!(value = await peek(frame, expression)) && Date.now() < deadline) await sleep(50);
+  return value;
+}
+
+test('embedded on another origin: starts, fits its frame, plays and keeps its keys', async () => {
+  const page = await chromium.browser.newPage();
+  await page.goto(`http://localhost:${host.address().port}/`);
+  const frame = page.frames().find((candidate) => candidate.url() === site.url);
+  assert.ok(frame, 'the frame');
+  assert.ok(await peekUntil(frame, `window.tovel?.state.phase === 'ready'`, 10000), 'ready');
+  assert.equal(await peek(frame, 'tovel.state.framed'), true);
+
+  await page.mouse.click(kFrameWidth / 2, kFrameHeight / 2);
+  assert.ok(await peekUntil(frame, `tovel.state.phase === 'running' && tovel.state.sound?.played > 0`,
+                            3000), 'running with sound');
+  const box = await peek(frame, `(() => {
+    const {left, top, width, height} = document.getElementById('text').getBoundingClientRect();
+    return {left, top, width, height};
+  })()`);
+  assert.deepEqual(box, {left: 0, top: 0, width: kFrameWidth, height: kFrameHeight});
+
+  await page.keyboard.press('Space');  // the scroller's key; the page around stays put
+  await page.keyboard.press('ArrowDown');
+  assert.equal(await page.evaluate(() => window.scrollY), 0);
+  await page.keyboard.press('Escape');
+  assert.ok(await peekUntil(frame, `tovel.state.phase === 'ended'`, 5000), 'ended by Escape');
+  assert.equal(await peek(frame, 'document.body.dataset.exitCode'), '255');
+  await page.close();
+});

@@ -1,0 +1,108 @@
+// How the page starts, as a user meets it: every gesture is an input event and nothing
+// grants a user activation beforehand (puppeteer's evaluate would: the page's state is
+// read here through the DevTools protocol with userGesture false). A gesture that is an
+// activation starts the intro with sound within 2 s; one that is not leaves the prompt up,
+// saying what starts it; none leaves the page stuck.
+import {test, before, after} from 'node:test';
+import assert from 'node:assert/strict';
+import {startServer, launchBrowser} from './browser.mjs';
+
+const kStartedWithinMs = 2000;
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+let server;
+let chromium;
+before(async () => {
+  server = await startServer();
+  chromium = await launchBrowser();
+});
+after(async () => {
+  await chromium?.close();
+  server?.close();
+});
+
+// The page's state, read without a user gesture.
+async function peek(cdp, expression) {
+  const {result, exceptionDetails} = await cdp.send('Runtime.evaluate',
+      {expression, returnByValue: true, userGesture: false});
+  if (exceptionDetails) throw new Error(exceptionDetails.exception?.description);
+  return result.value;
+}
+
+async function peekUntil(cdp, expression, timeoutMs) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await peek(cdp, expression);
+    if (value || Date.now() > deadline) return value;
+    await sleep(50);
+  }
+}
+
+// Running with sound heard, or back at the prompt with what starts it; anything else is stuck.
+const kStartState = `(() => {
+  const {phase, sound} = window.tovel.state;
+  const prompt = document.getElementById('prompt');
+  return {phase, heard: sound !== null && sound.played > 0,
+          prompt: prompt.hidden ? null : prompt.textContent};
+})()`;
+const kRunningWithSound = {phase: 'running', heard: true, prompt: null};
+const kBackAtPrompt = {phase: 'ready', heard: false,
+                       prompt: 'tap, click or press Enter to start with sound'};
+
+async function touchHold(cdp, ms) {
+  const point = {x: 200, y: 200};
+  await cdp.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [point]});
+  if (ms) await sleep(ms);
+  await cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+}
+
+async function holdKey(page, key, ms) {
+  await page.keyboard.down(key);
+  await sleep(ms);
+  await page.keyboard.up(key);
+}
+
+// outcome: the one state the gesture must end in, or null where either is right (a browser
+// may take a touch held long for no activation).
+const cases = [
+  {fault: 'Escape (no activation) leaves the page starting for good',
+   gesture: (page) => page.keyboard.press('Escape'), outcome: kBackAtPrompt},
+  {fault: 'Shift (no activation) leaves the page starting for good',
+   gesture: (page) => page.keyboard.press('Shift'), outcome: kBackAtPrompt},
+  {fault: 'Ctrl (no activation) leaves the page starting for good',
+   gesture: (page) => page.keyboard.press('Control'), outcome: kBackAtPrompt},
+  {fault: 'Enter does not start it with sound',
+   gesture: (page) => page.keyboard.press('Enter'), outcome: kRunningWithSound},
+  {fault: 'a letter held 600 ms does not start it with sound',
+   gesture: (page) => holdKey(page, 'KeyA', 600), outcome: kRunningWithSound},
+  {fault: 'a click does not start it with sound',
+   gesture: (page) => page.mouse.click(200, 200), outcome: kRunningWithSound},
+  ...[0, 100, 150, 400, 2500].map((ms) => ({
+    fault: `a touch held ${ms} ms leaves the page stuck`,
+    gesture: (page, cdp) => touchHold(cdp, ms), outcome: null})),
+];
+
+for (const {fault, gesture, outcome} of cases) {
+  test(fault, async () => {
+    const page = await chromium.browser.newPage();
+    const errors = [];
+    page.on('pageerror', (error) => errors.push(error.message));
+    const cdp = await page.createCDPSession();
+    await page.goto(server.url);
+    assert.ok(await peekUntil(cdp, `window.tovel?.state.phase === 'ready'`, 10000), 'ready');
+    await gesture(page, cdp);
+    // A start shows within the time; staying at the prompt is only known at its end.
+    const deadline = Date.now() + kStartedWithinMs;
+    let state;
+    do {
+      state = await peek(cdp, kStartState);
+      if (state.phase === 'running' && state.heard) break;
+      await sleep(50);
+    } while (Date.now() < deadline);
+    if (outcome) assert.deepEqual(state, outcome);
+    else assert.ok([kRunningWithSound, kBackAtPrompt].some((end) =>
+        JSON.stringify(end) === JSON.stringify(state)), JSON.stringify(state));
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+}
