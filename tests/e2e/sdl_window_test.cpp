@@ -288,6 +288,7 @@ TEST_F(SdlWindowTest, ShowsTheLoadingScreenAtOnceAndKeepsTheLastScreenUntilAKey)
     ASSERT_TRUE(WaitForWindow(display.name(), tovel)) << ReadFile(work_ / "stderr.txt");
     const auto windowAfter = std::chrono::steady_clock::now() - started;
     const std::string window = "$(xdotool search --onlyvisible --name '^tovel$' | head -1)";
+    std::this_thread::sleep_for(200ms);  // the first frame comes 13 ms after the start
     ASSERT_TRUE(XdoTool(display.name(), "key --window " + window + " F12"));
     // Ctrl-Break on the loading screen ends the intro; the window stays with "^C" on it.
     std::this_thread::sleep_for(300ms);
