@@ -182,7 +182,7 @@ test('F12 saves the canvas as a 4:3 PNG; the end button ends at once on the Ctrl
   const cdp = await page.createCDPSession();
   await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
   await page.click('#stage');
-  await waitForState(page, () => window.tovel.state.mode === 0x13, 10000);
+  await waitForState(page, () => document.getElementById('screen').width === 320, 10000);
   await page.keyboard.press('F12');
   const screenshot = path.join(downloads, 'tovel-0001.png');
   for (let i = 0; i < 100 && !existsSync(screenshot); ++i) await sleep(50);
@@ -250,12 +250,14 @@ test('play again: a second run on the same page shows the same frames and plays 
   const runs = [first, second];
   const frames = runs.flatMap((run) => run.snapshots.map((shot) => shot.frame));
   const native = nativeRun(frames);
-  let at = 0;
+  let offset = 0;  // each frame at its own size, a text screen's larger than a picture's
   for (const [run, {snapshots, end}] of runs.entries()) {
     assert.ok(snapshots.length >= 3, `run ${run + 1}: ${snapshots.length} frames taken`);
     for (const shot of snapshots) {
-      const theirs = native.frames.subarray(at * kFrameBytes, ++at * kFrameBytes);
-      const differs = firstDifference(Buffer.from(shot.pixels, 'base64'), theirs);
+      const ours = Buffer.from(shot.pixels, 'base64');
+      const theirs = native.frames.subarray(offset, offset + ours.length);
+      offset += ours.length;
+      const differs = firstDifference(ours, theirs);
       assert.equal(differs, -1, `run ${run + 1}, frame ${shot.frame}: pixel ${differs >> 2}`);
     }
     const blocks = Object.entries(end.soundBlocks);
