@@ -26,6 +26,8 @@ foreach(line IN LISTS lines)
   string(REGEX REPLACE " ([A-Z][A-Z:]*)" " \\\\fI\\1\\\\fR" term "${term}")
   string(REGEX REPLACE "(-[-a-z]+)" "\\\\fB\\1\\\\fR" term "${term}")
   string(REPLACE "-" "\\-" term "${term}")
+  # A text that starts with a dot or a quote would be read as a request: \& keeps it text.
+  string(REGEX REPLACE "^([.'])" "\\\\&\\1" text "${text}")
   string(APPEND TOVEL_OPTIONS ".TP\n${term}\n${text}\n")
 endforeach()
 if(TOVEL_OPTIONS STREQUAL "")

@@ -11,30 +11,34 @@
 namespace app {
 namespace {
 
-bool HoldsData(const std::filesystem::path& dir, const char* probeFile) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(dir / probeFile, ec);
-}
-
-std::filesystem::path ExecutableDirectory(const char* argv0) {
-    std::error_code ec;
-    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec && argv0) self = std::filesystem::absolute(argv0, ec);
-    return self.parent_path();
+// A folder with a stray file of the six is not the data folder.
+bool HoldsData(const std::filesystem::path& dir, std::span<const char* const> files) {
+    for (const char* file : files) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(dir / file, ec)) return false;
+    }
+    return true;
 }
 
 }  // namespace
 
-std::filesystem::path FindDataDirectory(const std::optional<std::string>& given, const char* argv0,
-                                        const char* probeFile) {
+DataPlaces ProgramDataPlaces(const char* argv0) {
+    std::error_code ec;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec && argv0) self = std::filesystem::absolute(argv0, ec);
+    return {".", self.parent_path(), TOVEL_INSTALLED_DATA_DIR};
+}
+
+std::filesystem::path FindDataDirectory(const std::optional<std::string>& given,
+                                        const DataPlaces& places,
+                                        std::span<const char* const> files) {
     if (given) return *given;
-    if (HoldsData(".", probeFile)) return ".";
-    const auto exeDir = ExecutableDirectory(argv0);
-    const std::array<std::filesystem::path, 3> candidates = {
-        exeDir / "data", exeDir / ".." / "share" / "tovel", TOVEL_INSTALLED_DATA_DIR};
+    const std::array<std::filesystem::path, 4> candidates = {
+        places.current, places.executable / "data", places.executable / ".." / "share" / "tovel",
+        places.installed};
     for (const auto& dir : candidates)
-        if (HoldsData(dir, probeFile)) return dir;
-    return ".";
+        if (HoldsData(dir, files)) return dir;
+    return places.current;
 }
 
 }  // namespace app

@@ -2,6 +2,7 @@
 #include "app/intro_machine.h"
 
 #include <algorithm>
+#include <new>
 
 namespace app {
 namespace {
@@ -31,12 +32,15 @@ RunEnd RunProgram(pc::Machine& machine, const std::function<void()>& program) {
         program();
     } catch (const pc::ProgramEnd& e) {
         end = e;
+    } catch (const std::bad_alloc&) {
+        end.code = pc::kExitOutOfMemory;  // the outputs still complete what they hold
     }
     RunEnd run{HowItEnded(end), end.code, end.message, {}};
     if (!end.message.empty()) {
         run.errorLine = "Runtime error " + std::to_string(end.code) + ": " + end.message;
         machine.WriteDosLine(run.errorLine);  // on the screen too, as DOS writes it
     }
+    if (end.code == pc::kExitOutOfMemory) run.errorLine = kOutOfMemoryLine;
     try {
         machine.PowerOff();
     } catch (const pc::ProgramEnd& failed) {

@@ -36,6 +36,9 @@ struct RunEnd {
     std::string errorLine;   // "Runtime error N: text" for standard error or the page, or empty
 };
 
+// What is said where the host's memory ran out (exit code pc::kExitOutOfMemory).
+inline constexpr char kOutOfMemoryLine[] = "tovel: out of memory";
+
 // Runs program on machine, the current one, then powers it off: the exit procedures run
 // and the outputs complete their files.
 RunEnd RunProgram(pc::Machine& machine, const std::function<void()>& program);

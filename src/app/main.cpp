@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -27,11 +28,10 @@ int Print(const std::string& text) {
     return pc::ConsoleLost() ? pc::kExitConsoleLost : 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The program; allocation failures are main's.
+int Run(int argc, char** argv) {
     pc::GuardStandardDescriptors();
-    pc::HoldRunSignals();
+    pc::IgnoreWriteSignals();
     const app::ParsedOptions parsed = app::ParseOptions(argc, argv);
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "tovel: %s (tovel --help lists the options)\n", parsed.error.c_str());
@@ -41,17 +41,18 @@ int main(int argc, char** argv) {
     if (options.help) return Print(app::Usage());
     if (options.version) return Print(app::VersionLine() + "\n");
 
-    const std::filesystem::path dataDirectory =
-        app::FindDataDirectory(options.dataDirectory, argv[0], tovel::kDataProbeFile);
+    const std::filesystem::path dataDirectory = app::FindDataDirectory(
+        options.dataDirectory, app::ProgramDataPlaces(argv[0]), tovel::kDataFiles);
     std::vector<std::filesystem::path> inputs;
     for (const char* name : tovel::kDataFiles) inputs.push_back(dataDirectory / name);
-    std::string outputError;
-    auto outputs = app::CreateOutputs(options, inputs, outputError);
+    std::string outputError = app::CheckOutputs(options, inputs);
     if (!outputError.empty()) {
         std::fprintf(stderr, "tovel: %s\n", outputError.c_str());
         return pc::kExitCannotRecord;
     }
 
+    // Made while nothing is on disk yet: a signal meanwhile (a display that never answers)
+    // ends the program as it would any other.
     std::unique_ptr<pc::Host> host;
     if (options.headless) {
         host = std::make_unique<hosts::HeadlessHost>();
@@ -67,6 +68,12 @@ int main(int argc, char** argv) {
         }
     }
 
+    pc::HoldRunSignals();
+    auto outputs = app::CreateOutputs(options, inputs, outputError);
+    if (!outputError.empty()) {
+        std::fprintf(stderr, "tovel: %s\n", outputError.c_str());
+        return pc::kExitCannotRecord;
+    }
     pc::Machine machine(
         *host, app::ForTheIntro({.dataDirectory = dataDirectory}, options.scrollStepsPerFrame));
     for (auto& output : outputs) machine.AddObserver(output.get());
@@ -77,4 +84,16 @@ int main(int argc, char** argv) {
     if (!end.errorLine.empty()) std::fprintf(stderr, "%s\n", end.errorLine.c_str());
     if (end.code == pc::kExitOk && pc::ConsoleLost()) return pc::kExitConsoleLost;
     return end.code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // Unwound: every output's temporary file is gone with it.
+        std::fprintf(stderr, "%s\n", app::kOutOfMemoryLine);
+        return pc::kExitOutOfMemory;
+    }
 }

@@ -12,11 +12,12 @@
 #include <iterator>
 #include <string_view>
 
+#include "outputs/recording_format.h"
+
 namespace app {
 namespace {
 
 constexpr double kLongestRunSeconds = 24.0 * 60 * 60;
-constexpr int kLargestRecordScale = 8;
 constexpr int kLargestWindowScale = 16;
 constexpr int kFastestScrollStepsPerFrame = 1000;
 
@@ -61,10 +62,21 @@ bool ReadOneTo(std::string_view text, Options& options) {
     return true;
 }
 
-bool ReadBreakAt(std::string_view text, Options& options) {
+// One of the values listed in kChoices.
+template <auto kValue, const auto& kChoices>
+bool ReadChoice(std::string_view text, Options& options) {
+    int value = 0;
+    if (!ParseWhole(text, value) || std::ranges::find(kChoices, value) == std::end(kChoices))
+        return false;
+    options.*kValue = value;
+    return true;
+}
+
+template <auto kTime>
+bool ReadTime(std::string_view text, Options& options) {
     pc::Nanos at = 0;
     if (!ParseSeconds(text, at)) return false;
-    options.breakAt = at;
+    options.*kTime = at;
     return true;
 }
 
@@ -100,15 +112,25 @@ constexpr Option kOptions[] = {
     {"data", Takes::kValue, Given::kOnce, ReadPath<&Options::dataDirectory>, "--data DIR",
      "read the six data files from DIR"},
     {"record", Takes::kValue, Given::kOnce, ReadPath<&Options::record>, "--record FILE",
-     "write a lossless video of the run (.mkv, or .mp4)"},
+     "write a video of the run: .mkv lossless, .mp4 to share, .gif"},
     {"record-scale", Takes::kValue, Given::kOnce,
-     ReadOneTo<&Options::recordScale, kLargestRecordScale>, "--record-scale N",
-     "record frames of 320N x 200N (1..8, default 2)"},
+     ReadOneTo<&Options::recordScale, outputs::kLargestRecordScale>, "--record-scale N",
+     ".mkv, .gif: each pixel N x N (1..8)"},
+    {"record-height", Takes::kValue, Given::kOnce,
+     ReadChoice<&Options::recordHeight, outputs::kSharingHeights>, "--record-height H",
+     ".mp4: 1080, 1200 (default), 1440, 2160 or 2400 lines"},
+    {"record-fps", Takes::kValue, Given::kOnce,
+     ReadChoice<&Options::recordFps, outputs::kRecordFrameRates>, "--record-fps N",
+     "30, 50 or 60 frames per second (default: the VGA's 70.086)"},
     {"record-opl", Takes::kValue, Given::kOnce, ReadPath<&Options::recordOpl>, "--record-opl FILE",
      "write the sound chip's register writes as a VGM file"},
+    {"from", Takes::kValue, Given::kOnce, ReadTime<&Options::from>, "--from SECONDS",
+     "the recording and VGM start at that machine time"},
+    {"to", Takes::kValue, Given::kOnce, ReadTime<&Options::to>, "--to SECONDS",
+     "the recording and VGM end at that machine time"},
     {"hold-key", Takes::kValue, Given::kRepeatable, ReadHoldKey, "--hold-key FROM:TO",
      "hold a key between two machine times (seconds)"},
-    {"break-at", Takes::kValue, Given::kOnce, ReadBreakAt, "--break-at SECONDS",
+    {"break-at", Takes::kValue, Given::kOnce, ReadTime<&Options::breakAt>, "--break-at SECONDS",
      "press Ctrl-Break at that machine time"},
     {"scroll-speed", Takes::kValue, Given::kOnce,
      ReadOneTo<&Options::scrollStepsPerFrame, kFastestScrollStepsPerFrame>, "--scroll-speed N",
@@ -155,11 +177,17 @@ std::string Dashed(const Option& option) {
 }
 
 // The refusals that take the whole command line into account.
-std::string CheckTogether(const std::array<int, kOptionCount>& timesGiven) {
+std::string CheckTogether(const std::array<int, kOptionCount>& timesGiven, const Options& options) {
     const auto given = [&](std::string_view name) {
         return timesGiven[std::ranges::find(kOptions, name, &Option::name) - kOptions] > 0;
     };
-    if (given("record-scale") && !given("record")) return "--record-scale needs --record FILE";
+    for (const char* recordingOption : {"record-scale", "record-height", "record-fps"})
+        if (given(recordingOption) && !given("record"))
+            return "--" + std::string(recordingOption) + " needs --record FILE";
+    if ((given("from") || given("to")) && !given("record") && !given("record-opl"))
+        return "--from and --to clip --record and --record-opl; neither is given";
+    if (options.from && options.to && *options.to <= *options.from)
+        return "--to must come after --from";
     return "";
 }
 
@@ -224,7 +252,7 @@ ParsedOptions ParseOptions(int argc, const char* const* argv) {
     }
     if (parsed.error.empty() && optind < argc)
         parsed.error = std::string("unexpected argument '") + args[optind] + "'";
-    if (parsed.error.empty()) parsed.error = CheckTogether(timesGiven);
+    if (parsed.error.empty()) parsed.error = CheckTogether(timesGiven, parsed.options);
     return parsed;
 }
 

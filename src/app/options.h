@@ -18,8 +18,13 @@ struct Options {
     std::vector<hosts::KeyHold> holds;
     std::optional<pc::Nanos> breakAt;
     std::string record;
-    int recordScale = 2;  // 640 x 400: the VGA's scanned lines, text legible
+    std::optional<int> recordScale;  // unset: each format's own default
+    std::optional<int> recordHeight;
+    std::optional<int> recordFps;  // unset: the VGA's own rate
     std::string recordOpl;
+    // The stretch of machine time the recording and the VGM hold; the run itself is the same.
+    std::optional<pc::Nanos> from;
+    std::optional<pc::Nanos> to;
     bool fullscreen = false;
     int scale = 4;
     bool mute = false;

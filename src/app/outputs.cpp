@@ -10,12 +10,16 @@
 
 namespace app {
 
-std::vector<std::unique_ptr<pc::MachineObserver>> CreateOutputs(
-    const Options& options, const std::vector<std::filesystem::path>& inputs, std::string& error) {
+std::string CheckOutputs(const Options& options, const std::vector<std::filesystem::path>& inputs) {
     std::vector<std::filesystem::path> targets;
     if (!options.record.empty()) targets.emplace_back(options.record);
     if (!options.recordOpl.empty()) targets.emplace_back(options.recordOpl);
-    error = outputs::CheckOutputTargets(targets, inputs);
+    return outputs::CheckOutputTargets(targets, inputs);
+}
+
+std::vector<std::unique_ptr<pc::MachineObserver>> CreateOutputs(
+    const Options& options, const std::vector<std::filesystem::path>& inputs, std::string& error) {
+    error = CheckOutputs(options, inputs);
     if (!error.empty()) return {};
 
     // The recording first: its format is checked before any file is made.
@@ -23,7 +27,11 @@ std::vector<std::unique_ptr<pc::MachineObserver>> CreateOutputs(
     if (!options.record.empty()) {
         const outputs::RecorderSettings settings{
             .path = options.record,
-            .scale = options.recordScale,
+            .request = {.scale = options.recordScale,
+                        .height = options.recordHeight,
+                        .framesPerSecond = options.recordFps},
+            .from = options.from.value_or(0),
+            .to = options.to,
             .progressBar = options.headless && ::isatty(STDERR_FILENO),
             .expectedRunTime = IntroRunTime(),
         };
@@ -32,7 +40,8 @@ std::vector<std::unique_ptr<pc::MachineObserver>> CreateOutputs(
         created.push_back(std::move(recorder));
     }
     if (!options.recordOpl.empty()) {
-        auto vgm = outputs::VgmWriter::Create(options.recordOpl, error);
+        auto vgm = outputs::VgmWriter::Create(options.recordOpl, error, options.from.value_or(0),
+                                              options.to);
         if (!vgm) return {};
         created.push_back(std::move(vgm));
     }

@@ -11,6 +11,9 @@
 
 namespace app {
 
+// Why the outputs asked for cannot be written; empty when they can. Touches nothing.
+std::string CheckOutputs(const Options& options, const std::vector<std::filesystem::path>& inputs);
+
 // The observers that write the recordings asked for; empty error on success. Every target
 // is checked first, none may be one of inputs (the files the run reads), and a refusal
 // leaves nothing on disk.

@@ -16,12 +16,10 @@ inline constexpr const char* kTitlePicture = "kzo-mupt.005";
 // The tune.
 inline constexpr const char* kMusicFile = "kzo-mupt.666";
 
-// Every file the intro reads: no output may be one of them.
+// Every file the intro reads: no output may be one of them, and a folder holds the data
+// when all of them are there.
 inline constexpr std::array<const char*, 6> kDataFiles = {kStaticFirstPicture, kStaticSecondPicture,
                                                           kTvPicture,          kBirthdayPicture,
                                                           kTitlePicture,       kMusicFile};
-
-// The file whose presence marks a folder as holding the data.
-inline constexpr const char* kDataProbeFile = kStaticFirstPicture;
 
 }  // namespace tovel

@@ -11,6 +11,13 @@
 
 namespace pc {
 
+// On the PC's 4:3 monitor a mode 13h pixel is 1.2 times as tall as it is wide, its width to
+// its height 5:6: the 320 x 200 frame shows as 320 x 240 square pixels would.
+inline constexpr int kPixelAspectWidth = 5;
+inline constexpr int kPixelAspectHeight = 6;
+inline constexpr int kShownWidth = kScreenWidth;
+inline constexpr int kShownHeight = kScreenHeight * kPixelAspectHeight / kPixelAspectWidth;
+
 // The cursor shows for 16 frames and hides for 16, as the VGA blinks it; a character
 // whose attribute has the blink bit shows for 32 frames and hides for 32.
 inline constexpr std::int64_t kCursorBlinkFrames = 16;

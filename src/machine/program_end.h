@@ -10,6 +10,7 @@ namespace pc {
 // errors, kExitOk and kExitCtrlBreak); README.md documents them all.
 inline constexpr int kExitUsage = 64;
 inline constexpr int kExitNoDisplay = 69;
+inline constexpr int kExitOutOfMemory = 71;
 inline constexpr int kExitCannotRecord = 73;
 inline constexpr int kExitConsoleLost = 74;  // standard output failed; the outputs are complete
 

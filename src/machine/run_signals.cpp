@@ -9,7 +9,13 @@
 namespace pc {
 namespace {
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// A closed standard output and a file-size limit are write errors, not deaths.
+constexpr int kIgnoredSignals[] = {SIGPIPE, SIGXFSZ};
+
+// The ending signals that whoever started the program set to be ignored (nohup, a
+// script's background job): they stay ignored.
+sigset_t inheritedIgnored;
 
 std::atomic<Machine*> running{nullptr};
 std::atomic<int> interrupts{0};
@@ -34,8 +40,17 @@ sigset_t EndingSignals() {
 
 }  // namespace
 
+void IgnoreWriteSignals() {
+    for (const int signal : kIgnoredSignals) std::signal(signal, SIG_IGN);
+}
+
 void HoldRunSignals() {
-    std::signal(SIGPIPE, SIG_IGN);
+    sigemptyset(&inheritedIgnored);
+    for (const int signal : kEndingSignals) {
+        struct sigaction inherited {};
+        if (sigaction(signal, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN)
+            sigaddset(&inheritedIgnored, signal);
+    }
     const sigset_t set = EndingSignals();
     sigprocmask(SIG_BLOCK, &set, nullptr);
 }
@@ -45,7 +60,8 @@ void StartRunSignals(Machine& machine) {
     struct sigaction action {};
     action.sa_handler = OnRunSignal;
     sigemptyset(&action.sa_mask);
-    for (const int signal : kEndingSignals) sigaction(signal, &action, nullptr);
+    for (const int signal : kEndingSignals)
+        if (!sigismember(&inheritedIgnored, signal)) sigaction(signal, &action, nullptr);
     const sigset_t set = EndingSignals();
     sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }

@@ -1,15 +1,19 @@
 // The signals of a native run, headless and in the window alike. The first SIGINT is the
-// PC's Ctrl-Break; a second one, SIGTERM and SIGHUP end the run at once on the same path,
-// so that every output is completed. SIGPIPE is ignored: a closed standard output is a
-// write error. (A page gets no signals; its keys and buttons do the same.)
+// PC's Ctrl-Break; a second one, SIGTERM, SIGHUP and SIGQUIT end the run at once on the
+// same path, so that every output is completed. Any of them that the program was started
+// with ignored stays ignored. SIGPIPE and SIGXFSZ are ignored: a closed standard output
+// and a file-size limit are write errors. (A page gets no signals; its keys and buttons do
+// the same.)
 #pragma once
 
 namespace pc {
 
 class Machine;
 
-// First thing in main: until the run starts the signals wait, so that none ends the
-// program while its outputs are being made.
+// First thing in main.
+void IgnoreWriteSignals();
+// Before the outputs are made: from then on until the run starts the signals wait, so
+// that none ends the program while its outputs are being made.
 void HoldRunSignals();
 // The run starts on machine: the signals held meanwhile are acted on now.
 void StartRunSignals(Machine& machine);

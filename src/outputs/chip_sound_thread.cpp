@@ -15,25 +15,26 @@ ChipSoundThread::~ChipSoundThread() {
 }
 
 void ChipSoundThread::Write(pc::Nanos time, std::uint8_t reg, std::uint8_t value) {
-    {
-        std::lock_guard lock(mutex_);
-        requests_.push_back({.time = time, .reg = reg, .value = value});
-    }
-    changed_.notify_all();
+    // Kept here until sound is asked for: the thread needs them only then, and waking it
+    // for every write would cost more than rendering.
+    pending_.push_back({.time = time, .reg = reg, .value = value});
 }
 
 void ChipSoundThread::RenderUntil(pc::Nanos until, bool keep) {
     {
         std::lock_guard lock(mutex_);
+        requests_.insert(requests_.end(), pending_.begin(), pending_.end());
         requests_.push_back({.render = true, .keep = keep, .time = until});
         requestedUntil_ = until;
     }
+    pending_.clear();
     changed_.notify_all();
 }
 
 void ChipSoundThread::Take(std::vector<std::int16_t>& out, pc::Nanos rendered) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return renderedUntil_ >= rendered; });
+    changed_.wait(lock, [&] { return failure_ || renderedUntil_ >= rendered; });
+    if (failure_) std::rethrow_exception(failure_);
     out.insert(out.end(), ready_.begin(), ready_.end());
     ready_.clear();
 }
@@ -48,12 +49,24 @@ void ChipSoundThread::TakeAll(std::vector<std::int16_t>& out) {
 }
 
 void ChipSoundThread::Run() {
+    try {
+        Render();
+    } catch (...) {
+        std::lock_guard lock(mutex_);
+        failure_ = std::current_exception();
+    }
+    changed_.notify_all();
+}
+
+void ChipSoundThread::Render() {
     std::vector<std::int16_t> sound;
+    std::vector<std::int16_t> discarded;
+    std::vector<Request> batch;
     std::unique_lock lock(mutex_);
     while (true) {
         changed_.wait(lock, [&] { return stopping_ || !requests_.empty(); });
         if (stopping_) return;
-        std::deque<Request> batch;
+        batch.clear();
         batch.swap(requests_);
         lock.unlock();
         pc::Nanos rendered = -1;
@@ -62,7 +75,7 @@ void ChipSoundThread::Run() {
                 chip_.OnChipWrite(request.time, request.reg, request.value);
                 continue;
             }
-            std::vector<std::int16_t> discarded;
+            discarded.clear();
             chip_.RenderUntil(request.time, request.keep ? sound : discarded);
             rendered = request.time;
         }

@@ -4,7 +4,7 @@
 
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
+#include <exception>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -26,7 +26,8 @@ class ChipSoundThread {
     void RenderUntil(pc::Nanos until, bool keep = true);
 
     // Appends the sound rendered so far; first waits until the sound up to at least
-    // `rendered` is there (0: does not wait).
+    // `rendered` is there (0: does not wait). What failed on the thread (memory running
+    // out) is thrown here.
     void Take(std::vector<std::int16_t>& out, pc::Nanos rendered = 0);
     // Appends all the sound requested, once it is rendered.
     void TakeAll(std::vector<std::int16_t>& out);
@@ -40,16 +41,19 @@ class ChipSoundThread {
     };
 
     void Run();
+    void Render();
 
     sound::ChipRenderer chip_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<Request> requests_;
+    std::vector<Request> pending_;  // the caller's writes since its last request of sound
+    std::vector<Request> requests_;
     std::vector<std::int16_t> ready_;
     pc::Nanos renderedUntil_ = 0;
     pc::Nanos requestedUntil_ = 0;
     bool stopping_ = false;
-    std::thread thread_;  // last, so that it starts once everything else is in place
+    std::exception_ptr failure_;  // the thread has stopped on it
+    std::thread thread_;          // last, so that it starts once everything else is in place
 };
 
 }  // namespace outputs

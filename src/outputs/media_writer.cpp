@@ -2,7 +2,6 @@
 #include "outputs/media_writer.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -17,6 +16,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "machine/frames.h"
 #include "machine/machine_time.h"
 #include "outputs/frame_image.h"
 #include "outputs/output_file.h"
@@ -27,28 +27,38 @@ namespace {
 
 // Each container with the codecs it is written with.
 struct ContainerFormat {
-    const char* extension;
+    RecordingKind kind;
     const char* muxer;
     const char* videoEncoder;
     AVPixelFormat pixelFormat;
     bool intraOnly;  // every picture coded alone, so a repeated one can repeat its packet
+    AVRational pixelAspect;
     const char* audioEncoder;
     AVSampleFormat sampleFormat;
-    int sampleRate;    // 0: the chip's own rate, kept as it is
-    int audioBitRate;  // 0: lossless
-    bool fastStart;    // the index at the front, for playing while downloading
+    int sampleRate;          // 0: the chip's own rate, kept as it is
+    int audioBitRate;        // 0: lossless
+    const char* audioCoder;  // the AAC encoder's search for its quantizers; nullptr: none
+    bool fastStart;          // the index at the front, for playing while downloading
 };
 
-// Lossless: FFV1 keeps every pixel and FLAC every sample at the chip's rate. For sharing:
-// H.264 and AAC at a rate every player takes.
-constexpr ContainerFormat kFormats[] = {
-    {".mkv", "matroska", "ffv1", AV_PIX_FMT_BGR0, true, "flac", AV_SAMPLE_FMT_S16, 0, 0, false},
-    {".mp4", "mp4", "libx264", AV_PIX_FMT_YUV420P, false, "aac", AV_SAMPLE_FMT_FLTP, 48'000,
-     192'000, true},
-};
+// FFmpeg's fast AAC coder: some 3.5 times quicker than its default (twoloop) on the
+// intro's sound, within about 1 dB of its signal-to-noise ratio at this rate (README).
+constexpr const char* kAacCoder = "fast";
 
 // The VGA pixel is 1.2 times as tall as it is wide: 320 x 200 shows as 4:3.
-constexpr AVRational kPixelAspect{5, 6};
+constexpr AVRational kVgaPixelAspect{pc::kPixelAspectWidth, pc::kPixelAspectHeight};
+constexpr AVRational kSquarePixels{1, 1};
+
+// Lossless: FFV1 keeps every pixel and FLAC every sample at the chip's rate, each pixel as
+// the VGA drew it. For sharing: H.264 and AAC at a rate every player takes, in square
+// pixels, since sites and many players ignore a sample aspect.
+constexpr ContainerFormat kFormats[] = {
+    {RecordingKind::kLossless, "matroska", "ffv1", AV_PIX_FMT_BGR0, true, kVgaPixelAspect, "flac",
+     AV_SAMPLE_FMT_S16, 0, 0, nullptr, false},
+    {RecordingKind::kSharing, "mp4", "libx264", AV_PIX_FMT_YUV420P, false, kSquarePixels, "aac",
+     AV_SAMPLE_FMT_FLTP, 48'000, 192'000, kAacCoder, true},
+};
+
 constexpr int kDefaultAudioFrameSize = 4096;
 // The sound reaches the converter in pieces of this many stereo frames whatever pieces the
 // sound thread delivers, whose sizes follow the machine's load: the resampler's rounding
@@ -58,6 +68,7 @@ constexpr int kMaxEncoderThreads = 8;
 constexpr int kFfv1Slices = 12;  // fixed, so that the file does not depend on the machine
 constexpr const char* kH264Quality = "16";  // constant rate factor: visually lossless
 constexpr const char* kH264Preset = "veryfast";
+constexpr const char* kH264Profile = "high";
 
 std::string AvError(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -65,23 +76,10 @@ std::string AvError(int code) {
     return text;
 }
 
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-const ContainerFormat* FormatFor(const std::filesystem::path& path) {
-    const std::string extension = Lower(path.extension().string());
+const ContainerFormat* FormatFor(RecordingKind kind) {
     for (const ContainerFormat& format : kFormats)
-        if (extension == format.extension) return &format;
+        if (format.kind == kind) return &format;
     return nullptr;
-}
-
-AVRational FrameRate() {
-    AVRational rate;
-    av_reduce(&rate.num, &rate.den, pc::kDotClockHz, pc::kDotsPerFrame, INT32_MAX);
-    return rate;
 }
 
 int EncoderThreads() {
@@ -91,6 +89,13 @@ int EncoderThreads() {
 
 struct Impl {
     MediaSettings settings;
+
+    AVRational Rate() const {
+        AVRational rate;
+        av_reduce(&rate.num, &rate.den, settings.rate.num, settings.rate.den, INT32_MAX);
+        return rate;
+    }
+
     const ContainerFormat* format = nullptr;
     std::unique_ptr<OutputFile> file;  // null once finished
     std::string error;
@@ -139,20 +144,22 @@ struct Impl {
     bool OpenVideo(const AVCodec& codec) {
         video = avcodec_alloc_context3(&codec);
         if (!video) return Fail("out of memory");
-        const AVRational rate = FrameRate();
+        const AVRational rate = Rate();
         video->width = settings.width;
         video->height = settings.height;
         video->pix_fmt = format->pixelFormat;
         video->time_base = av_inv_q(rate);
         video->framerate = rate;
-        video->sample_aspect_ratio = kPixelAspect;
+        video->sample_aspect_ratio = format->pixelAspect;
         video->color_primaries = AVCOL_PRI_BT709;
-        video->color_trc = AVCOL_TRC_IEC61966_2_1;
         if (format->pixelFormat == AV_PIX_FMT_BGR0) {
+            video->color_trc = AVCOL_TRC_IEC61966_2_1;
             video->colorspace = AVCOL_SPC_RGB;
             video->color_range = AVCOL_RANGE_JPEG;
         } else {
-            video->colorspace = AVCOL_SPC_SMPTE170M;
+            // As high-definition video is tagged, which players and sites take as it says.
+            video->color_trc = AVCOL_TRC_BT709;
+            video->colorspace = AVCOL_SPC_BT709;
             video->color_range = AVCOL_RANGE_MPEG;
         }
         video->thread_count = EncoderThreads();
@@ -164,6 +171,11 @@ struct Impl {
         } else {
             av_opt_set(video->priv_data, "crf", kH264Quality, 0);
             av_opt_set(video->priv_data, "preset", kH264Preset, 0);
+            av_opt_set(video->priv_data, "profile", kH264Profile, 0);
+            // A key frame at least once a second, each group of pictures closed, so that a
+            // player or a site's editor can start at any second.
+            video->gop_size = static_cast<int>(settings.rate.num / settings.rate.den);
+            video->flags |= AV_CODEC_FLAG_CLOSED_GOP;
         }
         if (container->oformat->flags & AVFMT_GLOBALHEADER)
             video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -176,7 +188,7 @@ struct Impl {
         videoStream->time_base = video->time_base;
         videoStream->avg_frame_rate = rate;
         videoStream->r_frame_rate = rate;
-        videoStream->sample_aspect_ratio = kPixelAspect;
+        videoStream->sample_aspect_ratio = format->pixelAspect;
 
         picture = av_frame_alloc();
         if (!picture) return Fail("out of memory");
@@ -185,7 +197,7 @@ struct Impl {
         picture->height = video->height;
         if (const int r = av_frame_get_buffer(picture, 0); r < 0) return Fail("out of memory", r);
         if (format->pixelFormat == AV_PIX_FMT_BGR0) return true;
-        // BT.601 limited range, as the stream is labelled; chroma averaged over each 2 x 2
+        // BT.709 limited range, as the stream is labelled; chroma averaged over each 2 x 2
         // block (area), so that an upscaled pixel keeps its own colour; the same bytes on
         // every processor (bit-exact).
         converter =
@@ -193,10 +205,10 @@ struct Impl {
                            video->height, format->pixelFormat,
                            SWS_AREA | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr);
         if (!converter) return Fail("no conversion to the codec's pixel format");
-        const int* bt601 = sws_getCoefficients(SWS_CS_ITU601);
+        const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
         constexpr int kFullRange = 1, kLimitedRange = 0;
         constexpr int kNoChange = 0, kUnity = 1 << 16;  // brightness; contrast and saturation
-        sws_setColorspaceDetails(converter, bt601, kFullRange, bt601, kLimitedRange, kNoChange,
+        sws_setColorspaceDetails(converter, bt709, kFullRange, bt709, kLimitedRange, kNoChange,
                                  kUnity, kUnity);
         return true;
     }
@@ -211,6 +223,7 @@ struct Impl {
         audio->time_base = {1, audio->sample_rate};
         audio->bit_rate = format->audioBitRate;
         audio->flags |= AV_CODEC_FLAG_BITEXACT;
+        if (format->audioCoder) av_opt_set(audio->priv_data, "aac_coder", format->audioCoder, 0);
         if (container->oformat->flags & AVFMT_GLOBALHEADER)
             audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         if (const int r = avcodec_open2(audio, &codec, nullptr); r < 0)
@@ -239,12 +252,12 @@ struct Impl {
         return true;
     }
 
-    // FFmpeg writes the temporary file by name; "file:" keeps a name that looks like a
+    // FFmpeg writes the file by name; "file:" keeps a name that looks like a
     // URL (http:, pipe:) a file name.
     bool CreateFile() {
         file = OutputFile::Create(settings.path, error);
         if (!file) return false;
-        const std::string url = "file:" + file->temporary().string();
+        const std::string url = "file:" + file->writerPath().string();
         av_free(container->url);
         container->url = av_strdup(url.c_str());  // where the fast start reads the file back
         if (const int r = avio_open(&container->pb, url.c_str(), AVIO_FLAG_WRITE); r < 0)
@@ -394,13 +407,9 @@ class FfmpegWriter final : public MediaWriter {
 MediaWriter* Open(const MediaSettings& settings, std::string& error) {
     auto impl = std::make_unique<Impl>();
     impl->settings = settings;
-    impl->format = FormatFor(settings.path);
+    impl->format = FormatFor(settings.kind);
     if (!impl->format) {
-        const std::string extension = settings.path.extension().string();
-        error = "cannot record to '" + settings.path.string() + "': " +
-                (extension.empty() ? std::string("no file extension")
-                                   : "unknown format '" + extension + "'") +
-                " (use " + kRecordFormats + ")";
+        error = "cannot record to '" + settings.path.string() + "': not a video format";
         return nullptr;
     }
     av_log_set_level(AV_LOG_ERROR);

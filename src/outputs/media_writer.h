@@ -1,5 +1,5 @@
 // A video file with one picture stream and one sound stream, its container and codecs
-// chosen by the file's extension. It is written as an OutputFile: under a temporary name
+// chosen by the kind of recording. It is written as an OutputFile: under a temporary name
 // in the same directory, appearing under its own name only once it is complete.
 //
 // The writer is FFmpeg's work and lives in a module of its own (tovel-media.so), loaded
@@ -13,35 +13,26 @@
 #include <span>
 #include <string>
 
+#include "outputs/frame_sampler.h"
+#include "outputs/recording_format.h"
+#include "outputs/recording_writer.h"
+
 namespace outputs {
 
 struct MediaSettings {
     std::filesystem::path path;
-    int width = 0;  // of the pictures handed in, packed bgr0
+    RecordingKind kind = RecordingKind::kLossless;  // .mkv or .mp4
+    int width = 0;                                  // of the pictures handed in, packed bgr0
     int height = 0;
+    FrameRate rate = kVgaFrameRate;
     int sampleRate = 0;  // of the interleaved 16-bit stereo samples handed in
 };
 
-// The extensions a recording can have, for messages.
-inline constexpr const char* kRecordFormats = ".mkv or .mp4";
-
-class MediaWriter {
+class MediaWriter : public RecordingWriter {
   public:
     // Loads the module, checks the format and its encoders and creates the file; nullptr
     // and a one-line reason when any of that fails.
     static std::unique_ptr<MediaWriter> Open(const MediaSettings& settings, std::string& error);
-    virtual ~MediaWriter() = default;  // the temporary file of a recording not finished is removed
-
-    // The picture shown from frame index on (frames counted from the recording's start).
-    virtual bool WriteVideo(std::span<const std::uint8_t> picture, std::int64_t index) = 0;
-    // The last picture written, shown again from frame index on.
-    virtual bool RepeatVideo(std::int64_t index) = 0;
-    virtual bool WriteAudio(std::span<const std::int16_t> stereo) = 0;
-    // Flushes the encoders, completes the file and moves it to its name.
-    virtual bool Finish() = 0;
-
-    // Why the last call failed, one line.
-    virtual const std::string& error() const = 0;
 };
 
 // The module's one entry, by this name: what MediaWriter::Open does once it is loaded.

@@ -1,7 +1,8 @@
-// The files a run writes. Every target is checked before the run; each is written under a
-// hidden temporary name in its own directory and renamed over the target only once
-// complete. Nothing the program did not create is ever removed or emptied: a failure
-// removes the temporary file alone and leaves an earlier file as it was.
+// The files a run writes. Every target is checked before the run; each is written as a
+// file of no name in its own directory (or, where the file system has none, under a hidden
+// temporary name), and linked in and renamed over the target only once complete. Nothing the
+// program did not create is ever removed or emptied: a failure removes the temporary file alone and
+// leaves an earlier file as it was.
 #pragma once
 
 #include <sys/types.h>
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -27,6 +29,13 @@ std::string CheckOutputTargets(const std::vector<std::filesystem::path>& outputs
 // (at a character boundary) so that the whole fits in limit bytes; empty when nothing fits.
 std::string TemporaryPattern(const std::string& name, std::size_t limit);
 
+// What a replaced file passes on to the one that takes its place.
+struct ReplacedFile {
+    mode_t mode = 0;  // permission bits
+    uid_t owner = 0;
+    gid_t group = 0;
+};
+
 class OutputFile {
   public:
     // Checks path and creates its temporary file; nullptr and one line in error if either fails.
@@ -36,8 +45,9 @@ class OutputFile {
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    // The temporary file, for a writer that opens it by name.
-    const std::filesystem::path& temporary() const { return temporary_; }
+    // The file being written, for a writer that opens it by name: a name of the process's
+    // own for an unnamed file, else the hidden temporary name.
+    const std::filesystem::path& writerPath() const { return writerPath_; }
 
     bool Write(std::span<const std::uint8_t> bytes);
     // Closes the temporary file and renames it over the target.
@@ -47,14 +57,20 @@ class OutputFile {
     const std::string& error() const { return error_; }
 
   private:
-    OutputFile(std::filesystem::path given, std::filesystem::path target,
-               std::filesystem::path temporary, int fd);
+    OutputFile(std::filesystem::path given, std::filesystem::path target);
     bool Fail(const std::string& reason);
-    void Discard();
+    // Closes and removes the temporary file; says so where it stays.
+    std::string Discard();
+    void TakeOverReplacedFile();
 
     std::filesystem::path given_;   // as the user named it, for messages
     std::filesystem::path target_;  // the file replaced or created
-    std::filesystem::path temporary_;
+    std::filesystem::path directory_;
+    std::string pattern_;  // of the hidden name, within directory_
+    std::optional<ReplacedFile> replaced_;
+    std::filesystem::path writerPath_;
+    std::filesystem::path temporary_;  // the hidden name, while there is one
+    bool named_ = false;               // the file has had its hidden name from the start
     int fd_ = -1;
     bool committed_ = false;
     std::string error_;

@@ -1,7 +1,14 @@
-// The recorder observes the machine and hands its frames and sound to the media writer.
+// The recorder observes the machine, samples its frames at the recording's moments and hands
+// them, scaled, and the chip's sound to the recording's writer.
 #include "outputs/recorder.h"
 
+#include <algorithm>
+
 #include "machine/program_end.h"
+#include "outputs/frame_image.h"
+#include "outputs/gif_writer.h"
+#include "outputs/media_writer.h"
+#include "outputs/sharp_scale.h"
 
 namespace outputs {
 namespace {
@@ -9,67 +16,99 @@ namespace {
 // How far the sound may fall behind the pictures: the muxer holds the pictures meanwhile.
 constexpr pc::Nanos kMaxSoundLag = pc::kNanosPerSecond;
 
+std::unique_ptr<RecordingWriter> OpenWriter(const std::filesystem::path& path,
+                                            const RecordingLayout& layout, std::string& error) {
+    if (layout.kind == RecordingKind::kGif)
+        return GifWriter::Open(path, layout.width, layout.height, kGifFrameHundredths, error);
+    return MediaWriter::Open({.path = path,
+                              .kind = layout.kind,
+                              .width = layout.width,
+                              .height = layout.height,
+                              .rate = layout.rate,
+                              .sampleRate = sound::kOplNativeRate},
+                             error);
+}
+
 }  // namespace
 
 std::unique_ptr<Recorder> Recorder::Create(const RecorderSettings& settings, std::string& error) {
-    MediaSettings media;
-    media.path = settings.path;
-    media.width = pc::kScreenWidth * settings.scale;
-    media.height = pc::kScreenHeight * settings.scale;
-    media.sampleRate = sound::kOplNativeRate;
-    auto writer = MediaWriter::Open(media, error);
+    RecordingLayout layout;
+    if (!LayOutRecording(settings.path, settings.request, layout, error)) return nullptr;
+    auto writer = OpenWriter(settings.path, layout, error);
     if (!writer) return nullptr;
-    return std::unique_ptr<Recorder>(new Recorder(settings, std::move(writer)));
+    return std::unique_ptr<Recorder>(new Recorder(settings, layout, std::move(writer)));
 }
 
-Recorder::Recorder(const RecorderSettings& settings, std::unique_ptr<MediaWriter> writer)
+Recorder::Recorder(const RecorderSettings& settings, const RecordingLayout& layout,
+                   std::unique_ptr<RecordingWriter> writer)
     : settings_(settings),
+      layout_(layout),
       writer_(std::move(writer)),
+      chip_(layout.sound ? std::make_unique<ChipSoundThread>() : nullptr),
       progress_(settings.messages, settings.progressBar, settings.path.string(),
-                settings.expectedRunTime),
-      image_(settings.scale),
-      picture_(static_cast<std::size_t>(pc::kScreenBytes) * settings.scale * settings.scale *
-               kBytesPerPixel) {}
+                settings.to ? std::min(*settings.to, settings.expectedRunTime)
+                            : settings.expectedRunTime),
+      onShow_(kLargestFrameImageBytes),
+      picture_(static_cast<std::size_t>(layout.width) * layout.height * kBytesPerPixel) {}
 
 void Recorder::OnChipWrite(pc::Nanos time, std::uint8_t reg, std::uint8_t value) {
-    if (writer_) chip_.Write(time, reg, value);
+    if (writer_ && chip_) chip_->Write(time, reg, value);
 }
 
 bool Recorder::WriteSoundUntil(pc::Nanos time, bool all) {
-    chip_.RenderUntil(time);
+    if (!chip_) return true;
+    chip_->RenderUntil(time);
     sound_.clear();
     if (all)
-        chip_.TakeAll(sound_);
+        chip_->TakeAll(sound_);
     else
-        chip_.Take(sound_, time - kMaxSoundLag);
+        chip_->Take(sound_, time - kMaxSoundLag);
     return writer_->WriteAudio(sound_);
+}
+
+void Recorder::Show(const pc::FrameView& frame) {
+    if (!last_.Keep(frame)) return;
+    onShowArea_ = RenderFrameImage(frame, onShow_);
+    written_ = false;
+}
+
+bool Recorder::WriteFramesBefore(pc::Nanos t) {
+    const std::int64_t first = sampler_->taken();
+    const std::int64_t end =
+        first + sampler_->TakeBefore(settings_.to ? std::min(t, *settings_.to) : t);
+    for (std::int64_t index = first; index < end; ++index) {
+        if (written_) {
+            if (!writer_->RepeatVideo(index)) return false;
+            continue;
+        }
+        SharpScale(onShow_, onShowArea_, picture_, {layout_.width, layout_.height, kBytesPerPixel});
+        if (!writer_->WriteVideo(picture_, index)) return false;
+        written_ = true;
+    }
+    return true;
 }
 
 void Recorder::OnFrame(const pc::FrameView& frame) {
     if (!writer_) return;
-    WriteFrame(frame);
-    if (!frame.textMode()) progress_.Update(frame.time, framesWritten_);
-}
-
-void Recorder::WriteFrame(const pc::FrameView& frame) {
-    if (framesWritten_ == 0) {
-        // The recording starts with the first frame; the chip's sound before it is not
-        // part of it, but its registers are.
-        firstFrame_ = frame.number;
-        chip_.RenderUntil(frame.time, false);
-    } else if (!WriteSoundUntil(frame.time, false)) {
-        Fail();
+    if (!sampler_) {
+        if (frame.time < settings_.from) {
+            Show(frame);
+            return;
+        }
+        // The recording starts at its clip's start with what is on show then, or with the
+        // first frame; the chip's sound before it is not part of it, but its registers are.
+        sampler_.emplace(layout_.rate, last_.empty() ? frame.time : settings_.from);
+        if (chip_) chip_->RenderUntil(sampler_->TimeOf(0), false);
     }
-
-    const std::int64_t index = frame.number - firstFrame_;
-    if (!last_.Keep(frame)) {
-        if (!writer_->RepeatVideo(index)) Fail();
-    } else {
-        image_.Render(frame, picture_);
-        if (!writer_->WriteVideo(picture_, index)) Fail();
+    if (settings_.to && frame.time >= *settings_.to) {
+        Complete(*settings_.to);
+        return;
     }
+    if (!WriteFramesBefore(frame.time)) Fail();
+    Show(frame);
     lastFrame_ = frame.number;
-    ++framesWritten_;
+    if (!WriteSoundUntil(frame.time, false)) Fail();
+    if (!frame.textMode()) progress_.Update(frame.time, sampler_->taken());
 }
 
 void Recorder::OnVideoMode(pc::Nanos /*time*/, std::uint8_t mode) {
@@ -82,27 +121,35 @@ void Recorder::OnFinalScreen(const pc::FrameView& screen) {
 
 void Recorder::OnPowerOff(pc::Nanos /*time*/) {
     if (!writer_) return;
-    if (framesWritten_ == 0) {
-        writer_.reset();
-        if (settings_.messages)
-            std::fprintf(settings_.messages, "tovel: nothing recorded: the run showed no frame\n");
-        return;
-    }
-    if (!final_.empty()) {
+    if (sampler_ && !final_.empty()) {
         // The screen as the program left it, its cursor blinking on, frame after frame.
         pc::FrameView frame = final_.view();
-        const std::int64_t last =
-            pc::FramesStartedAt(pc::VsyncStart(lastFrame_) + settings_.finalScreenTime) - 1;
-        for (frame.number = lastFrame_ + 1; frame.number <= last; ++frame.number) {
+        const pc::Nanos until = pc::VsyncStart(lastFrame_) + settings_.finalScreenTime;
+        for (frame.number = lastFrame_ + 1; writer_ && pc::VsyncStart(frame.number) <= until;
+             ++frame.number) {
             frame.time = pc::VsyncStart(frame.number);
-            WriteFrame(frame);
+            OnFrame(frame);
         }
     }
+    if (!writer_) return;  // a clip that ended within the final screen
     // The last frame stays on screen for one frame.
-    const pc::Nanos end = pc::VsyncStart(lastFrame_ + 1);
-    if (!WriteSoundUntil(end, true) || !writer_->Finish()) Fail();
+    if (sampler_) Complete(pc::VsyncStart(lastFrame_ + 1));
+    if (!writer_) return;
     writer_.reset();
-    progress_.Finish(end - pc::VsyncStart(firstFrame_));
+    if (settings_.messages)
+        std::fprintf(settings_.messages, "tovel: nothing recorded: the run showed no frame%s\n",
+                     settings_.from > 0 || settings_.to ? " in the stretch asked for" : "");
+}
+
+void Recorder::Complete(pc::Nanos end) {
+    if (!WriteFramesBefore(end)) Fail();
+    const std::int64_t frames = sampler_->taken();
+    if (frames == 0) return;  // the file is removed with its writer
+    // The sound lasts exactly as long as the frames.
+    if (!WriteSoundUntil(sampler_->end(), true) || !writer_->Finish()) Fail();
+    writer_.reset();
+    progress_.Update(end, frames);
+    progress_.Finish(sampler_->end() - sampler_->TimeOf(0));
 }
 
 void Recorder::Fail() {

@@ -1,12 +1,15 @@
-// The recording of a run: every frame the machine shows, text screens and pictures, becomes
-// one video frame, and the sound chip's output over the same stretch of machine time its
-// sound; the last screen stays for kFinalScreenTime after the end. It is a machine
-// observer, so it records the same on every host.
+// The recording of a run: what the machine shows, text screens and pictures, sampled as a
+// camera would at the recording's frame rate (the VGA's own by default) and scaled sharply
+// to the recording's size, and the sound chip's output over the same stretch of machine
+// time its sound; the last screen stays for finalScreenTime after the end. It is a machine
+// observer, so it records the same on every host. A clip (from, to) records a stretch of
+// the run; the run itself is the same.
 #pragma once
 
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,8 +17,10 @@
 #include "machine/machine.h"
 #include "outputs/chip_sound_thread.h"
 #include "outputs/frame_image.h"
-#include "outputs/media_writer.h"
+#include "outputs/frame_sampler.h"
 #include "outputs/progress.h"
+#include "outputs/recording_format.h"
+#include "outputs/recording_writer.h"
 
 namespace outputs {
 
@@ -25,7 +30,9 @@ inline constexpr pc::Nanos kFinalScreenTime = 5 * pc::kNanosPerSecond;
 
 struct RecorderSettings {
     std::filesystem::path path;
-    int scale = 2;                  // each pixel as a scale x scale block
+    RecordingRequest request{};     // size and frame rate, as the command line asks
+    pc::Nanos from = 0;             // the stretch of machine time recorded
+    std::optional<pc::Nanos> to{};  // unset: until the run ends
     bool progressBar = false;       // a headless run with standard error on a terminal
     pc::Nanos expectedRunTime = 0;  // the 100 % of the progress bar
     std::FILE* messages = stderr;   // the summary and errors; nullptr for none
@@ -44,31 +51,40 @@ class Recorder final : public pc::MachineObserver {
     void OnVideoMode(pc::Nanos time, std::uint8_t mode) override;
     void OnFinalScreen(const pc::FrameView& screen) override;
     // Completes the file with the final screen's frames. A run that ended early, by
-    // Ctrl-Break or a run-time error, leaves the shorter recording of what it showed; one
-    // that showed nothing leaves none.
+    // Ctrl-Break or a run-time error, leaves the shorter recording of what it showed and
+    // its last screen; one that showed nothing leaves none.
     void OnPowerOff(pc::Nanos time) override;
 
   private:
-    Recorder(const RecorderSettings& settings, std::unique_ptr<MediaWriter> writer);
+    Recorder(const RecorderSettings& settings, const RecordingLayout& layout,
+             std::unique_ptr<RecordingWriter> writer);
+    // The frame now on show, drawn at its own size when it differs from the one before.
+    void Show(const pc::FrameView& frame);
+    // Writes the output frames due before time t (at most until the clip's end), each
+    // showing the picture on show.
+    bool WriteFramesBefore(pc::Nanos t);
     // Asks for the sound up to time and writes what is rendered so far, waiting only when
     // it falls too far behind; with all, waits for all of it.
     bool WriteSoundUntil(pc::Nanos time, bool all);
-    void WriteFrame(const pc::FrameView& frame);
+    // Writes the frames until end and the sound they span, and completes the file.
+    void Complete(pc::Nanos end);
     // Reports the failure, removes the file and ends the program.
     [[noreturn]] void Fail();
 
     RecorderSettings settings_;
-    std::unique_ptr<MediaWriter> writer_;  // null once finished or failed
-    ChipSoundThread chip_;
+    RecordingLayout layout_;
+    std::unique_ptr<RecordingWriter> writer_;  // null once finished or failed
+    std::unique_ptr<ChipSoundThread> chip_;    // null for a silent recording
     RecordingProgress progress_;
-    FrameImage image_;
-    std::vector<std::uint8_t> picture_;
+    std::vector<std::uint8_t> onShow_;  // at its own size, onShowArea_
+    PixelArea onShowArea_;
+    std::vector<std::uint8_t> picture_;  // at the recording's size
     std::vector<std::int16_t> sound_;
-    pc::LastFrame last_;   // the last picture written
-    pc::LastFrame final_;  // the screen the program left
-    std::int64_t firstFrame_ = 0;
+    pc::LastFrame last_;                   // the frame on show
+    pc::LastFrame final_;                  // the screen the program left
+    bool written_ = false;                 // the picture on show is in the file already
+    std::optional<FrameSampler> sampler_;  // set once the recording has started
     std::int64_t lastFrame_ = 0;
-    std::int64_t framesWritten_ = 0;
 };
 
 }  // namespace outputs

@@ -47,25 +47,47 @@ void SharpScale(std::span<const std::uint8_t> source, PixelArea from, std::span<
         source.size() < static_cast<std::size_t>(from.width) * from.height * bytes ||
         out.size() < static_cast<std::size_t>(to.width) * to.height * bytes)
         throw std::invalid_argument("SharpScale: sizes do not fit the pictures");
-    const AxisTaps across = Taps(from.width, to.width);
-    const AxisTaps down = Taps(from.height, to.height);
-    const std::int64_t total = across.total * down.total;
-    const std::size_t rowBytes = static_cast<std::size_t>(from.width) * bytes;
-    std::vector<std::int64_t> sums(static_cast<std::size_t>(bytes));
-    std::uint8_t* pixel = out.data();
-    for (int y = 0; y < to.height; ++y) {
-        for (int x = 0; x < to.width; ++x, pixel += bytes) {
-            std::fill(sums.begin(), sums.end(), 0);
-            for (const Tap& row : down.taps[y]) {
-                const std::uint8_t* line = source.data() + row.source * rowBytes;
-                for (const Tap& column : across.taps[x]) {
-                    const std::uint8_t* in = line + static_cast<std::size_t>(column.source) * bytes;
-                    const std::int64_t weight = row.weight * column.weight;
-                    for (int c = 0; c < bytes; ++c) sums[c] += in[c] * weight;
-                }
+    // A recording scales every frame alike: the taps of the last sizes are kept.
+    struct Kept {
+        int fromWidth = 0, fromHeight = 0, toWidth = 0, toHeight = 0;
+        AxisTaps across, down;
+        std::vector<std::int64_t> rows;  // the source rows scaled across, not yet divided
+    };
+    thread_local Kept kept;
+    if (kept.fromWidth != from.width || kept.fromHeight != from.height ||
+        kept.toWidth != to.width || kept.toHeight != to.height) {
+        kept = {from.width,
+                from.height,
+                to.width,
+                to.height,
+                Taps(from.width, to.width),
+                Taps(from.height, to.height),
+                {}};
+    }
+    const AxisTaps& across = kept.across;
+    const AxisTaps& down = kept.down;
+    // Across first, every source row once, kept undivided so that the one rounding is at
+    // the end: the same sums as weighing each source pixel by both of its shares at once.
+    const std::size_t fromRow = static_cast<std::size_t>(from.width) * bytes;
+    const std::size_t toRow = static_cast<std::size_t>(to.width) * bytes;
+    kept.rows.assign(static_cast<std::size_t>(from.height) * toRow, 0);
+    for (int y = 0; y < from.height; ++y) {
+        const std::uint8_t* line = source.data() + y * fromRow;
+        std::int64_t* sums = kept.rows.data() + y * toRow;
+        for (int x = 0; x < to.width; ++x, sums += bytes)
+            for (const Tap& column : across.taps[x]) {
+                const std::uint8_t* in = line + static_cast<std::size_t>(column.source) * bytes;
+                for (int c = 0; c < bytes; ++c) sums[c] += in[c] * column.weight;
             }
-            for (int c = 0; c < bytes; ++c)
-                pixel[c] = static_cast<std::uint8_t>((sums[c] + total / 2) / total);
+    }
+    const std::int64_t total = across.total * down.total;
+    for (int y = 0; y < to.height; ++y) {
+        std::uint8_t* pixel = out.data() + y * toRow;
+        const std::vector<Tap>& taps = down.taps[y];
+        for (std::size_t i = 0; i < toRow; ++i) {
+            std::int64_t sum = 0;
+            for (const Tap& row : taps) sum += kept.rows[row.source * toRow + i] * row.weight;
+            pixel[i] = static_cast<std::uint8_t>((sum + total / 2) / total);
         }
     }
 }

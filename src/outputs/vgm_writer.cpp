@@ -37,15 +37,25 @@ std::int64_t VgmSampleAt(pc::Nanos t) {
     return pc::CountAt(t, kVgmSampleRate);
 }
 
-std::unique_ptr<VgmWriter> VgmWriter::Create(const std::filesystem::path& path,
-                                             std::string& error) {
+std::unique_ptr<VgmWriter> VgmWriter::Create(const std::filesystem::path& path, std::string& error,
+                                             pc::Nanos from, std::optional<pc::Nanos> to) {
     // The temporary file is made now, so that a bad path is reported before the run.
     auto file = OutputFile::Create(path, error);
     if (!file) return nullptr;
-    return std::unique_ptr<VgmWriter>(new VgmWriter(std::move(file)));
+    return std::unique_ptr<VgmWriter>(new VgmWriter(std::move(file), from, to));
 }
 
-VgmWriter::VgmWriter(std::unique_ptr<OutputFile> file) : file_(std::move(file)) {}
+VgmWriter::VgmWriter(std::unique_ptr<OutputFile> file, pc::Nanos from, std::optional<pc::Nanos> to)
+    : file_(std::move(file)), from_(from), to_(to) {}
+
+void VgmWriter::Start() {
+    if (started_) return;
+    started_ = true;
+    for (std::size_t reg = 0; reg < registersBefore_.size(); ++reg)
+        if (registersBefore_[reg])
+            commands_.insert(commands_.end(), {kCommandYm3812Write, static_cast<std::uint8_t>(reg),
+                                               *registersBefore_[reg]});
+}
 
 void VgmWriter::WaitUntil(std::int64_t sample) {
     std::int64_t wait = sample - samples_;
@@ -68,14 +78,19 @@ void VgmWriter::WaitUntil(std::int64_t sample) {
 }
 
 void VgmWriter::OnChipWrite(pc::Nanos time, std::uint8_t reg, std::uint8_t value) {
-    if (finished_) return;
-    WaitUntil(VgmSampleAt(time));
+    if (finished_ || (to_ && time >= *to_)) return;
+    if (time < from_) {
+        registersBefore_[reg] = value;
+        return;
+    }
+    Start();
+    WaitUntil(VgmSampleAt(time) - VgmSampleAt(from_));
     commands_.insert(commands_.end(), {kCommandYm3812Write, reg, value});
 }
 
 void VgmWriter::OnPowerOff(pc::Nanos time) {
     std::string error;
-    if (Finish(time, error)) return;
+    if (Finish(to_ ? std::min(time, *to_) : time, error)) return;
     std::fprintf(stderr, "tovel: %s\n", error.c_str());
     throw pc::ProgramEnd{pc::kExitCannotRecord, {}};
 }
@@ -83,7 +98,8 @@ void VgmWriter::OnPowerOff(pc::Nanos time) {
 bool VgmWriter::Finish(pc::Nanos end, std::string& error) {
     if (finished_) return true;
     finished_ = true;
-    WaitUntil(VgmSampleAt(end));
+    Start();
+    WaitUntil(VgmSampleAt(std::max(end, from_)) - VgmSampleAt(from_));
     commands_.push_back(kCommandEnd);
 
     std::vector<std::uint8_t> header(kHeaderBytes, 0);

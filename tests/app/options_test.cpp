@@ -54,6 +54,24 @@ TEST(Options, MalformedCommandLinesAreRefused) {
         {"a recording scale without a recording is ignored",
          {"--record-scale", "2"},
          "--record-scale needs --record FILE"},
+        {"a height no site takes as 4:3 is taken",
+         {"--record", "a.mp4", "--record-height", "720"},
+         "bad value for --record-height: '720'"},
+        {"a rate no site takes is taken",
+         {"--record", "a.mp4", "--record-fps", "25"},
+         "bad value for --record-fps: '25'"},
+        {"a frame rate without a recording is ignored",
+         {"--record-fps", "60"},
+         "--record-fps needs --record FILE"},
+        {"a clip before the run's start is taken",
+         {"--record", "a.mkv", "--from", "-2"},
+         "bad value for --from: '-2'"},
+        {"a clip of no length is taken",
+         {"--record", "a.mkv", "--from", "5", "--to=5"},
+         "--to must come after --from"},
+        {"a clip of nothing is ignored",
+         {"--from", "5"},
+         "--from and --to clip --record and --record-opl; neither is given"},
     };
     for (const Case& c : cases) {
         const ParsedOptions parsed = Parse(c.args);
@@ -82,6 +100,17 @@ TEST(Options, GoodValuesAreReadExactly) {
     EXPECT_EQ(p.options.record, "a.mkv");
     EXPECT_EQ(p.options.recordScale, 3);
     EXPECT_TRUE(p.options.mute);
+}
+
+TEST(Options, RecordingsSizeRateAndClipAreReadExactly) {
+    const ParsedOptions p = Parse({"--record", "a.mp4", "--record-height", "2160", "--record-fps",
+                                   "60", "--record-opl", "a.vgm", "--from", "10.5", "--to", "12"});
+    ASSERT_TRUE(p.error.empty()) << p.error;
+    EXPECT_EQ(p.options.recordHeight, 2160);
+    EXPECT_EQ(p.options.recordFps, 60);
+    EXPECT_FALSE(p.options.recordScale) << "unset, so that each format takes its own default";
+    EXPECT_EQ(p.options.from, pc::FromSeconds(10.5));
+    EXPECT_EQ(p.options.to, pc::FromSeconds(12));
 }
 
 TEST(Options, PrefixesAndShortHelpAreTheUsualOnes) {

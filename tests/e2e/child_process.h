@@ -3,8 +3,10 @@
 #pragma once
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,8 +31,12 @@ class ChildProcess {
         std::filesystem::path directory = ".";
         std::filesystem::path output = "/dev/null";  // standard output
         std::filesystem::path errors = "/dev/null";  // standard error
-        enum class Output { File, Closed, ReaderGone };
-        Output outputKind = Output::File;  // or no standard output, or a pipe nobody reads
+        enum class Output { File, AppendedFile, Closed, ReaderGone };
+        // Or the file appended to (>>), no standard output, or a pipe nobody reads.
+        Output outputKind = Output::File;
+        std::optional<uid_t> user;        // the child runs as this user (and its group) instead
+        std::vector<int> ignoredSignals;  // as nohup or a script's background job leaves them
+        std::vector<std::pair<int, rlim_t>> limits;  // setrlimit's resources, as ulimit sets them
     };
 
     explicit ChildProcess(const Setup& setup) {
@@ -38,7 +44,11 @@ class ChildProcess {
         if (pid_ != 0) return;
         // The child: only async-signal-safe work until exec, apart from building args.
         ::setpgid(0, 0);  // its own group: a terminal's Ctrl+C is not for it
-        const int out = ::open(setup.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int out =
+            ::open(setup.output.c_str(),
+                   O_WRONLY | O_CREAT |
+                       (setup.outputKind == Setup::Output::AppendedFile ? O_APPEND : O_TRUNC),
+                   0644);
         const int err = ::open(setup.errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int in = ::open("/dev/null", O_RDONLY);
         if (out < 0 || err < 0 || in < 0 || ::chdir(setup.directory.c_str()) != 0) ::_exit(127);
@@ -55,7 +65,16 @@ class ChildProcess {
             ::close(fds[1]);
         }
         // Signals as a shell would leave them, whatever the test runner does with its own.
-        ::signal(SIGPIPE, SIG_DFL);
+        for (const int signal : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXFSZ})
+            ::signal(signal, SIG_DFL);
+        for (const int signal : setup.ignoredSignals) ::signal(signal, SIG_IGN);
+        if (setup.user && (::setgroups(0, nullptr) != 0 || ::setgid(*setup.user) != 0 ||
+                           ::setuid(*setup.user) != 0))
+            ::_exit(127);
+        for (const auto& [resource, value] : setup.limits) {
+            const rlimit limit{value, value};
+            if (::setrlimit(resource, &limit) != 0) ::_exit(127);
+        }
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);

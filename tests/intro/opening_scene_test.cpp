@@ -63,22 +63,25 @@ TEST(OpeningScene, BetweenTheTwoPicturesOnlyColourZeroShows) {
 
 TEST(OpeningScene, MissingPicturesEndTheRunAtTheirTurn) {
     struct Case {
+        const char* fault;
         int leaveOut;
         bool titleShown;
     };
-    for (const Case& c : {Case{5, false}, Case{4, true}}) {
+    for (const Case& c :
+         {Case{"the title's file is not the first read, before anything shows", 5, false},
+          Case{"the birthday picture is read before the title has shown", 4, true}}) {
         test::SceneMachine sm(c.leaveOut);
         SetGraphicsMode();
         test::FrameKeeper keeper;
         sm.machine().AddObserver(&keeper);
         const pc::ProgramEnd end = test::RunProgram([] { OpeningScene(); });
-        EXPECT_EQ(end.code, 2) << "picture " << c.leaveOut;
+        EXPECT_EQ(end.code, 2) << c.fault;
         EXPECT_NE(end.message.find("kzo-mupt.00" + std::to_string(c.leaveOut)), std::string::npos)
             << end.message;
         bool titleShown = false;
         for (const auto& [number, frame] : keeper.frames)
             titleShown |= ShowsPicture(frame.pixels, 5);
-        EXPECT_EQ(titleShown, c.titleShown) << "picture " << c.leaveOut;
+        EXPECT_EQ(titleShown, c.titleShown) << c.fault;
         const auto screen = pc::Screen();
         const bool wiped = std::all_of(screen.begin(), screen.end(), [](auto p) { return p == 0; });
         if (c.titleShown) {

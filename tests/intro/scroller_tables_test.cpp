@@ -81,23 +81,30 @@ TEST(ScrollerLines, QuotedEntriesAreExact) {
 
 TEST(ScrollerLines, OwnEntriesKeepTheirLengthsAndForms) {
     struct Case {
+        const char* fault;
         int entry;
         std::size_t length;
         std::string_view prefix;  // the part of the form that is fixed
     };
-    // A different length moves the entry's centring, and so every pixel of its rows.
+    constexpr const char* kMoved = "another length moves the entry's centring, every pixel of it";
+    constexpr const char* kCredit = "a credit line lost its fixed form or its length";
     const std::vector<Case> cases = {
-        {11, 26, ""}, {12, 26, ""},         {29, 24, ""},        {35, 24, ""},
-        {36, 20, ""}, {37, 8, ""},          {46, 16, ""},        {47, 4, ""},
-        {48, 7, ""},  {49, 9, ""},          {50, 9, ""},         {51, 23, ""},
-        {58, 15, ""}, {62, 15, "Leader: "}, {63, 14, "Coder: "}, {64, 16, "Musician: "},
-        {70, 6, ""},  {71, 24, "("},        {76, 23, ""},        {77, 24, ""},
-        {78, 21, ""}, {79, 24, ""},
+        {kMoved, 11, 26, ""},         {kMoved, 12, 26, ""},
+        {kMoved, 29, 24, ""},         {kMoved, 35, 24, ""},
+        {kMoved, 36, 20, ""},         {kMoved, 37, 8, ""},
+        {kMoved, 46, 16, ""},         {kMoved, 47, 4, ""},
+        {kMoved, 48, 7, ""},          {kMoved, 49, 9, ""},
+        {kMoved, 50, 9, ""},          {kMoved, 51, 23, ""},
+        {kMoved, 58, 15, ""},         {kCredit, 62, 15, "Leader: "},
+        {kCredit, 63, 14, "Coder: "}, {kCredit, 64, 16, "Musician: "},
+        {kMoved, 70, 6, ""},          {kCredit, 71, 24, "("},
+        {kMoved, 76, 23, ""},         {kMoved, 77, 24, ""},
+        {kMoved, 78, 21, ""},         {kMoved, 79, 24, ""},
     };
     for (const Case& c : cases) {
         const std::string_view line = ScrollerLine(c.entry);
-        EXPECT_EQ(line.size(), c.length) << "entry " << c.entry << ": " << line;
-        EXPECT_TRUE(line.starts_with(c.prefix)) << "entry " << c.entry << ": " << line;
+        EXPECT_EQ(line.size(), c.length) << c.fault << ": entry " << c.entry << ": " << line;
+        EXPECT_TRUE(line.starts_with(c.prefix)) << c.fault << ": entry " << c.entry << ": " << line;
     }
     const std::string_view coder = ScrollerLine(63);
     EXPECT_TRUE(coder.ends_with(' ') && !coder.ends_with("  ")) << "entry 63 ends with one blank";

@@ -45,22 +45,25 @@ TEST(SwitchOff, ClosesToALineThenADotThatFadesOnSevenTicks) {
         return keeper.frames.at(wanted[k - 1]);
     };
     struct Case {
+        const char* fault;
         int step;
         int count, minX, maxX, minY, maxY;
     };
     const std::vector<Case> cases = {
-        {1, 320 * 181, 0, 319, 10, 190},  // first band: rows 10..190, the rest black
-        {2, 320 * 161, 0, 319, 20, 180}, {10, 320, 0, 319, 100, 100},  // a single row
-        {11, 305, 8, 312, 100, 100},     {30, 1, 160, 160, 100, 100},  // the dot alone
+        {"the first step does not leave rows 10..190", 1, 320 * 181, 0, 319, 10, 190},
+        {"the band does not close by ten rows a step", 2, 320 * 161, 0, 319, 20, 180},
+        {"the band does not close to a single row", 10, 320, 0, 319, 100, 100},
+        {"the row does not start to shrink from both ends", 11, 305, 8, 312, 100, 100},
+        {"the row does not end as a single dot in the middle", 30, 1, 160, 160, 100, 100},
     };
     for (const Case& c : cases) {
         int minX, maxX, minY, maxY;
         const int count = WhitePixels(frameAfterStep(c.step), minX, maxX, minY, maxY);
-        EXPECT_EQ(count, c.count) << "step " << c.step;
-        EXPECT_EQ(minX, c.minX) << "step " << c.step;
-        EXPECT_EQ(maxX, c.maxX) << "step " << c.step;
-        EXPECT_EQ(minY, c.minY) << "step " << c.step;
-        EXPECT_EQ(maxY, c.maxY) << "step " << c.step;
+        EXPECT_EQ(count, c.count) << c.fault;
+        EXPECT_EQ(minX, c.minX) << c.fault;
+        EXPECT_EQ(maxX, c.maxX) << c.fault;
+        EXPECT_EQ(minY, c.minY) << c.fault;
+        EXPECT_EQ(maxY, c.maxY) << c.fault;
     }
     for (int n = 0; n < 7; ++n) {
         const auto& frame = frameAfterStep(31 + n);

@@ -181,32 +181,37 @@ TEST(Machine, SecondBreakEndsAtOnceWhileTimePasses) {
 // runs keep showing what was on the screen before it.
 TEST(Machine, EachDataFileReadTakesAPeriodHardDisksTime) {
     struct Case {
+        const char* fault;
         const char* file;
         std::uint32_t skip;  // the pictures' 128-byte header is seeked over, not read
         std::int64_t frames;
     };
     const std::vector<Case> cases = {
-        {"kzo-mupt.666", 0, 3},    // the music module, after the mode set
-        {"kzo-mupt.005", 128, 4},  // the title, while the palette is black
-        {"kzo-mupt.004", 128, 4},  // the birthday picture, while the wiped screen shows
-        {"kzo-mupt.001", 128, 2},  // the static scene's two pictures
-        {"kzo-mupt.002", 128, 2}, {"kzo-mupt.003", 128, 4},  // the picture scene's
+        {"the music module's read, after the mode set, is too short or too long", "kzo-mupt.666", 0,
+         3},
+        {"the title's read, while the palette is black, is too short or too long", "kzo-mupt.005",
+         128, 4},
+        {"the birthday picture's read no longer shows the wiped screen for four frames",
+         "kzo-mupt.004", 128, 4},
+        {"the static scene's first picture takes another time", "kzo-mupt.001", 128, 2},
+        {"the static scene's second picture takes another time", "kzo-mupt.002", 128, 2},
+        {"the picture scene's picture takes another time", "kzo-mupt.003", 128, 4},
     };
     for (const Case& c : cases) {
         tovel::test::TestMachine tm(MachineConfig{.dataDirectory = tovel::test::DataDirectory()});
         tm.machine.AdvanceTo(VsyncEnd(10));
         const Nanos start = tm.machine.now();
         const auto file = static_cast<FileHandle>(FileOpen(c.file).value);
-        EXPECT_EQ(tm.machine.now() - start, kPeriodHardDisk.open) << c.file;
+        EXPECT_EQ(tm.machine.now() - start, kPeriodHardDisk.open) << c.fault;
         const std::uint32_t size = FileSize(file).value;
         FileSeek(file, c.skip);
         std::vector<std::uint8_t> bytes(size - c.skip);
-        ASSERT_EQ(FileRead(file, bytes).value, bytes.size()) << c.file;
+        ASSERT_EQ(FileRead(file, bytes).value, bytes.size()) << c.fault;
         FileClose(file);
         EXPECT_EQ(tm.machine.now() - start,
                   kPeriodHardDisk.open + static_cast<Nanos>(bytes.size()) * 1000)
-            << c.file << ": a microsecond a byte";
-        EXPECT_EQ(FramesStartedAt(tm.machine.now()) - FramesStartedAt(start), c.frames) << c.file;
+            << c.fault << ": a microsecond a byte";
+        EXPECT_EQ(FramesStartedAt(tm.machine.now()) - FramesStartedAt(start), c.frames) << c.fault;
     }
 }
 

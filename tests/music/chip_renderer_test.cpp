@@ -69,7 +69,7 @@ bool Silent(const std::vector<std::int16_t>& samples) {
 TEST(ChipRenderer, WritesLandOnTheSampleTheirTimeFallsOnHoweverTheRenderIsCut) {
     const pc::Nanos frame = pc::kNanosPerSecond / kOplNativeRate;  // 20,114 ns, rounded down
     struct Case {
-        std::string fault;
+        const char* fault;
         int rate;
         pc::Nanos keyOnAt;
         std::vector<pc::Nanos> renderTo;  // successive RenderUntil calls

@@ -155,7 +155,7 @@ TEST(HscPlayer, NotesKeyOffSlidesAndFineTuneWriteTheFrequencyRegisters) {
         std::uint8_t note, effect;
     };
     struct Case {
-        std::string fault;
+        const char* fault;
         std::uint8_t fineTuneByte;
         std::vector<Cell> cells;  // channel 0; rows follow every tick
         int ticks;
@@ -249,7 +249,7 @@ TEST(HscPlayer, NotesKeyOffSlidesAndFineTuneWriteTheFrequencyRegisters) {
 
 TEST(HscPlayer, LevelEffectsActOnTheOperatorsTheInstrumentHears) {
     struct Case {
-        std::string fault;
+        const char* fault;
         std::uint8_t connection;
         std::uint8_t effect;
         std::uint8_t carrier;    // written on tick 1
@@ -281,7 +281,7 @@ TEST(HscPlayer, InstrumentChanges) {
     const ModuleBuilder::Record second = {0x11, 0x12, 0x13, 0x14, 0x15, 0x16,
                                           0x17, 0x18, 0x01, 0x19, 0x1A, 0x20};
     struct Case {
-        std::string fault;
+        const char* fault;
         std::uint8_t instrument;      // effect byte of the 80h cell in row 2
         std::vector<Write> expected;  // channel 0's writes on tick 3
     };
@@ -331,7 +331,7 @@ TEST(HscPlayer, InstrumentChanges) {
 
 TEST(HscPlayer, SpeedSetsTheTicksPerRowFromTheGapAfterItsRow) {
     struct Case {
-        std::string fault;
+        const char* fault;
         int row;
         std::uint8_t effect;
         std::vector<int> rowTicks;  // ticks of rows 0 to 3
@@ -368,7 +368,7 @@ std::vector<std::uint8_t> MarkedPatterns(std::size_t count, std::vector<std::uin
 
 TEST(HscPlayer, TheOrderListLeadsFromPatternToPattern) {
     struct Case {
-        std::string fault;
+        const char* fault;
         std::size_t patterns;
         std::vector<std::uint8_t> orders;
         std::vector<std::pair<int, int>> starts;  // (tick, pattern)
@@ -420,7 +420,7 @@ TEST(HscPlayer, TheOrderListLeadsFromPatternToPattern) {
 
 TEST(HscPlayer, APatternBreakEndsThePatternAfterItsRow) {
     struct Case {
-        std::string fault;
+        const char* fault;
         int row;
         int channel;
     };
@@ -463,7 +463,7 @@ TEST(HscPlayer, APatternCutShortByTheEndOfTheModulePlaysOnlyTheRowsItHolds) {
 
 TEST(HscPlayer, TheFadeScalesLevelsAndSwapsKeyScale) {
     struct Case {
-        std::string fault;
+        const char* fault;
         std::uint8_t connection, carrierByte, modulatorByte;
         int fadeTicks;  // level writes of the fadeTicks-th tick after the request; 0: no fade
         std::uint8_t carrier, modulator;

@@ -73,7 +73,7 @@ std::vector<std::uint8_t> SmallModule() {
 
 TEST(Music, ModulesThatDoNotCountAsLoaded) {
     struct Case {
-        std::string fault;
+        const char* fault;
         std::optional<std::size_t> fileBytes;  // none: no file
         std::uint32_t heapBytes;
     };
@@ -222,7 +222,7 @@ TEST(Music, StartRestartsAndStopAndFreeDoNothingTwice) {
 
 TEST(Music, EveryEarlyEndUnhooksThePlayerAndSilencesTheChip) {
     struct Case {
-        std::string fault;
+        const char* fault;
         std::function<void(pc::Machine&)> end;
         int code;
     };

@@ -76,13 +76,15 @@ inline DecodedRecording DecodeRecording(const std::filesystem::path& path,
     avformat_find_stream_info(format, nullptr);
     const int videoIndex = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     const int audioIndex = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-    if (videoIndex < 0 || audioIndex < 0) {
+    if (videoIndex < 0) {
         avformat_close_input(&format);
         return out;
     }
+    // A GIF has no sound: then only the pictures are decoded.
+    const int streams = audioIndex < 0 ? 1 : 2;
     AVCodecContext* decoders[2] = {};
     const int indices[2] = {videoIndex, audioIndex};
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < streams; ++i) {
         const AVCodecParameters* parameters = format->streams[indices[i]]->codecpar;
         const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
         decoders[i] = avcodec_alloc_context3(codec);
@@ -91,14 +93,14 @@ inline DecodedRecording DecodeRecording(const std::filesystem::path& path,
         avcodec_open2(decoders[i], codec, nullptr);
     }
     AVStream* video = format->streams[videoIndex];
-    AVStream* audio = format->streams[audioIndex];
+    AVStream* audio = audioIndex < 0 ? nullptr : format->streams[audioIndex];
     out.videoCodec = avcodec_get_name(video->codecpar->codec_id);
-    out.audioCodec = avcodec_get_name(audio->codecpar->codec_id);
+    if (audio) out.audioCodec = avcodec_get_name(audio->codecpar->codec_id);
     out.width = video->codecpar->width;
     out.height = video->codecpar->height;
     out.frameRate = video->avg_frame_rate;
     out.sampleAspect = av_guess_sample_aspect_ratio(format, video, nullptr);
-    out.sampleRate = audio->codecpar->sample_rate;
+    if (audio) out.sampleRate = audio->codecpar->sample_rate;
 
     AVPacket* packet = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();
@@ -121,13 +123,13 @@ inline DecodedRecording DecodeRecording(const std::filesystem::path& path,
         }
     };
     while (av_read_frame(format, packet) >= 0) {
-        const int which = packet->stream_index == videoIndex   ? 0
-                          : packet->stream_index == audioIndex ? 1
-                                                               : -1;
+        const int which = packet->stream_index == videoIndex            ? 0
+                          : audio && packet->stream_index == audioIndex ? 1
+                                                                        : -1;
         if (which >= 0 && avcodec_send_packet(decoders[which], packet) >= 0) drain(which);
         av_packet_unref(packet);
     }
-    for (int which = 0; which < 2; ++which) {
+    for (int which = 0; which < streams; ++which) {
         avcodec_send_packet(decoders[which], nullptr);
         drain(which);
     }

@@ -2,6 +2,9 @@
 // the real binary in a directory of its own and then checks every entry of that directory.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,6 +38,14 @@ using namespace std::chrono_literals;
 constexpr auto kBetweenSignals = 100ms;
 using Output = ChildProcess::Setup::Output;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 constexpr auto kRunLimit = 120s;
 // The scroller sped up: a whole run in about 36 s of machine time.
 const std::vector<std::string> kQuickRun = {"--headless", "--data", "data", "--hold-key", "27:200"};
@@ -63,8 +74,10 @@ struct RunResult {
 };
 
 RunResult RunTovel(const fs::path& directory, const std::vector<std::string>& arguments,
-                   Output output = Output::File, const fs::path& outputFile = "/dev/null") {
+                   Output output = Output::File, const fs::path& outputFile = "/dev/null",
+                   std::optional<uid_t> user = {}) {
     ChildProcess::Setup setup;
+    setup.user = user;
     setup.args = {TOVEL_BINARY};
     setup.args.insert(setup.args.end(), arguments.begin(), arguments.end());
     setup.directory = directory;
@@ -92,13 +105,14 @@ struct Expect {
         kPresent,  // there, whatever it holds
     };
     Expect(std::string name, Kind kind, std::string bytes = {},
-           fs::perms perms = fs::perms::unknown)
-        : name(std::move(name)), kind(kind), bytes(std::move(bytes)), perms(perms) {}
+           fs::perms perms = fs::perms::unknown, std::optional<uid_t> owner = {})
+        : name(std::move(name)), kind(kind), bytes(std::move(bytes)), perms(perms), owner(owner) {}
 
     std::string name;  // relative to the case's directory
     Kind kind;
     std::string bytes;
-    fs::perms perms;  // checked unless unknown
+    fs::perms perms;             // checked unless unknown
+    std::optional<uid_t> owner;  // and its group of the same number, where given
 };
 
 std::string CheckRecording(const fs::path& path) {
@@ -127,6 +141,10 @@ std::string Check(const fs::path& directory, const Expect& expect) {
     if (expect.perms != fs::perms::unknown &&
         (status.permissions() & fs::perms::mask) != expect.perms)
         return "permissions changed";
+    struct stat info {};
+    if (expect.owner && (::lstat(path.c_str(), &info) != 0 || info.st_uid != *expect.owner ||
+                         info.st_gid != *expect.owner))
+        return "owner or group changed";
     switch (expect.kind) {
         case Expect::kBytes:
             return ReadFile(path) == expect.bytes ? "" : "other bytes";
@@ -165,7 +183,106 @@ struct Case {
     int code;
     const char* says;  // on standard error
     std::vector<Expect> after;
+    std::optional<uid_t> user = {};  // the run as this user
 };
+
+// The user and group nobody, who owns nothing of the test's.
+constexpr uid_t kNobody = 65534;
+
+// Sets a file's attributes (chattr); false where the file system or the user may not.
+bool SetAttributes(const fs::path& path, int flags) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0) return false;
+    const bool set = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return set;
+}
+
+// Clears what SetAttributes may have set below directory, so that it can be removed.
+void ClearAttributes(const fs::path& directory) {
+    for (const auto& entry : fs::recursive_directory_iterator(directory))
+        if (entry.symlink_status().type() == fs::file_type::regular) SetAttributes(entry.path(), 0);
+}
+
+// The cases of a shared machine, where the run acts as root or as another user.
+void AddSharedMachineCases(std::vector<Case>& cases) {
+    if (::geteuid() != 0) return;  // only root can make another user's files
+    {
+        TempDirectory probe;
+        WriteFile(probe.path() / "file", "");
+        if (!SetAttributes(probe.path() / "file", FS_APPEND_FL)) return;
+        SetAttributes(probe.path() / "file", 0);
+    }
+    const auto withAttribute = [](const char* name, int flags) {
+        return [=](const fs::path& dir) {
+            WriteFile(dir / name, "old");
+            SetAttributes(dir / name, flags);
+        };
+    };
+    // The data readable by nobody, in a sticky directory everyone may write.
+    const auto shared = [](const fs::path& dir) {
+        fs::permissions(dir, fs::perms::all | fs::perms::sticky_bit);
+        for (const auto& entry : fs::recursive_directory_iterator(dir))
+            fs::permissions(entry.path(), fs::perms::others_read | fs::perms::others_exec,
+                            fs::perm_options::add);
+    };
+    const Expect kept("victim.vgm", Expect::kBytes, "victim's", fs::perms::unknown, kNobody);
+    const std::vector<Case> more = {
+        {"an append-only target loses the whole run at the final rename",
+         withAttribute("ao.vgm", FS_APPEND_FL),
+         {"--record-opl", "ao.vgm"},
+         Output::File,
+         pc::kExitCannotRecord,
+         "cannot write 'ao.vgm': it is append-only (chattr +a)",
+         {{"ao.vgm", Expect::kBytes, "old"}}},
+        {"an immutable target loses the whole run at the final rename",
+         withAttribute("im.mkv", FS_IMMUTABLE_FL),
+         {"--record", "im.mkv"},
+         Output::File,
+         pc::kExitCannotRecord,
+         "cannot write 'im.mkv': it is immutable (chattr +i)",
+         {{"im.mkv", Expect::kBytes, "old"}}},
+        {"another user's file in a sticky directory loses the whole run at the final rename",
+         [&](const fs::path& dir) {
+             shared(dir);
+             WriteFile(dir / "root.vgm", "root's");
+             fs::permissions(dir / "root.vgm", fs::perms::all);
+         },
+         {"--record-opl", "root.vgm"},
+         Output::File,
+         pc::kExitCannotRecord,
+         "cannot write 'root.vgm': it belongs to another user in a sticky directory",
+         {{"root.vgm", Expect::kBytes, "root's"}},
+         kNobody},
+        {"a link another user planted in a sticky world-writable directory replaces the file "
+         "it points to (around protected_symlinks)",
+         [&](const fs::path& dir) {
+             shared(dir);
+             fs::create_directory(dir / "tmp");
+             fs::permissions(dir / "tmp", fs::perms::all | fs::perms::sticky_bit);
+             WriteFile(dir / "victim.vgm", "victim's");
+             ::chown((dir / "victim.vgm").c_str(), kNobody, kNobody);
+             fs::create_symlink("../victim.vgm", dir / "tmp" / "link.vgm");
+             ::lchown((dir / "tmp" / "link.vgm").c_str(), kNobody, kNobody);
+         },
+         {"--record-opl", "tmp/link.vgm"},
+         Output::File,
+         pc::kExitCannotRecord,
+         "it goes through 'tmp/link.vgm', a symbolic link of another user in a shared directory",
+         {{"tmp", Expect::kPresent}, {"tmp/link.vgm", Expect::kLink, "../victim.vgm"}, kept}},
+        {"root replacing another user's file makes it root's",
+         [](const fs::path& dir) {
+             WriteFile(dir / "theirs.vgm", "old");
+             ::chown((dir / "theirs.vgm").c_str(), kNobody, kNobody);
+         },
+         {"--record-opl", "theirs.vgm"},
+         Output::File,
+         pc::kExitOk,
+         "",
+         {{"theirs.vgm", Expect::kVgm, {}, fs::perms::unknown, kNobody}}},
+    };
+    cases.insert(cases.end(), more.begin(), more.end());
+}
 
 TEST(OutputFiles, EveryRunWritesReplacesOrRefusesAsItSays) {
     const bool root = ::geteuid() == 0;
@@ -188,7 +305,7 @@ TEST(OutputFiles, EveryRunWritesReplacesOrRefusesAsItSays) {
         };
     };
     const fs::perms kReadOnly = fs::perms::owner_read | fs::perms::group_read;
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {"a refused run removes an earlier VGM",
          [](const fs::path& dir) { WriteFile(dir / "a.vgm", "keep"); },
          {"--record-opl", "a.vgm", "--record", "nodir/x.mkv"},
@@ -317,6 +434,20 @@ TEST(OutputFiles, EveryRunWritesReplacesOrRefusesAsItSays) {
          pc::kExitConsoleLost,
          "tovel: the console went away (standard output: Broken pipe)",
          {{"piped.mkv", Expect::kRecording}, {"piped.vgm", Expect::kVgm}}},
+        {"a VGM written over standard output's file loses the text screens",
+         [](const fs::path& dir) { WriteFile(dir / "log", "log\n"); },
+         {"--record-opl", "log"},
+         Output::AppendedFile,
+         pc::kExitCannotRecord,
+         "cannot write 'log': it is the same file as standard output",
+         {{"log", Expect::kBytes, "log\n"}}},
+        {"a recording to /dev/stdout, a file, loses the text screens",
+         [](const fs::path& dir) { WriteFile(dir / "log", "log\n"); },
+         {"--record", "/dev/stdout"},
+         Output::AppendedFile,
+         pc::kExitCannotRecord,
+         "cannot write '/dev/stdout': it is the same file as standard output",
+         {{"log", Expect::kBytes, "log\n"}}},
         {"a closed standard output goes unnoticed (or takes an output's descriptor)",
          none,
          {"--record-opl", "closed.vgm"},
@@ -325,6 +456,7 @@ TEST(OutputFiles, EveryRunWritesReplacesOrRefusesAsItSays) {
          "(standard output: Bad file descriptor)",
          {{"closed.vgm", Expect::kVgm}}},
     };
+    AddSharedMachineCases(cases);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
         TempDirectory dir;
@@ -333,7 +465,10 @@ TEST(OutputFiles, EveryRunWritesReplacesOrRefusesAsItSays) {
         std::set<std::string> expected = Entries(dir.path());
         std::vector<std::string> arguments = kQuickRun;
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-        const RunResult run = RunTovel(dir.path(), arguments, c.output);
+        const fs::path log = dir.path() / "log";
+        const RunResult run =
+            RunTovel(dir.path(), arguments, c.output,
+                     c.output == Output::AppendedFile ? log : fs::path("/dev/null"), c.user);
         ASSERT_TRUE(run.code.has_value()) << "the run did not end";
         EXPECT_EQ(*run.code, c.code) << run.errors;
         EXPECT_NE(run.errors.find(c.says), std::string::npos) << run.errors;
@@ -346,6 +481,7 @@ TEST(OutputFiles, EveryRunWritesReplacesOrRefusesAsItSays) {
             EXPECT_EQ(Check(dir.path(), e), "") << e.name;
         }
         EXPECT_EQ(Entries(dir.path()), expected) << "nothing else, no temporary file";
+        ClearAttributes(dir.path());
     }
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
@@ -380,27 +516,75 @@ TEST(OutputFiles, SameOptionsGiveByteIdenticalFiles) {
     }
 }
 
-// The hidden temporary file of target, while the run writes it.
-std::optional<fs::path> TemporaryOf(const fs::path& directory, const std::string& target) {
-    for (const auto& entry : fs::directory_iterator(directory))
-        if (entry.path().filename().string().starts_with("." + target + ".")) return entry.path();
-    return std::nullopt;
+// The sizes of the files that child has open in directory (its outputs, named or not), by
+// inode: a writer may hold a file twice.
+std::vector<std::uintmax_t> OpenFilesIn(const fs::path& directory, pid_t child) {
+    std::map<ino_t, std::uintmax_t> sizes;
+    std::error_code ec;
+    const fs::path own = fs::path("/proc") / std::to_string(child) / "fd";
+    for (const auto& entry : fs::directory_iterator(own, ec)) {
+        const fs::path file = fs::read_symlink(entry.path(), ec);
+        if (ec || file.parent_path() != directory) continue;
+        struct stat info {};
+        if (::stat(entry.path().c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            sizes[info.st_ino] = static_cast<std::uintmax_t>(info.st_size);
+    }
+    std::vector<std::uintmax_t> list;
+    for (const auto& [inode, size] : sizes) list.push_back(size);
+    return list;
 }
 
 TEST(OutputFiles, EverySignalEndsWithCompleteFilesAndNoTemporary) {
+    enum Leaves { kBoth, kVgm, kNothing };
     struct Case {
         const char* fault;
         std::vector<int> signals;
         std::uintmax_t recordedBytes;  // sent once the recording has this much; 0: at once
+        std::vector<int> ignored;      // by whoever started the program
+        int code;
+        Leaves leaves;
     };
     constexpr std::uintmax_t kEarly = 1 << 20;
     constexpr std::uintmax_t kLate = 20 << 20;
+    const int kBreak = pc::kExitCtrlBreak;
     const std::vector<Case> cases = {
-        {"SIGTERM before the run kills it and leaves the temporary files", {SIGTERM}, 0},
-        {"SIGTERM kills a headless run", {SIGTERM}, kEarly},
-        {"SIGHUP kills a headless run", {SIGHUP}, kLate},
-        {"a second SIGINT kills a headless run", {SIGINT, SIGINT}, kEarly},
-        {"one SIGINT, the intro's Ctrl-Break, leaves an incomplete recording", {SIGINT}, kEarly},
+        {"SIGTERM before the run kills it and leaves the temporary files",
+         {SIGTERM},
+         0,
+         {},
+         kBreak,
+         kVgm},
+        {"SIGTERM kills a headless run", {SIGTERM}, kEarly, {}, kBreak, kBoth},
+        {"SIGHUP kills a headless run", {SIGHUP}, kLate, {}, kBreak, kBoth},
+        {"SIGQUIT (Ctrl+\\) kills a headless run", {SIGQUIT}, kEarly, {}, kBreak, kBoth},
+        {"a second SIGINT kills a headless run", {SIGINT, SIGINT}, kEarly, {}, kBreak, kBoth},
+        {"one SIGINT, the intro's Ctrl-Break, leaves an incomplete recording",
+         {SIGINT},
+         kEarly,
+         {},
+         kBreak,
+         kBoth},
+        {"SIGHUP ignored by nohup stops the run", {SIGHUP}, kEarly, {SIGHUP}, pc::kExitOk, kBoth},
+        {"SIGINT ignored for a script's background job stops the run",
+         {SIGINT, SIGINT},
+         kEarly,
+         {SIGINT},
+         pc::kExitOk,
+         kBoth},
+        {"SIGTERM ignored (env --ignore-signal) stops the run",
+         {SIGTERM},
+         kEarly,
+         {SIGTERM},
+         pc::kExitOk,
+         kBoth},
+        {"SIGKILL leaves the hidden temporary files", {SIGKILL}, kEarly, {}, -SIGKILL, kNothing},
+        {"SIGUSR1 leaves the hidden temporary files", {SIGUSR1}, kEarly, {}, -SIGUSR1, kNothing},
+        {"SIGKILL before the run leaves the hidden temporary files",
+         {SIGKILL},
+         0,
+         {},
+         -SIGKILL,
+         kNothing},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
@@ -412,16 +596,15 @@ TEST(OutputFiles, EverySignalEndsWithCompleteFilesAndNoTemporary) {
         for (const char* arg : {"--record", "run.mkv", "--record-opl", "run.vgm"})
             setup.args.push_back(arg);
         setup.directory = dir.path();
+        setup.ignoredSignals = c.ignored;
         const std::set<std::string> before = Entries(dir.path());
         ChildProcess tovel(setup);
 
-        // The VGM's temporary file is made once the recording's is there, before the run.
-        const std::string watched = c.recordedBytes ? "run.mkv" : "run.vgm";
+        // Both outputs are open before the run; the recording grows from its first picture.
         bool reached = false;
         while (!reached && tovel.running()) {
-            const auto temporary = TemporaryOf(dir.path(), watched);
-            std::error_code ec;
-            reached = temporary && fs::file_size(*temporary, ec) >= c.recordedBytes && !ec;
+            const std::vector<std::uintmax_t> open = OpenFilesIn(dir.path(), tovel.pid());
+            reached = open.size() == 2 && std::ranges::max(open) >= c.recordedBytes;
             if (!reached) {
                 tovel.Wait(0ms);
                 std::this_thread::sleep_for(1ms);
@@ -434,17 +617,73 @@ TEST(OutputFiles, EverySignalEndsWithCompleteFilesAndNoTemporary) {
         }
         const std::optional<int> code = tovel.Wait(kRunLimit);
         ASSERT_TRUE(code.has_value()) << "the signal did not end the run";
-        EXPECT_EQ(*code, pc::kExitCtrlBreak);
+        EXPECT_EQ(*code, c.code);
 
-        EXPECT_EQ(ReadVgm(dir.path() / "run.vgm").error, "");
         std::set<std::string> expected = before;
-        expected.insert("run.vgm");
+        if (c.leaves != kNothing) {
+            expected.insert("run.vgm");
+            EXPECT_EQ(ReadVgm(dir.path() / "run.vgm").error, "");
+        }
         // Before the first picture there is no recording; after it, a complete one.
-        if (c.recordedBytes || fs::exists(dir.path() / "run.mkv")) {
+        if (c.leaves == kBoth || (c.leaves == kVgm && fs::exists(dir.path() / "run.mkv"))) {
             expected.insert("run.mkv");
             EXPECT_EQ(CheckRecording(dir.path() / "run.mkv"), "");
         }
         EXPECT_EQ(Entries(dir.path()), expected) << "no temporary file";
+    }
+}
+
+TEST(OutputFiles, ResourceLimitsEndWithTheirReasonAndNoTemporary) {
+    struct Case {
+        const char* fault;
+        int resource;
+        rlim_t limit;
+        std::vector<std::string> arguments;  // after kQuickRun
+        int code;
+        const char* says;
+        std::set<std::string> left;  // besides the data
+    };
+    const std::vector<Case> cases = {
+        {"a file-size limit kills the program silently (SIGXFSZ) and leaves the temporary",
+         RLIMIT_FSIZE,
+         1 << 20,
+         {"--record", "big.mkv", "--record-opl", "big.vgm"},
+         pc::kExitCannotRecord,
+         "cannot write 'big.mkv': writing failed: File too large",
+         {"big.mkv.old", "big.vgm"}},
+        {"a memory limit aborts the program with its temporary files left",
+         RLIMIT_AS,
+         rlim_t{300} << 20,
+         {"--record", "huge.mkv", "--record-scale", "8"},
+         pc::kExitOutOfMemory,
+         "tovel: out of memory",
+         {"huge.mkv.old"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        if (kAddressSanitizer && c.resource == RLIMIT_AS) continue;  // its shadow memory needs more
+        TempDirectory dir;
+        WriteData(dir.path() / "data");
+        // An earlier file that stays as it was, under another name than the target's.
+        WriteFile(dir.path() / *c.left.begin(), "old");
+        ChildProcess::Setup setup;
+        setup.args = {TOVEL_BINARY};
+        setup.args.insert(setup.args.end(), kQuickRun.begin(), kQuickRun.end());
+        setup.args.insert(setup.args.end(), c.arguments.begin(), c.arguments.end());
+        setup.directory = dir.path();
+        setup.errors = dir.path() / "data" / "errors.txt";
+        setup.limits = {{c.resource, c.limit}};
+        ChildProcess tovel(setup);
+        const std::optional<int> code = tovel.Wait(kRunLimit);
+        const std::string errors = ReadFile(setup.errors);
+        ASSERT_TRUE(code.has_value());
+        EXPECT_EQ(*code, c.code) << errors;
+        EXPECT_NE(errors.find(c.says), std::string::npos) << errors;
+        std::set<std::string> expected = Entries(dir.path() / "data", "data");
+        expected.insert("data");
+        expected.insert(c.left.begin(), c.left.end());
+        EXPECT_EQ(Entries(dir.path()), expected) << "no temporary file";
+        EXPECT_EQ(ReadFile(dir.path() / *c.left.begin()), "old");
     }
 }
 

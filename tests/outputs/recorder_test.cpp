@@ -107,7 +107,7 @@ struct Recorded {
 // Runs program with a recorder to path, and beside it a frame keeper and a second chip
 // renderer that show what the recording should hold.
 Recorded Record(const std::filesystem::path& path, const std::function<void()>& program,
-                int scale = 1) {
+                std::optional<int> scale = {}) {
     test::TestMachine tm;
     Recorded run;
     sound::ChipRenderer reference;
@@ -116,7 +116,8 @@ Recorded Record(const std::filesystem::path& path, const std::function<void()>& 
     std::string error;
     // The final screen's frames after the end are a test of their own.
     auto recorder = Recorder::Create(
-        {.path = path, .scale = scale, .messages = nullptr, .finalScreenTime = 0}, error);
+        {.path = path, .request = {.scale = scale}, .messages = nullptr, .finalScreenTime = 0},
+        error);
     EXPECT_TRUE(recorder) << error;
     if (!recorder) return run;
     tm.machine.AddObserver(recorder.get());
@@ -150,8 +151,9 @@ TEST(Recorder, LosslessRecordingHoldsEveryFrameExactlyWithTheChipsSound) {
     ASSERT_TRUE(decoded.ok);
     EXPECT_EQ(decoded.videoCodec, "ffv1");
     EXPECT_EQ(decoded.audioCodec, "flac");
-    EXPECT_EQ(decoded.width, pc::kScreenWidth);
-    EXPECT_EQ(decoded.height, pc::kScreenHeight);
+    constexpr int kDefaultScale = 2;  // 640 x 400
+    EXPECT_EQ(decoded.width, pc::kScreenWidth * kDefaultScale);
+    EXPECT_EQ(decoded.height, pc::kScreenHeight * kDefaultScale);
     EXPECT_EQ(decoded.pixelFormat, AV_PIX_FMT_BGR0);
     ASSERT_EQ(decoded.frameSeconds.size(), run.keeper.frames.size()) << "one frame per VGA frame";
 
@@ -167,7 +169,7 @@ TEST(Recorder, LosslessRecordingHoldsEveryFrameExactlyWithTheChipsSound) {
     for (const auto& [number, frame] : run.keeper.frames) {
         EXPECT_NEAR(decoded.frameSeconds[index], pc::ToSeconds(frame.time - run.firstFrame), 5e-4)
             << "frame " << index;
-        EXPECT_TRUE(decoded.planes.at(index) == ExpectedPicture(frame, 1))
+        EXPECT_TRUE(decoded.planes.at(index) == ExpectedPicture(frame, kDefaultScale))
             << "frame " << index << " differs from what the machine showed";
         ++index;
     }
@@ -204,12 +206,11 @@ TEST(Recorder, ScaledRecordingDrawsEachPixelAsABlock) {
                 ExpectedPicture(run.keeper.frames.rbegin()->second, kScale));
 }
 
-TEST(Recorder, SharingRecordingIsH264AndAacAtTheExactFrameRate) {
+TEST(Recorder, SharingRecordingIsH264AndAacInSquarePixelsAtTheExactFrameRate) {
     if (!avcodec_find_encoder_by_name("libx264")) GTEST_SKIP() << "no H.264 encoder";
     test::TempDirectory dir;
     const auto path = dir.path() / "run.mp4";
-    const Recorded run = Record(
-        path, [] { StripesProgram(kProgramFrames); }, 2);
+    const Recorded run = Record(path, [] { StripesProgram(kProgramFrames); });
     ASSERT_EQ(run.end.code, 0);
     const test::DecodedRecording decoded = test::DecodeRecording(path, {kProgramFrames - 1});
     ASSERT_TRUE(decoded.ok);
@@ -220,15 +221,23 @@ TEST(Recorder, SharingRecordingIsH264AndAacAtTheExactFrameRate) {
     EXPECT_EQ(decoded.frameRate.num * pc::kDotsPerFrame, decoded.frameRate.den * pc::kDotClockHz);
     EXPECT_NEAR(decoded.frameSeconds.back(),
                 pc::ToSeconds(run.keeper.frames.rbegin()->second.time - run.firstFrame), 1e-5);
-    EXPECT_EQ(decoded.width * decoded.sampleAspect.num * 3,
-              decoded.height * decoded.sampleAspect.den * 4);
-    // Lossy, but a flat area keeps its brightness: the top-left stripe's luma.
+    // Every VGA pixel a block of 5 x 6 square pixels.
+    constexpr int kBlockWidth = 5, kBlockHeight = 6;
+    EXPECT_EQ(decoded.width, pc::kScreenWidth * kBlockWidth);
+    EXPECT_EQ(decoded.height, pc::kScreenHeight * kBlockHeight);
+    EXPECT_EQ(decoded.sampleAspect.num, decoded.sampleAspect.den);
+    // Lossy, but a flat area keeps its brightness (BT.709, limited range).
     const auto& frame = run.keeper.frames.rbegin()->second;
-    const auto rgb = frame.Rgb(pc::kScreenWidth / 2, 100);
-    const int expectedLuma = 16 + (66 * pc::Expand6To8(rgb[0]) + 129 * pc::Expand6To8(rgb[1]) +
-                                   25 * pc::Expand6To8(rgb[2])) /
-                                      256;
-    const int luma = decoded.planes.at(kProgramFrames - 1)[200 * decoded.width + pc::kScreenWidth];
+    const int x = pc::kScreenWidth / 2, y = 100;
+    const auto rgb = frame.Rgb(x, y);
+    const double expectedLuma =
+        16 + 219 *
+                 (0.2126 * pc::Expand6To8(rgb[0]) + 0.7152 * pc::Expand6To8(rgb[1]) +
+                  0.0722 * pc::Expand6To8(rgb[2])) /
+                 255;
+    const int luma = decoded.planes.at(kProgramFrames -
+                                       1)[(y * kBlockHeight + kBlockHeight / 2) * decoded.width +
+                                          x * kBlockWidth + kBlockWidth / 2];
     EXPECT_NEAR(luma, expectedLuma, 6);
     const double seconds = pc::ToSeconds(run.endTime - run.firstFrame);
     EXPECT_NEAR(decoded.stereo.size() / 2 / 48'000.0, seconds, 2048 / 48'000.0);
@@ -266,9 +275,11 @@ TEST(Recorder, TextScreensAreFramesAndTheFinalScreenStaysAfterTheEnd) {
         test::FrameKeeper keeper;
         tm.machine.AddObserver(&keeper);
         std::string error;
-        auto recorder = Recorder::Create(
-            {.path = path, .scale = c.scale, .messages = nullptr, .finalScreenTime = kFinalScreen},
-            error);
+        auto recorder = Recorder::Create({.path = path,
+                                          .request = {.scale = c.scale},
+                                          .messages = nullptr,
+                                          .finalScreenTime = kFinalScreen},
+                                         error);
         ASSERT_TRUE(recorder) << error;
         tm.machine.AddObserver(recorder.get());
         const pc::ProgramEnd end = test::RunProgram([] {
@@ -314,10 +325,23 @@ TEST(Recorder, FileThatCannotBeWrittenIsRefusedBeforeTheRun) {
         const char* fault;
         std::filesystem::path path;
         const char* says;
+        outputs::RecordingRequest request = {};
     };
     const std::vector<Case> cases = {
+        {"an .mp4 scaled by a factor that gives no 4:3 square-pixel size",
+         dir.path() / "run.mp4",
+         "sized by --record-height",
+         {.scale = 2}},
+        {"an .mkv given a height that only an .mp4 takes",
+         dir.path() / "run.mkv",
+         "--record-height sizes an .mp4",
+         {.height = 1080}},
+        {"a .gif at a rate whose delays are not whole hundredths",
+         dir.path() / "run.gif",
+         "50 frames per second only",
+         {.framesPerSecond = 60}},
         {"an unknown extension taken for some format", dir.path() / "run.avi",
-         "unknown format '.avi' (use .mkv or .mp4)"},
+         "unknown format '.avi' (use .mkv, .mp4 or .gif)"},
         {"no extension taken for some format", dir.path() / "run", "no file extension"},
         {"a missing directory found only at the end", dir.path() / "missing" / "run.mkv",
          "No such file or directory"},
@@ -326,7 +350,8 @@ TEST(Recorder, FileThatCannotBeWrittenIsRefusedBeforeTheRun) {
     };
     for (const Case& c : cases) {
         std::string error;
-        const auto recorder = Recorder::Create({.path = c.path, .messages = nullptr}, error);
+        const auto recorder =
+            Recorder::Create({.path = c.path, .request = c.request, .messages = nullptr}, error);
         EXPECT_FALSE(recorder) << c.fault;
         EXPECT_NE(error.find(c.path.string()), std::string::npos) << c.fault << ": " << error;
         EXPECT_NE(error.find(c.says), std::string::npos) << c.fault << ": " << error;

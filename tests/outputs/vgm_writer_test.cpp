@@ -5,7 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/outputs.h"
@@ -29,7 +31,7 @@ constexpr pc::Nanos SampleStart(std::int64_t k) {
 
 TEST(VgmWriter, EveryWriteAtTheSampleItsTimeFallsOn) {
     struct Case {
-        std::string fault;
+        const char* fault;
         std::vector<std::pair<pc::Nanos, std::uint8_t>> writes;  // time, register (value = 7)
         pc::Nanos powerOff;
         std::vector<std::int64_t> samples;  // expected sample of each write
@@ -79,6 +81,64 @@ TEST(VgmWriter, EveryWriteAtTheSampleItsTimeFallsOn) {
         for (std::size_t i = 0; i < c.writes.size(); ++i)
             expected.push_back({c.samples[i], c.writes[i].second, 7});
         EXPECT_EQ(vgm.writes, expected) << c.fault;
+    }
+}
+
+TEST(VgmWriter, ClipStartsWithTheRegistersAsTheyStoodThenHoldsItsStretch) {
+    struct Case {
+        std::string fault;
+        pc::Nanos from;
+        std::optional<pc::Nanos> to;
+        pc::Nanos powerOff;
+        std::vector<VgmWrite> expected;
+        std::int64_t total;
+    };
+    // Register 0x40 is written twice before the clips, 0x20 once; 0x60 and 0x80 later.
+    const std::vector<std::tuple<pc::Nanos, std::uint8_t, std::uint8_t>> writes = {
+        {SampleStart(5), 0x40, 1},
+        {SampleStart(8), 0x20, 2},
+        {SampleStart(9), 0x40, 3},
+        {SampleStart(100), 0x60, 4},
+        {SampleStart(300), 0x80, 5}};
+    const std::vector<Case> cases = {
+        {"the registers before the clip lost or in the wrong order",
+         SampleStart(50),
+         SampleStart(200),
+         SampleStart(1000),
+         {{0, 0x20, 2}, {0, 0x40, 3}, {50, 0x60, 4}},
+         150},
+        {"a clip without an end cut short",
+         SampleStart(50),
+         {},
+         SampleStart(1000),
+         {{0, 0x20, 2}, {0, 0x40, 3}, {50, 0x60, 4}, {250, 0x80, 5}},
+         950},
+        {"a clip whose end the run never reaches runs past the run",
+         SampleStart(50),
+         SampleStart(5000),
+         SampleStart(1000),
+         {{0, 0x20, 2}, {0, 0x40, 3}, {50, 0x60, 4}, {250, 0x80, 5}},
+         950},
+        {"a write at the clip's first moment taken for one before it",
+         SampleStart(100),
+         SampleStart(200),
+         SampleStart(1000),
+         {{0, 0x20, 2}, {0, 0x40, 3}, {0, 0x60, 4}},
+         100},
+    };
+    for (const Case& c : cases) {
+        tovel::test::TempDirectory dir;
+        const auto path = dir.path() / "clip.vgm";
+        std::string error;
+        auto writer = VgmWriter::Create(path, error, c.from, c.to);
+        ASSERT_TRUE(writer) << error;
+        for (auto [time, reg, value] : writes) writer->OnChipWrite(time, reg, value);
+        writer->OnPowerOff(c.powerOff);
+        const Vgm vgm = ReadVgm(path);
+        ASSERT_EQ(vgm.error, "") << c.fault;
+        EXPECT_EQ(vgm.writes, c.expected) << c.fault;
+        EXPECT_EQ(vgm.totalSamples, c.total) << c.fault;
+        EXPECT_EQ(vgm.waited, c.total) << c.fault;
     }
 }
 

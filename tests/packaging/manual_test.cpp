@@ -54,6 +54,7 @@ TEST(Manual, ReadmeListsTheProgramsExitCodes) {
                                    pc::kExitCtrlBreak,
                                    pc::kExitUsage,
                                    pc::kExitNoDisplay,
+                                   pc::kExitOutOfMemory,
                                    pc::kExitCannotRecord,
                                    pc::kExitConsoleLost};
     EXPECT_EQ(documented, program);

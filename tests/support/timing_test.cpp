@@ -13,19 +13,34 @@ namespace {
 
 TEST(DelayMs, WaitsTheTickCountsOfTheTable) {
     struct Case {
+        const char* fault;
         std::uint16_t ms;
         std::int64_t ticks;
     };
-    // 27/28, 82/83 ... are the rounding edges; 2500 rounds a half up; 65535 must not overflow.
-    const std::vector<Case> cases = {{0, 1},    {27, 1},    {28, 2},    {82, 2},    {83, 3},
-                                     {137, 3},  {138, 4},   {192, 4},   {193, 5},   {199, 5},
-                                     {500, 10}, {2000, 37}, {2500, 47}, {4000, 74}, {65535, 1194}};
+    // 27/28, 82/83 ... are the rounding edges.
+    const std::vector<Case> cases = {
+        {"no delay returns without waiting for the tick", 0, 1},
+        {"the first edge rounds up too early", 27, 1},
+        {"the first edge rounds up too late", 28, 2},
+        {"the second edge rounds up too early", 82, 2},
+        {"the second edge rounds up too late", 83, 3},
+        {"the third edge rounds up too early", 137, 3},
+        {"the third edge rounds up too late", 138, 4},
+        {"the fourth edge rounds up too early", 192, 4},
+        {"the fourth edge rounds up too late", 193, 5},
+        {"a fifth of a second takes another count", 199, 5},
+        {"half a second takes another count", 500, 10},
+        {"two seconds take another count", 2000, 37},
+        {"a half is not rounded up", 2500, 47},
+        {"four seconds take another count", 4000, 74},
+        {"the longest delay overflows", 65535, 1194},
+    };
     for (const Case& c : cases) {
         test::TestMachine tm;
         tm.machine.AdvanceTo(pc::TickTime(3) + 1000);  // somewhere inside a tick
         const std::int64_t before = tm.machine.ticks();
         DelayMs(c.ms);
-        EXPECT_EQ(tm.machine.ticks() - before, c.ticks) << c.ms << " ms";
+        EXPECT_EQ(tm.machine.ticks() - before, c.ticks) << c.fault << " (" << c.ms << " ms)";
         EXPECT_EQ(tm.machine.now(), pc::TickTime(tm.machine.ticks())) << "ends on a tick";
     }
 }

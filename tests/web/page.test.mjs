@@ -13,8 +13,6 @@ import {root, startServer, launchBrowser, waitForState} from './browser.mjs';
 
 const nativeBuild = process.env.TOVEL_BUILD ?? path.join(root, 'build');
 const kModeGraphics = 0x13;
-const kChipRate = 49716;
-const kSoundBlockFrames = 4096;
 const kNanosPerSecond = 1e9;
 // Frames are taken up to this machine time (inside the scroller); then a key is held.
 // TOVEL_WEB_FULL_RUN=1 holds none and compares the whole run (105 s instead of 45).
@@ -119,7 +117,8 @@ test('the whole intro: frames, sound and text screens as the native program, a h
 
   // Sound: every whole block the worklet played before the key equals the native one, and
   // nearly all of them were played (a clock not paced by the stream leaves gaps).
-  const blocksBeforeHold = Math.floor(comparedUntil / kNanosPerSecond * kChipRate / kSoundBlockFrames);
+  const {chipRate, blockPairs} = await page.evaluate(() => tovel.sound);
+  const blocksBeforeHold = Math.floor(comparedUntil / kNanosPerSecond * chipRate / blockPairs);
   let played = 0;
   for (let block = 0; block < blocksBeforeHold; ++block) {
     const hash = end.soundBlocks[block];

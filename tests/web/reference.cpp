@@ -4,7 +4,7 @@
 //     picture at 320 x 200, a text screen at the scanned 640 x 400; FN names the final
 //     screen (the one the program left) as shown as frame N, whose number a page that
 //     held a key reaches earlier;
-//   - the chip's sound as one line per block of 4096 frames ("index hash", 32-bit FNV-1a
+//   - the chip's sound as one line per block of kSoundBlockPairs ("index hash", 32-bit FNV-1a
 //     of the block's interleaved samples), as the page's sound worklet reports them;
 //   - the text screens (what was written to the console) to stdout.
 //
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "harness/test_machine.h"
+#include "hosts/web/page.h"
 #include "intro/intro.h"
 #include "machine/display_image.h"
 #include "machine/frames.h"
@@ -24,8 +25,8 @@
 
 namespace {
 
-constexpr std::size_t kBlockFrames = 4096;
-constexpr int kChannels = 2;
+constexpr std::size_t kBlockFrames = hosts::page::kSoundBlockPairs;
+constexpr int kChannels = sound::kSamplesPerPair;
 constexpr int kRgbaBytes = 4;
 constexpr int kRgbChannels = 3;
 constexpr std::uint8_t kOpaque = 0xFF;

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -40,9 +41,20 @@ double WallSeconds() {
 // end: the benchmark of the window host reads it.
 class TimingReport {
   public:
+    static double Epoch() {
+        return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    }
+
     TimingReport() : enabled_(std::getenv("TOVEL_TIMING_REPORT") != nullptr) {}
 
     void Start() { startWall_ = WallSeconds(); }
+    // The window and sound ready, and the first picture on show, on the system's clock, so
+    // that a benchmark can tell how long after it started the program these took.
+    void Ready() { ready_ = Epoch(); }
+    void Shown() {
+        if (enabled_ && shown_ == 0) shown_ = Epoch();
+    }
     void Tick() {
         if (!enabled_) return;
         const double now = WallSeconds();
@@ -55,11 +67,12 @@ class TimingReport {
         const double period = ticks_ > 1 ? (lastTick_ - firstTick_) / (ticks_ - 1) : 0;
         std::fprintf(stderr,
                      "timing: machine %.3f s, wall %.3f s, %lld ticks, mean tick period "
-                     "%.6f ms (nominal %.6f ms, %+.4f %%), clock: %s\n",
+                     "%.6f ms (nominal %.6f ms, %+.4f %%), clock: %s, window ready at %.6f s, "
+                     "first picture at %.6f s\n",
                      pc::ToSeconds(machineTime), WallSeconds() - startWall_,
                      static_cast<long long>(ticks_), period * 1e3, nominal * 1e3,
                      ticks_ > 1 ? (period / nominal - 1) * 100 : 0.0,
-                     soundClock ? "sound stream" : "performance counter");
+                     soundClock ? "sound stream" : "performance counter", ready_, shown_);
     }
 
   private:
@@ -67,6 +80,8 @@ class TimingReport {
     double startWall_ = 0;
     double firstTick_ = 0;
     double lastTick_ = 0;
+    double ready_ = 0;  // seconds since 1970
+    double shown_ = 0;
     std::int64_t ticks_ = 0;
 };
 
@@ -78,7 +93,9 @@ class SdlHost : public pc::Host {
           exitAtEnd_(options.exitAtEnd),
           waiter_(window->sdlWindow()),
           window_(std::move(window)),
-          audio_(std::move(audio)) {}
+          audio_(std::move(audio)) {
+        report_.Ready();
+    }
 
     void PaceTo(pc::Machine& machine, pc::Nanos t) override {
         if (!started_) Start(machine);
@@ -105,7 +122,9 @@ class SdlHost : public pc::Host {
     void ConsoleClear() override { console_.Clear(); }
 
     void OnFrame(const pc::FrameView& frame) override {
-        if (window_) window_->Show(frame);
+        if (!window_) return;
+        window_->Show(frame);
+        report_.Shown();
     }
 
     void OnChipWrite(pc::Nanos time, std::uint8_t reg, std::uint8_t value) override {

@@ -1,11 +1,14 @@
 // The window, its renderer and the streaming texture a frame is drawn into.
 #include "hosts/sdl/sdl_window.h"
 
+#include <SDL_syswm.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <string_view>
+#include <system_error>
 
 #include "hosts/sdl/window_icon.h"
 #include "machine/display_image.h"
@@ -15,12 +18,15 @@ namespace hosts {
 namespace {
 
 // 320 x 200 (and 640 x 400) shown at 4:3: the window's unit is 320 x 240.
-constexpr int kAspectWidth = pc::kScreenWidth;
-constexpr int kAspectHeight = 240;
+constexpr int kAspectWidth = pc::kShownWidth;
+constexpr int kAspectHeight = pc::kShownHeight;
 // pHYs: 6 pixels per unit across, 5 down, so that viewers draw each pixel 1.2 times as tall.
-constexpr std::uint32_t kPixelsPerUnitAcross = 6;
-constexpr std::uint32_t kPixelsPerUnitDown = 5;
+constexpr std::uint32_t kPixelsPerUnitAcross = pc::kPixelAspectHeight;
+constexpr std::uint32_t kPixelsPerUnitDown = pc::kPixelAspectWidth;
 constexpr int kMostScreenshots = 10'000;
+// Where the kernel lists the GPUs' DRM devices; a render node is one for drawing alone.
+constexpr const char* kDrmDirectory = "/dev/dri";
+constexpr const char* kRenderNodePrefix = "renderD";
 
 // The largest 4:3 rectangle in the output, at a whole multiple of 320 x 240 when one fits.
 SDL_Rect PictureRect(int width, int height) {
@@ -40,30 +46,45 @@ SDL_Rect PictureRect(int width, int height) {
     return {(width - w) / 2, (height - h) / 2, w, h};
 }
 
-// True for OpenGL drivers that draw on the CPU (Mesa's llvmpipe, softpipe, swrast, as
-// under Xvfb or in a virtual machine): SDL's own software renderer costs far less there.
-bool RendersOnCpu(SDL_Renderer* renderer) {
-    SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
-    if (std::strncmp(info.name, "opengl", 6) != 0) return false;
-    using GetString = const unsigned char* (*)(unsigned int);
-    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    constexpr unsigned int kGlRenderer = 0x1F01;
-    const auto* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
-    if (!name) return false;
-    const std::string_view rendererName = name;
-    return rendererName.find("llvmpipe") != std::string_view::npos ||
-           rendererName.find("softpipe") != std::string_view::npos ||
-           rendererName.find("swrast") != std::string_view::npos;
+// Whether a GPU can draw for this window: a DRM render node that we may open and, on X11,
+// an X server that offers direct rendering (DRI3 or DRI2). Xvfb, a VNC server or a virtual
+// machine without a GPU offer neither, and OpenGL there would draw on the CPU (Mesa's
+// llvmpipe). Decided without loading OpenGL, which would cost 200 ms and 70 MB of Mesa
+// only to find that out.
+bool HasGpu(SDL_Window* window) {
+    bool renderNode = false;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(kDrmDirectory, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(kRenderNodePrefix) && ::access(entry.path().c_str(), R_OK | W_OK) == 0)
+            renderNode = true;
+    }
+    if (!renderNode) return false;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+        int opcode = 0, event = 0, error = 0;
+        Display* display = info.info.x11.display;
+        return XQueryExtension(display, "DRI3", &opcode, &event, &error) ||
+               XQueryExtension(display, "DRI2", &opcode, &event, &error);
+    }
+#else
+    (void)window;
+#endif
+    return true;
 }
 
+// The accelerated renderer where a GPU draws (it scales for free), else SDL's software
+// renderer straight into the window system's own image, with no OpenGL step in between.
+// A renderer named in SDL_RENDER_DRIVER is taken as asked.
 SDL_Renderer* CreateRenderer(SDL_Window* window) {
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
-    if (!renderer || !RendersOnCpu(renderer)) return renderer;
-    SDL_DestroyRenderer(renderer);
-    // Straight to the window system's own image, without an OpenGL step in between.
+    const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if ((named && *named) || HasGpu(window)) {
+        if (SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0)) return renderer;
+    }
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     return renderer ? renderer : SDL_CreateRenderer(window, -1, 0);
 }
 

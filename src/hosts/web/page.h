@@ -11,6 +11,10 @@
 
 namespace hosts::page {
 
+// The page's sound worklet reports a hash of every whole block of this many sample pairs it
+// played, which the page's tests compare with the native program's.
+inline constexpr int kSoundBlockPairs = 4096;
+
 // Machine time that the sound stream has reached since the intro started (the page's
 // clock: the audio context's, or the wall clock where there is no sound).
 pc::Nanos HeardTime();

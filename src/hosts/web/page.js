@@ -5,7 +5,7 @@
 // heard reaches its machine time. window.tovel is the state that tests read.
 'use strict';
 (() => {
-  const kChipRate = 49716;  // the sound chip's own rate, as the native program renders it
+  const kChipRate = @TOVEL_CHIP_RATE@;  // the sound chip's own rate (sound/chip_renderer.h)
   const kColumns = 80;
   const kRows = 25;
   const kModeText = 0x03;
@@ -34,31 +34,11 @@
     'ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌' +
     '█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00a0';
 
-  // KeyboardEvent.code to the PC's scan codes (set 1); extended keys leave their last byte.
-  const kScanCodes = {
-    Escape: 0x01, Digit1: 0x02, Digit2: 0x03, Digit3: 0x04, Digit4: 0x05, Digit5: 0x06,
-    Digit6: 0x07, Digit7: 0x08, Digit8: 0x09, Digit9: 0x0a, Digit0: 0x0b, Minus: 0x0c,
-    Equal: 0x0d, Backspace: 0x0e, Tab: 0x0f, KeyQ: 0x10, KeyW: 0x11, KeyE: 0x12, KeyR: 0x13,
-    KeyT: 0x14, KeyY: 0x15, KeyU: 0x16, KeyI: 0x17, KeyO: 0x18, KeyP: 0x19,
-    BracketLeft: 0x1a, BracketRight: 0x1b, Enter: 0x1c, KeyA: 0x1e, KeyS: 0x1f, KeyD: 0x20,
-    KeyF: 0x21, KeyG: 0x22, KeyH: 0x23, KeyJ: 0x24, KeyK: 0x25, KeyL: 0x26, Semicolon: 0x27,
-    Quote: 0x28, Backquote: 0x29, Backslash: 0x2b, KeyZ: 0x2c, KeyX: 0x2d, KeyC: 0x2e,
-    KeyV: 0x2f, KeyB: 0x30, KeyN: 0x31, KeyM: 0x32, Comma: 0x33, Period: 0x34, Slash: 0x35,
-    NumpadMultiply: 0x37, Space: 0x39, F1: 0x3b, F2: 0x3c, F3: 0x3d, F4: 0x3e, F5: 0x3f,
-    F6: 0x40, F7: 0x41, F8: 0x42, F9: 0x43, F10: 0x44, Numpad7: 0x47, Numpad8: 0x48,
-    Numpad9: 0x49, NumpadSubtract: 0x4a, Numpad4: 0x4b, Numpad5: 0x4c, Numpad6: 0x4d,
-    NumpadAdd: 0x4e, Numpad1: 0x4f, Numpad2: 0x50, Numpad3: 0x51, Numpad0: 0x52,
-    NumpadDecimal: 0x53, IntlBackslash: 0x56, F11: 0x57, F12: 0x58, NumpadEnter: 0x1c,
-    NumpadDivide: 0x35, PrintScreen: 0x37, Pause: 0x46, Home: 0x47, ArrowUp: 0x48,
-    PageUp: 0x49, ArrowLeft: 0x4b, ArrowRight: 0x4d, End: 0x4f, ArrowDown: 0x50,
-    PageDown: 0x51, Insert: 0x52, Delete: 0x53, ContextMenu: 0x5d,
-  };
+  // KeyboardEvent.code to the PC's scan codes (set 1), from machine/keyboard_layout.h;
+  // extended keys leave their last byte.
+  const kScanCodes = {@TOVEL_SCAN_CODES@};
   // Keys the BIOS only notes in its shift state: no keystroke.
-  const kShiftScanCodes = {
-    ControlLeft: 0x1d, ControlRight: 0x1d, ShiftLeft: 0x2a, ShiftRight: 0x36, AltLeft: 0x38,
-    AltRight: 0x38, CapsLock: 0x3a, NumLock: 0x45, ScrollLock: 0x46, MetaLeft: 0x5b,
-    MetaRight: 0x5c,
-  };
+  const kShiftScanCodes = {@TOVEL_SHIFT_SCAN_CODES@};
   const kSpokenLines = 25;  // the live region keeps a screen's worth
   const kNamedCharacters = {Enter: 0x0d, NumpadEnter: 0x0d, Backspace: 0x08, Tab: 0x09, Escape: 0x1b};
 
@@ -142,7 +122,7 @@
     frameTime: 0,      // its machine time in nanoseconds
     exitCode: null,
     sound: null,       // the worklet's latest report
-    soundBlocks: {},   // block index: hash of each whole block of 4096 sample pairs played
+    soundBlocks: {},   // block index: hash of each whole block of sample pairs played
     soundError: null,
     readyMs: null,     // page time when the prompt appeared
     firstTextMs: null, // page time when the intro's first text was shown
@@ -460,8 +440,10 @@
   // As in the window: the largest whole multiple of 320 x 240 device pixels that fits, so
   // that every column of the picture is as wide as the next; where none fits, the largest
   // 4:3 area. Again whenever the page's size or its device pixels change.
-  const kUnitWidth = 320;
-  const kUnitHeight = 240;
+  const kPixelAspectWidth = @TOVEL_PIXEL_ASPECT_WIDTH@;  // machine/frames.h
+  const kPixelAspectHeight = @TOVEL_PIXEL_ASPECT_HEIGHT@;
+  const kUnitWidth = @TOVEL_SCREEN_WIDTH@;
+  const kUnitHeight = @TOVEL_SCREEN_HEIGHT@ * kPixelAspectHeight / kPixelAspectWidth;
   const kControlsMarginPx = 6;  // page.css: #controls' distance from the corner
   const kControlsShownMs = 2000;
 
@@ -531,8 +513,8 @@
     const view = new DataView(chunk.buffer);
     view.setUint32(0, 9);
     chunk.set([0x70, 0x48, 0x59, 0x73], 4);  // "pHYs"
-    view.setUint32(8, 6);
-    view.setUint32(12, 5);
+    view.setUint32(8, kPixelAspectHeight);
+    view.setUint32(12, kPixelAspectWidth);
     view.setUint32(17, crc32(chunk.subarray(4, 17)));
     return new Blob([png.subarray(0, kAfterHeader), chunk, png.subarray(kAfterHeader)],
                     {type: 'image/png'});
@@ -577,6 +559,7 @@
   window.tovel = {
     state,
     text: () => text.lines(),
+    sound: {chipRate: kChipRate, blockPairs: @TOVEL_SOUND_BLOCK_PAIRS@},
   };
 
   againButton.addEventListener('click', playAgain);

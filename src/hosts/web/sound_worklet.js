@@ -1,10 +1,11 @@
 // The page's sound: the chip's samples, rendered by the machine ahead of time, played at
 // the audio context frame that their machine time falls on. The context runs at the
 // chip's own rate, so the machine's sample pair p is context frame p + base.
-const kReportPairs = 12429;  // about a quarter of a second at 49,716 Hz
+const kReportPairs = Math.round(@TOVEL_CHIP_RATE@ / 4);  // a quarter of a second
 // Every whole block of this many sample pairs played is reported with a 32-bit FNV-1a
-// hash of its samples, so that a test can compare them with the native program's.
-const kBlockPairs = 4096;
+// hash of its samples, so that a test can compare them with the native program's
+// (hosts/web/page.h).
+const kBlockPairs = @TOVEL_SOUND_BLOCK_PAIRS@;
 const kFnvBasis = 2166136261;
 const kFnvPrime = 16777619;
 

@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# Every speed figure of the program, each against the chip emulator alone measured side by
+# side in the same run of this script (build/bench/chip_alone: the emulator fed the run's
+# own register writes in 512-pair chunks, paced like an audio callback or flat out):
+#
+#   - the window at the default --scale 4 under Xvfb (sound to SDL's disk driver), whole
+#     run: its process CPU against the paced chip running beside it, without and with the
+#     X server's CPU; its peak memory; how long after exec the window is ready and shows
+#     its first picture;
+#   - a headless run: wall time, and against the chip alone flat out;
+#   - recordings (.mkv, .mp4) of the headless run: wall time against the chip alone flat
+#     out, the two run one after the other, RUNS times;
+#   - the page (bench/web_run.mjs), where build-web/site is built.
+#
+#   bench/speed.sh [BUILD_DIR]      (default: build; RUNS=3, SKIP="window page" to skip parts)
+#
+# About 2 minutes per window run and a few seconds per recording; ratios, not times, are
+# what compares across machines.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+tovel=$build/tovel
+chip=$build/bench/chip_alone
+data=$build/data
+runs=${RUNS:-3}
+skip=" ${SKIP:-} "
+for need in "$tovel" "$chip" "$data/kzo-mupt.001" /usr/bin/Xvfb /usr/bin/time; do
+  [ -e "$need" ] || { echo "speed: missing $need (build everything first)" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Seconds of CPU a process has used so far (its threads and waited-for children).
+cpu_of() { awk -v hz="$(getconf CLK_TCK)" '{ print ($14 + $15) / hz }' "/proc/$1/stat"; }
+now() { date +%s.%N; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+# "min-max" of the numbers of a list, each with the given format; "?" with none.
+range() {
+  tr ' ' '\n' | grep -E '^[0-9.]+$' | sort -g |
+    awk -v f="$1" 'NR == 1 { lo = $1 } { hi = $1 } END { if (NR) printf f "-" f, lo, hi; else printf "?" }'
+}
+# Milliseconds from start to the time the timing report gives after label; "?" without one.
+since_start() {
+  sed -nE "s/.*$2 ([0-9.]+) s.*/\1/p" | awk -v s="$1" '$1 > 0 { printf "%.0f", ($1 - s) * 1000; found = 1 }
+    END { if (!found) printf "?" }'
+}
+median() { tr ' ' '\n' | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+# The run's register writes, the chip's input in every comparison.
+"$tovel" --headless --data "$data" --record-opl "$work/run.vgm" >/dev/null
+
+if [[ $skip != *" window "* ]]; then
+  Xvfb -displayfd 5 -screen 0 1600x1200x24 -nolisten tcp 5>"$work/display" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+  export DISPLAY=:$(head -1 "$work/display")
+  echo "the window: $runs whole runs at --scale 4 under Xvfb, the paced chip beside each..." >&2
+  ratios=() xratios=() rss=() ready=() shown=()
+  for run in $(seq "$runs"); do
+    x_before=$(cpu_of "$xvfb_pid")
+    "$chip" --paced "$work/run.vgm" >"$work/chip.paced" &
+    chip_pid=$!
+    start=$(now)
+    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null TOVEL_TIMING_REPORT=1 \
+      /usr/bin/time -f '%U %S %M' -o "$work/window.time" \
+      "$tovel" --data "$data" >/dev/null 2>"$work/window.err"
+    wait "$chip_pid"
+    x_cpu=$(awk -v a="$(cpu_of "$xvfb_pid")" -v b="$x_before" 'BEGIN { print a - b }')
+    read -r user sys kb <"$work/window.time"
+    read -r chip_cpu _ <"$work/chip.paced"
+    cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }')
+    ratios+=("$(ratio "$cpu" "$chip_cpu")")
+    xratios+=("$(ratio "$(awk -v c="$cpu" -v x="$x_cpu" 'BEGIN { print c + x }')" "$chip_cpu")")
+    rss+=("$(awk -v k="$kb" 'BEGIN { printf "%.0f", k / 1024 }')")
+    report=$(grep '^timing:' "$work/window.err" || true)
+    ready+=("$(since_start "$start" 'window ready at' <<<"$report")")
+    shown+=("$(since_start "$start" 'first picture at' <<<"$report")")
+  done
+  echo "window at --scale 4, process CPU / paced chip: $(range %.2f <<<"${ratios[*]}")x" \
+    "(goal at most 1.2x); with the X server: $(range %.2f <<<"${xratios[*]}")x (goal at most 1.3x)"
+  echo "window memory, peak RSS: $(range %.0f <<<"${rss[*]}") MB (goal at most 45 MB without a GPU)"
+  echo "window ready after exec: $(range %.0f <<<"${ready[*]}") ms;" \
+    "first picture after exec: $(range %.0f <<<"${shown[*]}") ms (goal at most 120 ms)"
+fi
+
+# A run of the program and the chip alone flat out, one after the other, RUNS times:
+# "wall-range ratio-range" of the program against the chip.
+against_flat_chip() {
+  local walls=() ratios=()
+  for _ in $(seq "$runs"); do
+    read -r _ chip_wall < <("$chip" --flat "$work/run.vgm")
+    local start end
+    start=$(now)
+    "$tovel" --headless --data "$data" "$@" >/dev/null 2>&1
+    end=$(now)
+    local wall
+    wall=$(awk -v a="$end" -v b="$start" 'BEGIN { print a - b }')
+    walls+=("$wall")
+    ratios+=("$(ratio "$wall" "$chip_wall")")
+  done
+  echo "$(range %.3f <<<"${walls[*]}") $(range %.2f <<<"${ratios[*]}")"
+}
+
+# The headless run is short: ten of them, the median.
+headless=()
+for _ in $(seq 10); do
+  start=$(now)
+  "$tovel" --headless --data "$data" >/dev/null
+  end=$(now)
+  headless+=("$(awk -v a="$end" -v b="$start" 'BEGIN { printf "%.1f", (a - b) * 1000 }')")
+done
+read -r _ chip_wall < <("$chip" --flat "$work/run.vgm")
+headless_ms=$(median <<<"${headless[*]}")
+echo "headless intro, wall: median $headless_ms ms, range $(range %.1f <<<"${headless[*]}") ms" \
+  "(goal at most 25 ms); $(ratio "$headless_ms" "$(awk -v c="$chip_wall" 'BEGIN { print c * 1000 }')")x the chip alone flat out"
+
+for format in mkv mp4; do
+  read -r walls ratios < <(against_flat_chip --record "$work/run.$format")
+  case $format in
+    mkv) goal="at most 1.2x" ;;
+    mp4) goal="at most 4x" ;;
+  esac
+  echo ".$format recording, wall / chip alone flat out: ${ratios}x (goal $goal); wall $walls s"
+done
+
+if [[ $skip != *" page "* ]]; then
+  if [ -d "$root/build-web/site" ] && command -v node >/dev/null; then
+    echo "the page (bench/web_run.mjs)..." >&2
+    TOVEL_BUILD=$build node "$root/bench/web_run.mjs" | grep -i 'cpu' || true
+  else
+    echo "the page: not measured (build it first: scripts/web --build-only)"
+  fi
+fi
