@@ -1,3 +1,4 @@
+// The frame moments: VGA frames at the VGA's rate, else even steps from the start.
 #include "outputs/frame_sampler.h"
 
 namespace outputs {

@@ -1,3 +1,4 @@
+// The LZW encoder: strings coded by a table of (code, symbol) successors, cleared when full.
 #include "outputs/gif_lzw.h"
 
 namespace outputs {

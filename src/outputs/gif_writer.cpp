@@ -1,3 +1,4 @@
+// The GIF's blocks: header, loop, and per frame its changed rectangle and colours.
 #include "outputs/gif_writer.h"
 
 #include <algorithm>

@@ -41,8 +41,9 @@ struct ContainerFormat {
     bool fastStart;          // the index at the front, for playing while downloading
 };
 
-// FFmpeg's fast AAC coder: some 3.5 times quicker than its default (twoloop) on the
-// intro's sound, within about 1 dB of its signal-to-noise ratio at this rate (README).
+// FFmpeg's fast AAC coder: about three times quicker than its default (twoloop) on the
+// intro's sound, within about 1 dB of its signal-to-noise ratio at this rate
+// (bench/aac_coders.sh).
 constexpr const char* kAacCoder = "fast";
 
 // The VGA pixel is 1.2 times as tall as it is wide: 320 x 200 shows as 4:3.

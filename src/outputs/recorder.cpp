@@ -9,6 +9,7 @@
 #include "outputs/gif_writer.h"
 #include "outputs/media_writer.h"
 #include "outputs/sharp_scale.h"
+#include "outputs/writer_thread.h"
 
 namespace outputs {
 namespace {
@@ -36,7 +37,9 @@ std::unique_ptr<Recorder> Recorder::Create(const RecorderSettings& settings, std
     if (!LayOutRecording(settings.path, settings.request, layout, error)) return nullptr;
     auto writer = OpenWriter(settings.path, layout, error);
     if (!writer) return nullptr;
-    return std::unique_ptr<Recorder>(new Recorder(settings, layout, std::move(writer)));
+    // The encoders work beside the machine, which hands them its frames and goes on.
+    return std::unique_ptr<Recorder>(
+        new Recorder(settings, layout, std::make_unique<WriterThread>(std::move(writer))));
 }
 
 Recorder::Recorder(const RecorderSettings& settings, const RecordingLayout& layout,

@@ -1,3 +1,4 @@
+// Tells a recording's kind by its extension and lays out its size and rate.
 #include "outputs/recording_format.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The scaler as weights per axis: how much of each whole-multiple source block every output pixel
+// covers.
 #include "outputs/sharp_scale.h"
 
 #include <algorithm>

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -124,7 +125,38 @@ class ChildProcess {
         if (running()) ::kill(pid_, signal);
     }
 
+    // Signals the child and waits until the signal has been taken (it is no longer pending),
+    // so that one sent after it is not merged into it however loaded the machine is. The
+    // child must not be blocking the signal.
+    void SignalAndWaitTaken(int signal) {
+        Signal(signal);
+        while (running() && Pending(signal)) {
+            Wait(std::chrono::milliseconds(0));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
   private:
+    // True while signal waits for the child, process-wide or on one of its threads.
+    bool Pending(int signal) const {
+        const std::string base = "/proc/" + std::to_string(pid_);
+        const auto pendingIn = [signal](const std::filesystem::path& status) {
+            std::ifstream in(status);
+            std::string line;
+            while (std::getline(in, line)) {
+                if (!line.starts_with("ShdPnd:") && !line.starts_with("SigPnd:")) continue;
+                const unsigned long long mask =
+                    std::stoull(line.substr(line.find(':') + 1), nullptr, 16);
+                if (mask & (1ULL << (signal - 1))) return true;
+            }
+            return false;
+        };
+        std::error_code ec;
+        for (const auto& task : std::filesystem::directory_iterator(base + "/task", ec))
+            if (pendingIn(task.path() / "status")) return true;
+        return pendingIn(base + "/status");
+    }
+
     pid_t pid_ = -1;
     std::optional<int> status_;
 };
@@ -136,9 +168,11 @@ class VirtualDisplay {
         int fds[2];
         if (::pipe(fds) != 0) return;
         ChildProcess::Setup setup;
+        // -noreset: by default the server resets whenever its last client goes (each
+        // xdotool, each run), and a run that connects meanwhile finds no display.
         setup.args = {"Xvfb",      "-displayfd", std::to_string(fds[1]),
                       "-screen",   "0",          "1600x1200x24",
-                      "-nolisten", "tcp"};
+                      "-nolisten", "tcp",        "-noreset"};
         server_.emplace(setup);
         ::close(fds[1]);
         pollfd ready{fds[0], POLLIN, 0};

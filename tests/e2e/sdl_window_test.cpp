@@ -31,8 +31,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr auto kBetweenSignals = 100ms;
-
 bool HaveProgram(const std::string& name) {
     return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
 }
@@ -197,12 +195,20 @@ class SdlWindowTest : public ::testing::Test {
         return true;
     }
 
-    // Waits until the window of tovel shows on display; false when it never did.
-    bool WaitForWindow(const std::string& display, ChildProcess& tovel) {
+    // Waits until the window of tovel shows on display; false when it never did, with what
+    // became of the child in why.
+    bool WaitForWindow(const std::string& display, ChildProcess& tovel, std::string& why) {
         const auto deadline = std::chrono::steady_clock::now() + 20s;
         while (!XdoTool(display, "search --onlyvisible --name '^tovel$'")) {
-            if (tovel.Wait(0ms).has_value() || std::chrono::steady_clock::now() >= deadline)
+            if (const std::optional<int> status = tovel.Wait(0ms)) {
+                why = *status < 0 ? "tovel was killed by signal " + std::to_string(-*status)
+                                  : "tovel exited with " + std::to_string(*status);
                 return false;
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                why = "tovel still runs, its window not shown after 20 s";
+                return false;
+            }
             std::this_thread::sleep_for(10ms);
         }
         return true;
@@ -231,7 +237,9 @@ TEST_F(SdlWindowTest, ScreenshotsMatchTheHeadlessFramesAndCtrlCEndsTheRun) {
     ChildProcess tovel(setup);
 
     // The window shows at the start: from then on wall time follows machine time.
-    ASSERT_TRUE(WaitForWindow(display.name(), tovel)) << ReadFile(work_ / "stderr.txt");
+    std::string why;
+    ASSERT_TRUE(WaitForWindow(display.name(), tovel, why))
+        << why << "; its errors: " << ReadFile(work_ / "stderr.txt");
     const auto shown = std::chrono::steady_clock::now();
     const std::string window = "$(xdotool search --onlyvisible --name '^tovel$' | head -1)";
     for (const Hold& hold : reference.holds) {
@@ -285,7 +293,9 @@ TEST_F(SdlWindowTest, ShowsTheLoadingScreenAtOnceAndKeepsTheLastScreenUntilAKey)
     setup.errors = work_ / "stderr.txt";
     const auto started = std::chrono::steady_clock::now();
     ChildProcess tovel(setup);
-    ASSERT_TRUE(WaitForWindow(display.name(), tovel)) << ReadFile(work_ / "stderr.txt");
+    std::string why;
+    ASSERT_TRUE(WaitForWindow(display.name(), tovel, why))
+        << why << "; its errors: " << ReadFile(work_ / "stderr.txt");
     const auto windowAfter = std::chrono::steady_clock::now() - started;
     const std::string window = "$(xdotool search --onlyvisible --name '^tovel$' | head -1)";
     std::this_thread::sleep_for(200ms);  // the first frame comes 13 ms after the start
@@ -345,12 +355,13 @@ TEST_F(SdlWindowTest, SignalsEndTheRunAtOnceWithACompleteRecording) {
         setup.directory = work_;
         setup.errors = work_ / "stderr.txt";
         ChildProcess tovel(setup);
-        ASSERT_TRUE(WaitForWindow(display.name(), tovel)) << ReadFile(work_ / "stderr.txt");
+        std::string why;
+        ASSERT_TRUE(WaitForWindow(display.name(), tovel, why))
+            << why << "; its errors: " << ReadFile(work_ / "stderr.txt");
         std::this_thread::sleep_for(500ms);  // a few pictures recorded
         const auto sent = std::chrono::steady_clock::now();
         for (const int signal : c.signals) {
-            tovel.Signal(signal);
-            std::this_thread::sleep_for(kBetweenSignals);  // two pending ones would be one
+            tovel.SignalAndWaitTaken(signal);
         }
         const std::optional<int> code = tovel.Wait(30s);
         ASSERT_TRUE(code.has_value()) << "the signal did not end the run";

@@ -10,7 +10,7 @@ namespace tovel::test {
 namespace {
 
 // 64-bit FNV-1a over 8-byte words: fast and stable across runs and machines.
-std::uint64_t HashBytes(std::uint64_t hash, const std::uint8_t* data, std::size_t size) {
+std::uint64_t ContinueHash(std::uint64_t hash, const std::uint8_t* data, std::size_t size) {
     constexpr std::uint64_t kPrime = 0x100000001b3ULL;
     std::size_t i = 0;
     for (; i + 8 <= size; i += 8) {
@@ -30,10 +30,15 @@ std::uint64_t HashFrame(const pc::FrameView& frame) {
     if (frame.textMode()) {
         std::vector<std::uint8_t> scanned(pc::kDisplayRgbBytes);
         pc::RenderDisplay(frame, scanned);
-        return HashBytes(kHashSeed, scanned.data(), scanned.size());
+        return ContinueHash(kHashSeed, scanned.data(), scanned.size());
     }
-    std::uint64_t hash = HashBytes(kHashSeed, frame.pixels.data(), frame.pixels.size());
-    return HashBytes(hash, frame.dac->data(), frame.dac->size());
+    std::uint64_t hash = ContinueHash(kHashSeed, frame.pixels.data(), frame.pixels.size());
+    return ContinueHash(hash, frame.dac->data(), frame.dac->size());
+}
+
+std::uint64_t HashBytes(std::string_view bytes) {
+    return ContinueHash(kHashSeed, reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                        bytes.size());
 }
 
 void FrameLog::OnVideoMode(pc::Nanos time, std::uint8_t mode) {

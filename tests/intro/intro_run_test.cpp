@@ -1,26 +1,32 @@
 // Whole runs of the intro on the headless machine with the project's own data files.
-// The frames of a run are compared with the hashes kept in golden/intro_frames.txt, so
-// that any change in what the intro shows is seen and made on purpose. To accept a
-// change: TOVEL_UPDATE_GOLDEN=1 build/tests/intro_tests --gtest_filter='IntroRun.*Golden*'
+// The frames of a run are compared with the hashes kept in golden/intro_frames.txt, and
+// its VGM file (every chip write and its time) with the hash in golden/intro_vgm.txt, so
+// that any change in what the intro shows or plays is seen and made on purpose. To accept
+// a change: TOVEL_UPDATE_GOLDEN=1 build/tests/intro_tests --gtest_filter='IntroRun.*Golden*'
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "harness/pcx_fixture.h"
 #include "harness/test_machine.h"
 #include "intro/intro.h"
+#include "outputs/vgm_writer.h"
 
 namespace tovel {
 namespace {
 
-const std::filesystem::path kGolden =
-    std::filesystem::path(TOVEL_SOURCE_DIR) / "tests/intro/golden/intro_frames.txt";
+const std::filesystem::path kGoldenDirectory =
+    std::filesystem::path(TOVEL_SOURCE_DIR) / "tests/intro/golden";
+const std::filesystem::path kGolden = kGoldenDirectory / "intro_frames.txt";
+const std::filesystem::path kGoldenVgm = kGoldenDirectory / "intro_vgm.txt";
 
 struct IntroRecord {
     pc::ProgramEnd end;
+    std::string vgm;  // the bytes of the run's --record-opl file
     std::vector<test::FrameLog::FrameRecord> frames;
     std::vector<std::pair<pc::Nanos, std::uint8_t>> modes;
     pc::Nanos endTime = 0;
@@ -30,8 +36,16 @@ struct IntroRecord {
 IntroRecord RunWholeIntro(const std::filesystem::path& data,
                           pc::DiskTiming disk = pc::kPeriodHardDisk) {
     test::TestMachine tm(pc::MachineConfig{.dataDirectory = data, .disk = disk});
+    test::TempDirectory written;
+    const std::filesystem::path vgmPath = written.path() / "run.vgm";
+    std::string error;
+    const auto vgm = outputs::VgmWriter::Create(vgmPath, error);
+    if (vgm) tm.machine.AddObserver(vgm.get());
     IntroRecord run;
     run.end = test::RunProgram(RunIntro);
+    if (!vgm) run.end = {-1, error};
+    std::ifstream vgmFile(vgmPath, std::ios::binary);
+    run.vgm.assign(std::istreambuf_iterator<char>(vgmFile), {});
     run.frames = tm.log.frames();
     run.modes = tm.log.modeChanges();
     run.endTime = tm.machine.now();
@@ -94,15 +108,29 @@ TEST(IntroRun, WithoutTheMusicFileTheFramesAreTheSame) {
         ASSERT_EQ(withMusic.frames[i].hash, without.frames[i].hash) << "frame " << i;
 }
 
-TEST(IntroRun, FramesMatchTheGoldenHashes) {
+// The VGM file as its length and its hash.
+std::string DescribeVgm(const std::string& vgm) {
+    std::ostringstream out;
+    out << "# vgm bytes " << vgm.size() << "\n" << std::hex << test::HashBytes(vgm) << "\n";
+    return out.str();
+}
+
+TEST(IntroRun, FramesAndSoundMatchTheGoldenHashes) {
     const IntroRecord run = RunWholeIntro(test::DataDirectory());
     ASSERT_EQ(run.end.code, 0) << run.end.message;
     const std::string actual = Describe(run.frames);
+    const std::string actualVgm = DescribeVgm(run.vgm);
     if (std::getenv("TOVEL_UPDATE_GOLDEN")) {
-        std::filesystem::create_directories(kGolden.parent_path());
+        std::filesystem::create_directories(kGoldenDirectory);
         std::ofstream(kGolden) << actual;
-        GTEST_SKIP() << "golden frames written to " << kGolden;
+        std::ofstream(kGoldenVgm) << actualVgm;
+        GTEST_SKIP() << "golden frames and VGM written to " << kGoldenDirectory;
     }
+    std::ifstream inVgm(kGoldenVgm);
+    ASSERT_TRUE(inVgm) << "no golden VGM hash at " << kGoldenVgm;
+    std::stringstream expectedVgm;
+    expectedVgm << inVgm.rdbuf();
+    EXPECT_EQ(actualVgm, expectedVgm.str()) << "the intro plays other chip writes or times";
     std::ifstream in(kGolden);
     ASSERT_TRUE(in) << "no golden frames at " << kGolden;
     std::stringstream expected;

@@ -1,6 +1,7 @@
 // DOS file services: read-only opens by name in the data directory, with DOS error codes.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "harness/test_machine.h"
 
@@ -108,6 +110,25 @@ TEST_F(DosFilesTest, SixteenthOpenFileIsTooMany) {
     DosFiles files(dir_);
     for (int i = 0; i < DosFiles::kMaxOpenFiles; ++i) ASSERT_TRUE(files.Open("ten.bin").ok());
     EXPECT_EQ(files.Open("ten.bin").error, kDosTooManyOpenFiles);
+}
+
+// The host's own descriptors running out (EMFILE) is the PC's "too many open files".
+TEST_F(DosFilesTest, HostOutOfDescriptorsIsTooManyOpenFiles) {
+    constexpr rlim_t kFewDescriptors = 64;
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    rlimit few = before;
+    few.rlim_cur = std::min(before.rlim_cur, kFewDescriptors);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &few), 0);
+    std::vector<int> taken;
+    for (int fd; (fd = ::dup(STDERR_FILENO)) >= 0;) taken.push_back(fd);
+    const int why = errno;
+    DosFiles files(dir_);
+    const std::uint16_t error = files.Open("ten.bin").error;
+    for (const int fd : taken) ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &before);
+    ASSERT_EQ(why, EMFILE);
+    EXPECT_EQ(error, kDosTooManyOpenFiles) << "EMFILE mapped to another DOS code";
 }
 
 TEST_F(DosFilesTest, CheckedStepEndsTheProgramWithTheCodeAndTheFileName) {

@@ -23,6 +23,16 @@ TEST(Heap, GivenBackBlocksCoalesceIntoTheLargestFreeBlock) {
     EXPECT_EQ(heap.TakenBlocks(), 0u);
 }
 
+TEST(Heap, AFreeBlockOfExactlyTheSizeAskedForIsTaken) {
+    Heap heap(10'000);
+    std::uint8_t* first = heap.Take(3000);
+    ASSERT_NE(heap.Take(3000), nullptr);
+    ASSERT_TRUE(heap.GiveBack(first, 3000));
+    EXPECT_EQ(heap.Take(3000), first) << "first fit passes over a hole of the very size";
+    Heap whole(4096);
+    EXPECT_NE(whole.Take(4096), nullptr) << "a heap of the size asked for is full";
+}
+
 TEST(Heap, EveryRequestGetsABlockOfItsOwn) {
     struct Case {
         const char* fault;

@@ -79,6 +79,18 @@ TEST(Machine, HeldKeyRepeatsAfterTheTypematicDelay) {
     EXPECT_EQ(tm.machine.keyboard().ReadDataPort(), kScanSpace | kScanReleaseBit);
 }
 
+// --hold-key T:T: one keystroke, the key let go at once and never repeated.
+TEST(Machine, HoldOfNoLengthIsOneKeystrokeAndEndsReleased) {
+    tovel::test::TestMachine tm;
+    hosts::ScheduleKeyHold(tm.machine, {FromSeconds(1), FromSeconds(1)});
+    tm.machine.AdvanceTo(FromSeconds(1));
+    EXPECT_EQ(tm.machine.keyboard().ReadDataPort(), kScanSpace | kScanReleaseBit)
+        << "the release before the press: the key stays down";
+    tm.machine.AdvanceTo(FromSeconds(3));
+    EXPECT_EQ(tm.machine.keyboard().Waiting(), 1u) << "one keystroke, no repeats";
+    EXPECT_EQ(tm.machine.scheduledEvents(), 0u);
+}
+
 TEST(Machine, DayLongHoldKeepsOnlyItsNextRepeatPending) {
     tovel::test::TestMachine tm;
     constexpr double kDaySeconds = 24 * 60 * 60;

@@ -459,6 +459,16 @@ TEST(HscPlayer, APatternCutShortByTheEndOfTheModulePlaysOnlyTheRowsItHolds) {
     EXPECT_EQ(rig.NotesStruck(0), (std::vector<std::pair<int, int>>{{67, 13}}));
 }
 
+TEST(HscPlayer, TheLastRowOfAModuleThatEndsOnAPatternBoundaryIsPlayed) {
+    ModuleBuilder module(2);  // the file ends with pattern 1's row 63
+    module.Orders({0, 1, 0xFF}).Cell(0, 0, 1, 0, kSpeed1);
+    module.Cell(1, 63, 0, 13, 0);
+    Rig rig(module.bytes);
+    rig.Ticks(130);
+    EXPECT_EQ(rig.NotesStruck(0), (std::vector<std::pair<int, int>>{{128, 13}}))
+        << "the module's last row skipped";
+}
+
 // --- fade ----------------------------------------------------------------------------
 
 TEST(HscPlayer, TheFadeScalesLevelsAndSwapsKeyScale) {

@@ -35,7 +35,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr auto kBetweenSignals = 100ms;
 using Output = ChildProcess::Setup::Output;
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -612,8 +611,7 @@ TEST(OutputFiles, EverySignalEndsWithCompleteFilesAndNoTemporary) {
         }
         ASSERT_TRUE(reached) << "the run ended before the moment";
         for (const int signal : c.signals) {
-            tovel.Signal(signal);
-            std::this_thread::sleep_for(kBetweenSignals);  // two pending ones would be one
+            tovel.SignalAndWaitTaken(signal);
         }
         const std::optional<int> code = tovel.Wait(kRunLimit);
         ASSERT_TRUE(code.has_value()) << "the signal did not end the run";

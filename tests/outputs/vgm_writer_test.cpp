@@ -86,7 +86,7 @@ TEST(VgmWriter, EveryWriteAtTheSampleItsTimeFallsOn) {
 
 TEST(VgmWriter, ClipStartsWithTheRegistersAsTheyStoodThenHoldsItsStretch) {
     struct Case {
-        std::string fault;
+        const char* fault;
         pc::Nanos from;
         std::optional<pc::Nanos> to;
         pc::Nanos powerOff;

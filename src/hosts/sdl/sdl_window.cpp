@@ -10,6 +10,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "hosts/sdl/surface_painter.h"
 #include "hosts/sdl/window_icon.h"
 #include "machine/display_image.h"
 #include "png/png_writer.h"
@@ -17,7 +18,7 @@
 namespace hosts {
 namespace {
 
-// 320 x 200 (and 640 x 400) shown at 4:3: the window's unit is 320 x 240.
+// 320 x 200 (and the scanned 640 x 400) shown at 4:3: the window's unit is 320 x 240.
 constexpr int kAspectWidth = pc::kShownWidth;
 constexpr int kAspectHeight = pc::kShownHeight;
 // pHYs: 6 pixels per unit across, 5 down, so that viewers draw each pixel 1.2 times as tall.
@@ -75,17 +76,12 @@ bool HasGpu(SDL_Window* window) {
     return true;
 }
 
-// The accelerated renderer where a GPU draws (it scales for free), else SDL's software
-// renderer straight into the window system's own image, with no OpenGL step in between.
-// A renderer named in SDL_RENDER_DRIVER is taken as asked.
-SDL_Renderer* CreateRenderer(SDL_Window* window) {
+// The accelerated renderer, which scales for free, where a GPU draws or a renderer is named
+// in SDL_RENDER_DRIVER; null elsewhere, where the window is drawn by a SurfacePainter.
+SDL_Renderer* CreateAcceleratedRenderer(SDL_Window* window) {
     const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-    if ((named && *named) || HasGpu(window)) {
-        if (SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0)) return renderer;
-    }
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    return renderer ? renderer : SDL_CreateRenderer(window, -1, 0);
+    if ((named && *named) || HasGpu(window)) return SDL_CreateRenderer(window, -1, 0);
+    return nullptr;
 }
 
 }  // namespace
@@ -93,6 +89,7 @@ SDL_Renderer* CreateRenderer(SDL_Window* window) {
 std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string& error) {
     std::unique_ptr<Window> window(new Window);
     window->software_ = settings.software;
+    window->scanned_.resize(pc::kDisplayRgbBytes);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");  // the machine's own clock paces the frames
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
@@ -102,7 +99,18 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
                          kAspectWidth * settings.scale, kAspectHeight * settings.scale, flags);
     if (window->window_) {
         SetWindowIcon(window->window_);
-        window->renderer_ = CreateRenderer(window->window_);
+        window->renderer_ = CreateAcceleratedRenderer(window->window_);
+    }
+    if (window->window_ && !window->renderer_) {
+        // Straight to the window system's own image, with no OpenGL step in between.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        window->painter_ = std::make_unique<SurfacePainter>(window->window_, PictureRect);
+        if (window->painter_->usable()) {
+            window->Finish();
+            return window;
+        }
+        window->painter_.reset();
+        window->renderer_ = SDL_CreateRenderer(window->window_, -1, 0);
     }
     if (window->renderer_)
         window->texture_ =
@@ -113,10 +121,13 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
         return nullptr;
     }
     SDL_SetTextureBlendMode(window->texture_, SDL_BLENDMODE_NONE);  // a plain copy
-    window->scanned_.resize(pc::kDisplayRgbBytes);
-    SDL_SetWindowMinimumSize(window->window_, kAspectWidth, kAspectHeight);
-    SDL_ShowCursor(SDL_DISABLE);
+    window->Finish();
     return window;
+}
+
+void Window::Finish() {
+    SDL_SetWindowMinimumSize(window_, kAspectWidth, kAspectHeight);
+    SDL_ShowCursor(SDL_DISABLE);
 }
 
 Window::~Window() {
@@ -138,11 +149,20 @@ void Window::SetVisible(bool visible) {
     }
 }
 
+// The painter takes a picture at its own 320 x 200 pixels (its nearest-neighbour scaling
+// shows them as the scanned 2 x 2 blocks would) and a text screen as scanned; the texture
+// always holds the scanned 640 x 400.
 void Window::Show(const pc::FrameView& frame) {
     frameNumber_ = frame.number;
     frameTime_ = frame.time;
     if (!shown_.Keep(frame)) return;
-    pc::RenderDisplay(shown_.view(), scanned_);
+    const bool text = frame.textMode();
+    if (text || !painter_) pc::RenderDisplay(shown_.view(), scanned_);
+    if (painter_) {
+        if (!text) ShownRgb(rgb_);
+        Paint();
+        return;
+    }
     void* texels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture_, nullptr, &texels, &pitch) != 0) return;
@@ -156,7 +176,21 @@ void Window::Show(const pc::FrameView& frame) {
     Redraw();
 }
 
+void Window::Paint() {
+    if (shown_.empty())
+        painter_->Paint({}, pc::kScreenWidth, pc::kScreenHeight);
+    else if (shown_.view().textMode())
+        painter_->Paint(scanned_, pc::kDisplayWidth, pc::kDisplayHeight);
+    else
+        painter_->Paint(rgb_, pc::kScreenWidth, pc::kScreenHeight);
+}
+
 void Window::Redraw() {
+    if (painter_) {
+        painter_->Invalidate();
+        Paint();
+        return;
+    }
     int width = 0;
     int height = 0;
     SDL_GetRendererOutputSize(renderer_, &width, &height);
@@ -172,20 +206,21 @@ void Window::ToggleFullscreen() {
     Redraw();
 }
 
-// A picture at its own 320 x 200 pixels; a text screen as scanned.
-std::vector<std::uint8_t> Window::ShownRgb() const {
-    if (shown_.view().textMode()) return scanned_;
+void Window::ShownRgb(std::vector<std::uint8_t>& rgb) const {
+    if (shown_.view().textMode()) {
+        rgb = scanned_;
+        return;
+    }
     const pc::RgbTable colours = pc::ExpandDac(shown_.dac());
-    std::vector<std::uint8_t> rgb;
-    rgb.reserve(shown_.pixels().size() * 3);
+    rgb.clear();
     for (const std::uint8_t index : shown_.pixels())
         rgb.insert(rgb.end(), colours[index].begin(), colours[index].end());
-    return rgb;
 }
 
 std::filesystem::path Window::SaveScreenshot(const std::filesystem::path& directory) const {
     if (shown_.empty()) return {};
-    const std::vector<std::uint8_t> rgb = ShownRgb();
+    std::vector<std::uint8_t> rgb;
+    ShownRgb(rgb);
     const bool text = shown_.view().textMode();
     char time[32];
     std::snprintf(time, sizeof time, "%.9f", pc::ToSeconds(frameTime_));

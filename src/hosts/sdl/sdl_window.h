@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/sdl/surface_painter.h"
 #include "machine/frames.h"
 #include "machine/machine.h"
 
@@ -51,17 +52,25 @@ class Window {
 
   private:
     Window() = default;
-    std::vector<std::uint8_t> ShownRgb() const;
-    std::vector<std::uint8_t> scanned_;  // the frame on show as RGB
+    // The window's last settings, once it can draw.
+    void Finish();
+    // The frame on show as RGB: a picture at 320 x 200, a text screen as scanned.
+    void ShownRgb(std::vector<std::uint8_t>& rgb) const;
+    // The frame on show through the painter.
+    void Paint();
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
+    // Where no GPU draws, instead of the renderer: the picture scaled on the CPU.
+    std::unique_ptr<SurfacePainter> painter_;
+    std::vector<std::uint8_t> rgb_;      // a picture the painter shows, 320 x 200
+    std::vector<std::uint8_t> scanned_;  // the frame on show as scanned, 640 x 400
 
     pc::LastFrame shown_;
     std::int64_t frameNumber_ = 0;  // the last frame shown, which may repeat the one drawn
-    pc::Nanos frameTime_ = 0;
     std::string software_;
+    pc::Nanos frameTime_ = 0;
 };
 
 }  // namespace hosts

@@ -11,9 +11,6 @@
   const kModeText = 0x03;
   const kNanosPerMs = 1e6;
   const kNanosPerSecond = 1e9;
-  // Scan codes of set 1 that the page itself uses.
-  const kScanSpace = 0x39;
-  const kScanBreak = 0x46;  // Ctrl+Break's code
   // How long the audio context may take to start running before the page goes without.
   const kAudioStartMs = 1500;
   const kPrompt = 'click, tap or press a key to start';
@@ -39,6 +36,9 @@
   const kScanCodes = {@TOVEL_SCAN_CODES@};
   // Keys the BIOS only notes in its shift state: no keystroke.
   const kShiftScanCodes = {@TOVEL_SHIFT_SCAN_CODES@};
+  // Scan codes of set 1 that the page itself uses.
+  const kScanSpace = kScanCodes.Space;
+  const kScanBreak = kScanCodes.Pause;  // Ctrl+Break's code
   const kSpokenLines = 25;  // the live region keeps a screen's worth
   const kNamedCharacters = {Enter: 0x0d, NumpadEnter: 0x0d, Backspace: 0x08, Tab: 0x09, Escape: 0x1b};
 

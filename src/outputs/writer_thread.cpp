@@ -1,0 +1,112 @@
+#include "outputs/writer_thread.h"
+
+#include <utility>
+
+namespace outputs {
+namespace {
+
+// Pictures handed in and not yet encoded: enough to ride out an encoder's slow frame, few
+// enough to bound the memory (four 1600 x 1200 pictures are 31 MB).
+constexpr int kMostQueuedPictures = 4;
+
+}  // namespace
+
+WriterThread::WriterThread(std::unique_ptr<RecordingWriter> writer)
+    : writer_(std::move(writer)), thread_([this] { Run(); }) {}
+
+WriterThread::~WriterThread() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+}
+
+bool WriterThread::WriteVideo(std::span<const std::uint8_t> picture, std::int64_t index) {
+    Task task{.kind = Task::Kind::kPicture, .index = index};
+    {
+        std::lock_guard lock(mutex_);
+        if (!spare_.empty()) {
+            task.picture = std::move(spare_.back());
+            spare_.pop_back();
+        }
+    }
+    task.picture.assign(picture.begin(), picture.end());
+    return Post(std::move(task));
+}
+
+bool WriterThread::RepeatVideo(std::int64_t index) {
+    return Post({.kind = Task::Kind::kRepeat, .index = index});
+}
+
+bool WriterThread::WriteAudio(std::span<const std::int16_t> stereo) {
+    if (stereo.empty()) return true;
+    return Post({.kind = Task::Kind::kSound, .sound = {stereo.begin(), stereo.end()}});
+}
+
+bool WriterThread::Finish() {
+    if (!Drain()) return false;
+    if (writer_->Finish()) return true;
+    error_ = writer_->error();
+    return false;
+}
+
+bool WriterThread::Post(Task task) {
+    const bool picture = task.kind == Task::Kind::kPicture;
+    {
+        std::unique_lock lock(mutex_);
+        if (picture)
+            changed_.wait(lock, [&] { return failed_ || queuedPictures_ < kMostQueuedPictures; });
+        if (failed_) return false;
+        if (picture) ++queuedPictures_;
+        tasks_.push_back(std::move(task));
+    }
+    changed_.notify_all();
+    return true;
+}
+
+bool WriterThread::Drain() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return failed_ || (tasks_.empty() && !busy_); });
+    return !failed_;
+}
+
+bool WriterThread::Carry(Task& task) {
+    switch (task.kind) {
+        case Task::Kind::kPicture:
+            return writer_->WriteVideo(task.picture, task.index);
+        case Task::Kind::kRepeat:
+            return writer_->RepeatVideo(task.index);
+        case Task::Kind::kSound:
+            return writer_->WriteAudio(task.sound);
+    }
+    return false;
+}
+
+void WriterThread::Run() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+        changed_.wait(lock, [&] { return stopping_ || (!failed_ && !tasks_.empty()); });
+        if (stopping_) return;
+        Task task = std::move(tasks_.front());
+        tasks_.pop_front();
+        busy_ = true;
+        lock.unlock();
+        const bool ok = Carry(task);
+        lock.lock();
+        busy_ = false;
+        if (task.kind == Task::Kind::kPicture) {
+            --queuedPictures_;
+            spare_.push_back(std::move(task.picture));
+        }
+        if (!ok) {
+            failed_ = true;
+            error_ = writer_->error();
+            tasks_.clear();
+        }
+        changed_.notify_all();
+    }
+}
+
+}  // namespace outputs

@@ -1,0 +1,62 @@
+// A recording's writer on a thread of its own: the recorder hands it pictures and sound and
+// goes on running the machine while the encoders work. The writer's calls are made in the
+// order given, so the file is byte for byte the one the writer makes alone; a failure is
+// reported by the next call (or by Finish) and ends the recording as before.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "outputs/recording_writer.h"
+
+namespace outputs {
+
+class WriterThread final : public RecordingWriter {
+  public:
+    explicit WriterThread(std::unique_ptr<RecordingWriter> writer);
+    ~WriterThread() override;  // drops what waits; an unfinished writer removes its file
+
+    bool WriteVideo(std::span<const std::uint8_t> picture, std::int64_t index) override;
+    bool RepeatVideo(std::int64_t index) override;
+    bool WriteAudio(std::span<const std::int16_t> stereo) override;
+    // Waits for everything handed in, then completes the file.
+    bool Finish() override;
+    const std::string& error() const override { return error_; }
+
+  private:
+    struct Task {
+        enum class Kind { kPicture, kRepeat, kSound } kind;
+        std::int64_t index = 0;
+        std::vector<std::uint8_t> picture{};
+        std::vector<std::int16_t> sound{};
+    };
+
+    // Queues task, first waiting while the most pictures are queued; false once the
+    // writer has failed.
+    bool Post(Task task);
+    // Waits until every task is done; false once the writer has failed.
+    bool Drain();
+    void Run();
+    bool Carry(Task& task);
+
+    std::unique_ptr<RecordingWriter> writer_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Task> tasks_;
+    std::vector<std::vector<std::uint8_t>> spare_;  // picture buffers to use again
+    int queuedPictures_ = 0;
+    bool busy_ = false;  // the thread carries a task out
+    bool failed_ = false;
+    bool stopping_ = false;
+    std::string error_;
+    std::thread thread_;  // last, so that it starts once everything else is in place
+};
+
+}  // namespace outputs

@@ -1,0 +1,93 @@
+// The recording's writer on its own thread: every call reaches the writer in the order
+// given with what was handed in, and a failure of the writer ends the recording.
+#include "outputs/writer_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace outputs {
+namespace {
+
+// Writes nothing: logs each call, and fails the call numbered failAt (from 0; -1: none).
+class LoggingWriter final : public RecordingWriter {
+  public:
+    LoggingWriter(std::vector<std::string>& log, int failAt) : log_(log), failAt_(failAt) {}
+
+    bool WriteVideo(std::span<const std::uint8_t> picture, std::int64_t index) override {
+        return Log("picture " + std::to_string(picture.front()) + " at " + std::to_string(index));
+    }
+    bool RepeatVideo(std::int64_t index) override {
+        return Log("repeat at " + std::to_string(index));
+    }
+    bool WriteAudio(std::span<const std::int16_t> stereo) override {
+        return Log("sound " + std::to_string(stereo.size()));
+    }
+    bool Finish() override { return Log("finish"); }
+    const std::string& error() const override { return error_; }
+
+  private:
+    bool Log(const std::string& call) {
+        if (static_cast<int>(log_.size()) == failAt_) {
+            error_ = "failed at " + call;
+            return false;
+        }
+        log_.push_back(call);
+        return true;
+    }
+    std::vector<std::string>& log_;
+    int failAt_;
+    std::string error_;
+};
+
+TEST(WriterThread, EveryCallReachesTheWriterInOrderWithItsData) {
+    std::vector<std::string> log;
+    WriterThread writer(std::make_unique<LoggingWriter>(log, -1));
+    std::vector<std::uint8_t> picture(16);
+    for (std::uint8_t frame = 0; frame < 20; ++frame) {
+        picture.assign(picture.size(), frame);  // the caller's buffer changes at once
+        ASSERT_TRUE(writer.WriteVideo(picture, 2 * frame));
+        ASSERT_TRUE(writer.RepeatVideo(2 * frame + 1));
+        ASSERT_TRUE(writer.WriteAudio(std::vector<std::int16_t>(frame + 2u)));
+    }
+    ASSERT_TRUE(writer.Finish());
+    std::vector<std::string> expected;
+    for (int frame = 0; frame < 20; ++frame) {
+        expected.push_back("picture " + std::to_string(frame) + " at " + std::to_string(2 * frame));
+        expected.push_back("repeat at " + std::to_string(2 * frame + 1));
+        expected.push_back("sound " + std::to_string(frame + 2));
+    }
+    expected.push_back("finish");
+    EXPECT_EQ(log, expected);
+}
+
+TEST(WriterThread, FailureOfTheWriterIsReportedWithItsReason) {
+    struct Case {
+        const char* fault;
+        int failAt;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {"a failed picture goes unreported", 3, "failed at picture 0 at 2"},
+        {"a failed completion goes unreported", 6, "failed at finish"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        std::vector<std::string> log;
+        WriterThread writer(std::make_unique<LoggingWriter>(log, c.failAt));
+        const std::vector<std::uint8_t> picture(16);
+        bool ok = true;
+        for (int frame = 0; frame < 2 && ok; ++frame)
+            ok = writer.WriteVideo(picture, 2 * frame) && writer.RepeatVideo(2 * frame + 1) &&
+                 writer.WriteAudio(std::vector<std::int16_t>(4));
+        ok = ok && writer.Finish();
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(writer.error(), c.error);
+        EXPECT_EQ(static_cast<int>(log.size()), c.failAt) << "calls carried out after the failure";
+    }
+}
+
+}  // namespace
+}  // namespace outputs
