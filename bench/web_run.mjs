@@ -2,8 +2,9 @@
 //   - the bytes a static server sends (gzip) for the page, its scripts, WebAssembly and data;
 //   - page time until the text screen with the start prompt shows (target under 1 s), and
 //     from the start to the intro's first line;
-//   - CPU time over the first SECONDS of the intro: the intro's own (its WebAssembly and the
-//     page's script, as DevTools counts script time, and the sound worklet's thread), against
+//   - CPU time over the first SECONDS of the intro: the intro's own (the machine's worker
+//     thread, the page's script as DevTools counts script time, and the sound worklet's
+//     thread), against
 //     the native window (build/tovel --scale 1 under Xvfb, sound to SDL's disk driver, whole
 //     process) over the same time; what the browser spends besides is shown too.
 //
@@ -106,15 +107,18 @@ async function page() {
     });
     if (process.env.TOVEL_BENCH_THREADS) console.log(used);
     const main = used.main ?? 0;
-    const audio = Object.entries(used).filter(([name]) => /Audio|Worklet/i.test(name))
+    const threadsNamed = (pattern) => Object.entries(used).filter(([name]) => pattern.test(name))
         .reduce((sum, [, cpu]) => sum + cpu, 0);
+    const audio = threadsNamed(/Audio|Worklet/i);
+    const machine = threadsNamed(/DedicatedWorker/i);  // machine_worker.js
     const total = Object.values(used).reduce((sum, cpu) => sum + cpu, 0);
-    console.log(`page, first ${seconds} s: the intro's script (WebAssembly and page.js) ` +
-                `${script.toFixed(2)} s, sound worklet's thread ${audio.toFixed(2)} s`);
+    console.log(`page, first ${seconds} s: the machine's worker (WebAssembly) ` +
+                `${machine.toFixed(2)} s, page.js ${script.toFixed(2)} s, sound worklet's ` +
+                `thread ${audio.toFixed(2)} s`);
     console.log(`  the browser besides: main thread's tasks ${tasks.toFixed(2)} s (CPU ` +
                 `${main.toFixed(2)} s), renderer process ${total.toFixed(2)} s; sound ` +
                 `${state.sound?.missing ?? '-'} frames missing, ${state.sound?.late ?? '-'} late`);
-    return script + audio;
+    return machine + script + audio;
   } finally {
     await chromium.close();
     server.close();

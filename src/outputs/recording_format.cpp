@@ -12,12 +12,16 @@ namespace {
 struct Format {
     const char* extension;
     RecordingKind kind;
+    int defaultScale;  // without --record-scale; 0: sized by its height instead
 };
 
+// The .mkv's frames are 640 x 400 unless asked otherwise: the 400 lines the VGA scans in
+// both modes, every picture pixel a 2 x 2 block and the text screen exact. The .gif's are
+// mode 13h's own 320 x 200 pixels, where a text screen is halved.
 constexpr Format kFormats[] = {
-    {".mkv", RecordingKind::kLossless},
-    {".mp4", RecordingKind::kSharing},
-    {".gif", RecordingKind::kGif},
+    {".mkv", RecordingKind::kLossless, 2},
+    {".mp4", RecordingKind::kSharing, 0},
+    {".gif", RecordingKind::kGif, 1},
 };
 
 std::string Lower(std::string text) {
@@ -48,8 +52,7 @@ bool LayOutRecording(const std::filesystem::path& path, const RecordingRequest& 
     } else {
         if (request.height)
             return refuse("--record-height sizes an .mp4; use --record-scale for " + extension);
-        const int scale = request.scale.value_or(
-            layout.kind == RecordingKind::kGif ? kDefaultGifScale : kDefaultLosslessScale);
+        const int scale = request.scale.value_or(format->defaultScale);
         layout.width = pc::kScreenWidth * scale;
         layout.height = pc::kScreenHeight * scale;
     }

@@ -32,11 +32,6 @@ struct RecordingLayout {
 inline constexpr const char* kRecordFormats = ".mkv, .mp4 or .gif";
 
 inline constexpr int kLargestRecordScale = 8;
-// The .mkv's frames are 640 x 400 unless asked otherwise: the 400 lines the VGA scans in
-// both modes, every picture pixel a 2 x 2 block and the text screen exact. The .gif's are
-// mode 13h's own 320 x 200 pixels, where a text screen is halved.
-inline constexpr int kDefaultLosslessScale = 2;
-inline constexpr int kDefaultGifScale = 1;
 // The .mp4's heights, each with a width of 4 / 3 of it: the common ones (1080, 1440,
 // 2160) and the two where every VGA pixel is an exact block (1200: 5 x 6, 2400: 10 x 12).
 inline constexpr int kSharingHeights[] = {1080, 1200, 1440, 2160, 2400};

@@ -46,6 +46,30 @@ export async function startServer(directory = siteDir) {
   return {url: `http://127.0.0.1:${port}/`, port, close: () => server.kill()};
 }
 
+// TOVEL_FIREFOX, else Debian's firefox-esr or firefox on the PATH; null where there is none.
+export function findFirefox() {
+  if (process.env.TOVEL_FIREFOX) return process.env.TOVEL_FIREFOX;
+  for (const name of ['firefox-esr', 'firefox']) {
+    try {
+      return execFileSync('which', [name], {encoding: 'utf8'}).trim();
+    } catch {
+      // not this one
+    }
+  }
+  return null;
+}
+
+// Firefox, headless, driven over WebDriver BiDi by the same puppeteer-core.
+export async function launchFirefox(executablePath) {
+  const profile = mkdtempSync(path.join(tmpdir(), 'tovel-firefox-'));
+  const browser = await puppeteer.launch({browser: 'firefox', executablePath, headless: true,
+    userDataDir: profile, protocol: 'webDriverBiDi'});
+  return {browser, close: async () => {
+    await browser.close();
+    rmSync(profile, {recursive: true, force: true});
+  }};
+}
+
 export async function launchBrowser() {
   const profile = mkdtempSync(path.join(tmpdir(), 'tovel-chromium-'));
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',

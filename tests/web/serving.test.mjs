@@ -37,6 +37,7 @@ const kMissingCases = [
   {fault: 'a missing module only reported as an abort', file: 'tovel_intro.wasm'},
   {fault: 'a missing worklet leaves the page silent without a word', file: 'sound_worklet.js'},
   {fault: 'a missing loader reported as a script error', file: 'tovel_intro.js'},
+  {fault: 'a missing machine worker leaves the page loading for good', file: 'machine_worker.js'},
 ];
 
 for (const {fault, file} of kMissingCases) {

@@ -1,8 +1,9 @@
-// The page around the intro's module: the canvas that shows both modes as the machine
-// draws them (a picture at 320x200, a text screen as the VGA scans it, 640x400), the text
-// screen's characters for screen readers, the sound (an AudioWorklet at the chip's rate, whose stream is the machine's clock), keys,
-// touch, fullscreen and screenshots. What the machine sends is shown when the sound being
-// heard reaches its machine time. window.tovel is the state that tests read.
+// The page around the intro's machine (the module in machine_worker.js): the canvas that
+// shows both modes as the machine draws them (a picture at 320x200, a text screen as the
+// VGA scans it, 640x400), the text screen's characters for screen readers, the sound (an
+// AudioWorklet at the chip's rate, whose stream is the machine's clock), keys, touch,
+// fullscreen and screenshots. What the machine sends is shown when the sound being heard
+// reaches its machine time. window.tovel is the state that tests read.
 'use strict';
 (() => {
   const kChipRate = @TOVEL_CHIP_RATE@;  // the sound chip's own rate (sound/chip_renderer.h)
@@ -15,7 +16,9 @@
   const kAudioStartMs = 1500;
   const kPrompt = 'click, tap or press a key to start';
   const kNoActivationPrompt = 'tap, click or press Enter to start with sound';
-  // The files that the page fetches (tovel_intro.js fetches the first).
+  // The files that the page fetches (the worker fetches the loader, which fetches the module).
+  const kWorkerFile = 'machine_worker.js';
+  const kLoaderFile = 'tovel_intro.js';
   const kModuleFile = 'tovel_intro.wasm';
   const kWorkletFile = 'sound_worklet.js';
   const kFileCheckMs = 3000;
@@ -124,6 +127,7 @@
     sound: null,       // the worklet's latest report
     soundBlocks: {},   // block index: hash of each whole block of sample pairs played
     soundError: null,
+    outputDelayMs: 0,  // the sound's delay from the context to the ear, which frames wait for
     readyMs: null,     // page time when the prompt appeared
     firstTextMs: null, // page time when the intro's first text was shown
     screenshots: 0,
@@ -131,7 +135,7 @@
     framed: false,     // shown in another page's frame
   };
 
-  let module = null;
+  let machine = null;  // the machine's worker, its module ready
   let audio = null;
   let soundNode = null;
   let audioStart = 0;
@@ -140,14 +144,32 @@
   let pendingImage = null;
   let ending = null;
 
+  // Input for the machine, between its steps.
+  const machineCall = (call) => (scan, character = 0) =>
+    machine.postMessage({kind: 'key', call, scan, character});
+  const pressKey = machineCall('press');
+  const pressShiftKey = machineCall('shift');
+  const releaseKey = machineCall('release');
+  const pressBreak = machineCall('break');
+
+  // What is heard lags what the context plays by its own delay and the output's (tens of
+  // milliseconds here, a wireless headset's more): the picture waits for it too.
+  function outputDelaySeconds() {
+    return (audio.baseLatency || 0) + (audio.outputLatency || 0);
+  }
+
   function heardNanos() {
     if (state.phase !== 'running' && state.phase !== 'ended') return 0;
-    if (audio) return (audio.currentTime - audioStart) * kNanosPerSecond;
+    if (audio) {
+      state.outputDelayMs = outputDelaySeconds() * 1000;
+      return (audio.currentTime - audioStart - outputDelaySeconds()) * kNanosPerSecond;
+    }
     return (performance.now() - wallStart) * kNanosPerMs;
   }
 
   function showMode(mode) {
     state.mode = mode;
+    canvas.classList.remove('poster');
   }
 
   function draw(rgba) {
@@ -160,6 +182,12 @@
     }
     image.data.set(rgba);
     picture.putImageData(image, 0, 0);
+  }
+
+  // Before the start: the title picture, dimmed, behind the prompt.
+  function showPoster(rgba) {
+    draw(rgba);
+    canvas.classList.add('poster');
   }
 
   // Everything due by the sound being heard; of several frames only the last is drawn.
@@ -179,7 +207,7 @@
   }
 
   // The closing text stays; the exit code goes to the document (for scripts and tests), and
-  // a fresh module for the next run loads behind "play again".
+  // a fresh machine for the next run loads behind "play again".
   function finish() {
     const {code, message} = ending;
     ending = null;
@@ -192,17 +220,18 @@
     layOut();
     const finished = audio;
     if (finished) setTimeout(() => finished.close(), kCloseSoundAfterMs);
-    module = null;
-    loadModule().then((instance) => {
-      module = instance;
+    machine.terminate();
+    machine = null;
+    loadMachine().then(({worker}) => {
+      machine = worker;
       againButton.hidden = false;
       flashNote.hidden = false;
     }, showLoadError);
   }
 
-  // A second run on the same page: a new module, so that it starts from the same state.
+  // A second run on the same page: a new machine, so that it starts from the same state.
   function playAgain() {
-    if (state.phase !== 'ended' || !module) return;
+    if (state.phase !== 'ended' || !machine) return;
     againButton.hidden = true;
     audio = null;
     soundNode = null;
@@ -218,22 +247,21 @@
     start();
   }
 
-  // What the module calls (page.cpp).
-  const page = {
-    heardNanos,
-    consoleWrite(time, bytes) {
+  // What the machine sends (page.cpp through machine_worker.js).
+  const fromMachine = {
+    consoleWrite({time, bytes}) {
       pending.push({time, apply: () => {
         if (state.firstTextMs === null) state.firstTextMs = performance.now();
         text.write(bytes);
       }});
     },
-    consoleClear(time) {
+    consoleClear({time}) {
       pending.push({time, apply: () => text.clear()});
     },
-    videoMode(time, mode) {
+    videoMode({time, mode}) {
       pending.push({time, apply: () => showMode(mode)});
     },
-    frame(time, number, rgba) {
+    frame({time, number, rgba}) {
       pending.push({time, apply: () => {
         state.frame = number;
         state.frameTime = time;
@@ -241,10 +269,7 @@
       }});
       presentDue();  // a page without animation frames (hidden) keeps no backlog
     },
-    sound(firstPair, samples) {
-      if (soundNode) soundNode.port.postMessage({firstPair, samples}, [samples.buffer]);
-    },
-    ended(code, message) {
+    ended({code, message}) {
       ending = {code, message};
       presentDue();
       // A hidden page gets no animation frames: it still ends when the sound reaches the end.
@@ -302,17 +327,25 @@
     ++state.runs;
     prompt.hidden = true;
     flashNote.hidden = true;
+    showMode(kModeText);  // the poster goes
     audio = await openSound();
-    if (audio) {
-      audioStart = audio.currentTime + kStartDelaySeconds;
-      soundNode.port.postMessage({base: Math.round(audioStart * kChipRate)});
-    }
     wallStart = performance.now() + kStartDelaySeconds * 1000;
+    if (audio) {
+      // The samples go from the machine's worker to the worklet directly, and the clock back.
+      audioStart = audio.currentTime + kStartDelaySeconds;
+      const {port1, port2} = new MessageChannel();
+      soundNode.port.postMessage({base: Math.round(audioStart * kChipRate), machinePort: port1},
+                                 [port1]);
+      const clock = {pair: -Math.round(kStartDelaySeconds * kChipRate),
+                     at: performance.timeOrigin + performance.now()};
+      machine.postMessage({kind: 'start', clock, soundPort: port2}, [port2]);
+    } else {
+      machine.postMessage({kind: 'start', clock: {wallStart: performance.timeOrigin + wallStart}});
+    }
     state.phase = 'running';
     endButton.hidden = false;
     layOut();  // the controls are wider now
     requestAnimationFrame(animate);
-    module.callMain([]);
   }
 
   // Sound may start only in a user activation: a click, a touch's lift, a key other than
@@ -388,12 +421,12 @@
     const shift = kShiftScanCodes[event.code];
     const scan = kScanCodes[event.code];
     if (isBreak(event)) {
-      module._tovel_break(scan === undefined ? kScanBreak : scan);  // a repeat is one more
+      pressBreak(scan === undefined ? kScanBreak : scan);  // a repeat is one more
     } else if (shift !== undefined) {
-      module._tovel_key_shift(shift);
+      pressShiftKey(shift);
       held.add(shift);
     } else if (scan !== undefined) {
-      module._tovel_key_press(scan, character(event));
+      pressKey(scan, character(event));
       held.add(scan);
     } else {
       return;
@@ -411,12 +444,12 @@
     if (state.phase !== 'running' || isPageKey(event) || pressesButton(event)) return;
     const scan = kShiftScanCodes[event.code] ?? kScanCodes[event.code];
     if (!held.has(scan)) return;
-    module._tovel_key_release(scan);
+    releaseKey(scan);
     held.delete(scan);
   }
 
   function releaseAll() {
-    if (state.phase === 'running') for (const scan of held) module._tovel_key_release(scan);
+    if (state.phase === 'running') for (const scan of held) releaseKey(scan);
     held.clear();
   }
 
@@ -427,13 +460,13 @@
   function pointerDown(event) {
     if (state.phase === 'running' && event.pointerType === 'touch' && !touchHeld) {
       touchHeld = true;
-      module._tovel_key_press(kScanSpace, 0x20);
+      pressKey(kScanSpace, 0x20);
     }
   }
   function pointerUp() {
     if (!touchHeld) return;
     touchHeld = false;
-    if (state.phase === 'running') module._tovel_key_release(kScanSpace);
+    if (state.phase === 'running') releaseKey(kScanSpace);
   }
 
   // --- the picture's size ------------------------------------------------------------------
@@ -552,8 +585,8 @@
   // Ends at once on the Ctrl-Break path, as a second Ctrl-Break does.
   endButton.addEventListener('click', () => {
     if (state.phase !== 'running') return;
-    module._tovel_break(kScanBreak);
-    module._tovel_break(kScanBreak);
+    pressBreak(kScanBreak);
+    pressBreak(kScanBreak);
   });
 
   window.tovel = {
@@ -570,7 +603,7 @@
 
   // The files the page fetches besides itself; a missing one is named.
   async function missingFile() {
-    for (const name of [kModuleFile, kWorkletFile]) {
+    for (const name of [kWorkerFile, kLoaderFile, kModuleFile, kWorkletFile]) {
       try {
         const response = await withTimeout(fetch(name, {method: 'HEAD', cache: 'no-store'}),
                                            kFileCheckMs, `asking for ${name}`);
@@ -582,16 +615,41 @@
     return null;
   }
 
-  async function loadModule() {
+  // A worker whose module is ready to run; a failure later on stops the page with its reason.
+  function startWorker() {
+    return new Promise((resolve, reject) => {
+      const worker = new Worker(kWorkerFile);
+      let ready = false;
+      const fail = (reason) => {
+        worker.terminate();
+        if (ready) showLoadError(new Error(`the intro stopped: ${reason}`));
+        else reject(new Error(reason));
+      };
+      worker.onmessage = ({data}) => {
+        if (data.kind === 'ready') {
+          ready = true;
+          resolve({worker, poster: data.poster});
+        } else if (data.kind === 'failed') {
+          fail(data.message);
+        } else {
+          fromMachine[data.kind](data);
+        }
+      };
+      worker.onerror = (event) => {
+        event.preventDefault();
+        fail(event.message || `${kWorkerFile} failed`);
+      };
+    });
+  }
+
+  async function loadMachine() {
     if (location.protocol === 'file:')
       throw new Error(`the page does not run from a file: ${kServeHint}`);
-    if (typeof createTovel !== 'function')
-      throw new Error('tovel_intro.js is missing or did not load');
     try {
       // The worklet is fetched now, into the cache, so that the start need not wait for it.
-      const [instance, worklet] = await Promise.all([createTovel({page}), fetch(kWorkletFile)]);
+      const [machine, worklet] = await Promise.all([startWorker(), fetch(kWorkletFile)]);
       if (!worklet.ok) throw new Error(`${kWorkletFile}: HTTP ${worklet.status}`);
-      return instance;
+      return machine;
     } catch (error) {
       throw new Error((await missingFile()) ?? error.message ?? String(error));
     }
@@ -612,8 +670,9 @@
   document.body.classList.toggle('framed', state.framed);
   // Only where the browser allows it (a frame needs allow="fullscreen").
   fullscreenButton.hidden = !document.fullscreenEnabled;
-  loadModule().then((instance) => {
-    module = instance;
+  loadMachine().then(({worker, poster}) => {
+    machine = worker;
+    if (poster) showPoster(poster);
     state.phase = 'ready';
     state.readyMs = performance.now();
     prompt.textContent = kPrompt;

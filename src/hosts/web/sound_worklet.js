@@ -1,6 +1,9 @@
 // The page's sound: the chip's samples, rendered by the machine ahead of time, played at
 // the audio context frame that their machine time falls on. The context runs at the
-// chip's own rate, so the machine's sample pair p is context frame p + base.
+// chip's own rate, so the machine's sample pair p is context frame p + base. The samples
+// come from the machine's worker through a port of their own, and the worklet tells the
+// worker through it, this often, which sample pair is playing: the machine's clock.
+const kClockReportPairs = Math.round(@TOVEL_CHIP_RATE@ / 100);  // 10 ms
 const kReportPairs = Math.round(@TOVEL_CHIP_RATE@ / 4);  // a quarter of a second
 // Every whole block of this many sample pairs played is reported with a 32-bit FNV-1a
 // hash of its samples, so that a test can compare them with the native program's
@@ -20,13 +23,19 @@ class TovelSound extends AudioWorkletProcessor {
     super();
     this.base = null;
     this.pieces = [];  // {firstPair, samples: Int16Array of interleaved stereo}
-    this.stats = {played: 0, missing: 0, late: 0, peak: 0, windowPeak: 0, windowEnd: 0};
+    // jumps: render quanta whose frame was not the one after the last (a loaded audio
+    // thread may render a frame twice and skip the next).
+    this.stats = {played: 0, missing: 0, late: 0, jumps: 0, peak: 0, windowPeak: 0, windowEnd: 0};
+    this.nextPair = null;
     this.block = {index: -1, hash: kFnvBasis, played: 0};
     this.blocks = [];  // [index, hash] of whole blocks not yet reported
+    this.machinePort = null;
+    this.clockReportAt = -Infinity;
     this.port.onmessage = (event) => {
-      const message = event.data;
-      if ('base' in message) this.base = message.base;
-      else this.pieces.push(message);
+      const {base, machinePort} = event.data;
+      this.base = base;
+      this.machinePort = machinePort;
+      machinePort.onmessage = (message) => this.pieces.push(message.data);
     };
   }
 
@@ -36,6 +45,14 @@ class TovelSound extends AudioWorkletProcessor {
     const stats = this.stats;
     const pieces = this.pieces;
     let pair = currentFrame - this.base;
+    if (this.nextPair !== null && pair !== this.nextPair) {
+      ++stats.jumps;
+      this.block.played = -Infinity;  // what it plays is not the block's sequence
+    }
+    if (pair >= this.clockReportAt) {
+      this.machinePort.postMessage(pair);
+      this.clockReportAt = pair + kClockReportPairs;
+    }
     for (let i = 0; i < left.length;) {
       while (pieces.length && pieces[0].firstPair + pieces[0].samples.length / 2 <= pair) {
         const over = pieces.shift();
@@ -68,6 +85,7 @@ class TovelSound extends AudioWorkletProcessor {
       stats.windowPeak = peak;
       stats.played += count;
     }
+    this.nextPair = pair;
     if (pair >= stats.windowEnd) {
       stats.peak = Math.max(stats.peak, stats.windowPeak);
       this.port.postMessage({pair, ...stats, blocks: this.blocks});

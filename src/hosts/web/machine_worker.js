@@ -1,0 +1,85 @@
+// The intro's module in a worker of its own, so that the machine, and the sound it renders
+// ahead, go on while the page's main thread is busy (its own drawing, a host page's scripts,
+// a slow phone). The samples go straight to the sound worklet through a port of their own;
+// the worklet tells the worker through it how far the sound has played, which is the
+// machine's clock. Frames, text and the end go to the page (page.js) with their machine
+// times; keys come from it.
+'use strict';
+importScripts('tovel_intro.js');
+
+const kChipRate = @TOVEL_CHIP_RATE@;  // sound/chip_renderer.h
+const kNanosPerMs = 1e6;
+const kMsPerSecond = 1000;
+// Between two of the worklet's reports the clock runs on by the wall clock, but no further
+// than this: a sound thread that stalls holds the machine back with it.
+const kLongestGuessMs = 100;
+const kPosterBytes = @TOVEL_SCREEN_WIDTH@ * @TOVEL_SCREEN_HEIGHT@ * 4;  // RGBA
+
+const now = () => performance.timeOrigin + performance.now();  // the same in every thread
+
+// {pair, at}: the sound's sample pair at a time; or {wallStart}: no sound, the wall clock.
+let clock = null;
+let soundPort = null;
+let module = null;
+
+function heardNanos() {
+  if (!clock) return 0;
+  if ('wallStart' in clock) return (now() - clock.wallStart) * kNanosPerMs;
+  const guessedMs = Math.min(now() - clock.at, kLongestGuessMs);
+  return (clock.pair / kChipRate * kMsPerSecond + guessedMs) * kNanosPerMs;
+}
+
+// What the module calls (page.cpp), sent on; the buffers are the module's copies.
+const page = {
+  heardNanos,
+  consoleWrite(time, bytes) {
+    postMessage({kind: 'consoleWrite', time, bytes}, [bytes.buffer]);
+  },
+  consoleClear(time) {
+    postMessage({kind: 'consoleClear', time});
+  },
+  videoMode(time, mode) {
+    postMessage({kind: 'videoMode', time, mode});
+  },
+  frame(time, number, rgba) {
+    postMessage({kind: 'frame', time, number, rgba}, rgba ? [rgba.buffer] : []);
+  },
+  sound(firstPair, samples) {
+    soundPort?.postMessage({firstPair, samples}, [samples.buffer]);
+  },
+  ended(code, message) {
+    postMessage({kind: 'ended', code, message});
+  },
+};
+
+const keys = {
+  press: ({scan, character}) => module._tovel_key_press(scan, character),
+  shift: ({scan}) => module._tovel_key_shift(scan),
+  release: ({scan}) => module._tovel_key_release(scan),
+  break: ({scan}) => module._tovel_break(scan),
+};
+
+onmessage = ({data}) => {
+  if (data.kind === 'key') {
+    keys[data.call](data);
+  } else if (data.kind === 'start') {
+    clock = data.clock;
+    soundPort = data.soundPort ?? null;
+    if (soundPort) soundPort.onmessage = ({data: pair}) => { clock = {pair, at: now()}; };
+    module.callMain([]);
+  }
+};
+
+// The title picture, for the page's poster before the start.
+function poster() {
+  const at = module._tovel_poster();
+  return at ? module.HEAPU8.slice(at, at + kPosterBytes) : null;
+}
+
+createTovel({page}).then((instance) => {
+  module = instance;
+  const picture = poster();
+  postMessage({kind: 'ready', poster: picture}, picture ? [picture.buffer] : []);
+}, (error) => {
+  postMessage({kind: 'failed', message: String(error?.message ?? error)});
+});

@@ -1,0 +1,46 @@
+// The music stays whole while the page's main thread is busy (a host page's scripts, a slow
+// phone): long tasks of 40 to 150 ms, one every second, leave no sample pair unplayed.
+import {test, before, after} from 'node:test';
+import assert from 'node:assert/strict';
+import {startServer, launchBrowser, waitForState} from './browser.mjs';
+
+const kTaskMs = [40, 70, 100, 150];
+const kTasksEach = 5;
+const kTaskEveryMs = 1000;
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+let server;
+let chromium;
+before(async () => {
+  server = await startServer();
+  chromium = await launchBrowser();
+});
+after(async () => {
+  await chromium?.close();
+  server?.close();
+});
+
+test('busy tasks of 40 to 150 ms leave no gap in the sound', {timeout: 60000}, async (t) => {
+  const page = await chromium.browser.newPage();
+  await page.goto(server.url);
+  await waitForState(page, () => window.tovel.state.phase === 'ready', 10000);
+  await page.click('#stage');
+  await waitForState(page, () => window.tovel.state.sound?.played > 0, 5000);
+  const missing = () => page.evaluate(() => window.tovel.state.sound.missing);
+  const gaps = [];
+  for (const ms of kTaskMs) {
+    const before = await missing();
+    for (let task = 0; task < kTasksEach; ++task) {
+      await page.evaluate((busyMs) => setTimeout(() => {
+        const end = performance.now() + busyMs;
+        while (performance.now() < end);
+      }, 0), ms);
+      await sleep(kTaskEveryMs);
+    }
+    await sleep(300);  // the worklet's report of the last one
+    gaps.push({ms, missingPairs: (await missing()) - before});
+  }
+  t.diagnostic(JSON.stringify(gaps));
+  for (const {ms, missingPairs} of gaps) assert.equal(missingPairs, 0, `tasks of ${ms} ms`);
+  await page.close();
+});
