@@ -181,7 +181,8 @@ test('F12 saves the canvas as a 4:3 PNG; the end button ends at once on the Ctrl
   const cdp = await page.createCDPSession();
   await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
   await page.click('#stage');
-  await waitForState(page, () => document.getElementById('screen').width === 320, 10000);
+  await waitForState(page, () => window.tovel.state.mode === 0x13 &&
+                                 document.getElementById('screen').width === 320, 10000);
   await page.keyboard.press('F12');
   const screenshot = path.join(downloads, 'tovel-0001.png');
   for (let i = 0; i < 100 && !existsSync(screenshot); ++i) await sleep(50);
