@@ -47,4 +47,10 @@ PixelArea RenderFrameImage(const pc::FrameView& frame, std::span<std::uint8_t> o
     return {pc::kScreenWidth, pc::kScreenHeight, kBytesPerPixel};
 }
 
+PixelArea FrameImageArea(std::size_t bytes) {
+    if (bytes == kLargestFrameImageBytes)
+        return {pc::kDisplayWidth, pc::kDisplayHeight, kBytesPerPixel};
+    return {pc::kScreenWidth, pc::kScreenHeight, kBytesPerPixel};
+}
+
 }  // namespace outputs

@@ -18,5 +18,7 @@ inline constexpr std::size_t kLargestFrameImageBytes =
 
 // out holds kLargestFrameImageBytes; the size drawn, rows without padding.
 PixelArea RenderFrameImage(const pc::FrameView& frame, std::span<std::uint8_t> out);
+// The size of an image drawn so, from its bytes.
+PixelArea FrameImageArea(std::size_t bytes);
 
 }  // namespace outputs

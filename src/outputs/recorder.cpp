@@ -37,13 +37,19 @@ std::unique_ptr<Recorder> Recorder::Create(const RecorderSettings& settings, std
     if (!LayOutRecording(settings.path, settings.request, layout, error)) return nullptr;
     auto writer = OpenWriter(settings.path, layout, error);
     if (!writer) return nullptr;
-    // The encoders work beside the machine, which hands them its frames and goes on.
-    return std::unique_ptr<Recorder>(
-        new Recorder(settings, layout, std::make_unique<WriterThread>(std::move(writer))));
+    // The scaling and the encoders work beside the machine, which hands them its frames at
+    // their own size and goes on.
+    auto scale = [layout](std::span<const std::uint8_t> given, std::vector<std::uint8_t>& out) {
+        out.resize(static_cast<std::size_t>(layout.width) * layout.height * kBytesPerPixel);
+        SharpScale(given, FrameImageArea(given.size()), out,
+                   {layout.width, layout.height, kBytesPerPixel});
+    };
+    return std::unique_ptr<Recorder>(new Recorder(
+        settings, layout, std::make_unique<WriterThread>(std::move(writer), std::move(scale))));
 }
 
 Recorder::Recorder(const RecorderSettings& settings, const RecordingLayout& layout,
-                   std::unique_ptr<RecordingWriter> writer)
+                   std::unique_ptr<WriterThread> writer)
     : settings_(settings),
       layout_(layout),
       writer_(std::move(writer)),
@@ -51,8 +57,7 @@ Recorder::Recorder(const RecorderSettings& settings, const RecordingLayout& layo
       progress_(settings.messages, settings.progressBar, settings.path.string(),
                 settings.to ? std::min(*settings.to, settings.expectedRunTime)
                             : settings.expectedRunTime),
-      onShow_(kLargestFrameImageBytes),
-      picture_(static_cast<std::size_t>(layout.width) * layout.height * kBytesPerPixel) {}
+      onShow_(kLargestFrameImageBytes) {}
 
 void Recorder::OnChipWrite(pc::Nanos time, std::uint8_t reg, std::uint8_t value) {
     if (writer_ && chip_) chip_->Write(time, reg, value);
@@ -71,7 +76,9 @@ bool Recorder::WriteSoundUntil(pc::Nanos time, bool all) {
 
 void Recorder::Show(const pc::FrameView& frame) {
     if (!last_.Keep(frame)) return;
-    onShowArea_ = RenderFrameImage(frame, onShow_);
+    onShow_.resize(kLargestFrameImageBytes);
+    const PixelArea area = RenderFrameImage(frame, onShow_);
+    onShow_.resize(static_cast<std::size_t>(area.width) * area.height * kBytesPerPixel);
     written_ = false;
 }
 
@@ -84,8 +91,7 @@ bool Recorder::WriteFramesBefore(pc::Nanos t) {
             if (!writer_->RepeatVideo(index)) return false;
             continue;
         }
-        SharpScale(onShow_, onShowArea_, picture_, {layout_.width, layout_.height, kBytesPerPixel});
-        if (!writer_->WriteVideo(picture_, index)) return false;
+        if (!writer_->WriteVideo(onShow_, index)) return false;
         written_ = true;
     }
     return true;

@@ -21,6 +21,7 @@
 #include "outputs/progress.h"
 #include "outputs/recording_format.h"
 #include "outputs/recording_writer.h"
+#include "outputs/writer_thread.h"
 
 namespace outputs {
 
@@ -57,8 +58,9 @@ class Recorder final : public pc::MachineObserver {
 
   private:
     Recorder(const RecorderSettings& settings, const RecordingLayout& layout,
-             std::unique_ptr<RecordingWriter> writer);
-    // The frame now on show, drawn at its own size when it differs from the one before.
+             std::unique_ptr<WriterThread> writer);
+    // The frame now on show, drawn at its own size (frame_image.h) when it differs from the one
+    // before.
     void Show(const pc::FrameView& frame);
     // Writes the output frames due before time t (at most until the clip's end), each
     // showing the picture on show.
@@ -73,12 +75,10 @@ class Recorder final : public pc::MachineObserver {
 
     RecorderSettings settings_;
     RecordingLayout layout_;
-    std::unique_ptr<RecordingWriter> writer_;  // null once finished or failed
-    std::unique_ptr<ChipSoundThread> chip_;    // null for a silent recording
+    std::unique_ptr<WriterThread> writer_;   // null once finished or failed
+    std::unique_ptr<ChipSoundThread> chip_;  // null for a silent recording
     RecordingProgress progress_;
-    std::vector<std::uint8_t> onShow_;  // at its own size, onShowArea_
-    PixelArea onShowArea_;
-    std::vector<std::uint8_t> picture_;  // at the recording's size
+    std::vector<std::uint8_t> onShow_;  // at its own size (frame_image.h)
     std::vector<std::int16_t> sound_;
     pc::LastFrame last_;                   // the frame on show
     pc::LastFrame final_;                  // the screen the program left

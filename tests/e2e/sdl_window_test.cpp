@@ -3,8 +3,9 @@
 // screenshots taken with F12 during two held pictures must be the headless host's frames of
 // the same number, the sound it wrote must not be silent while the music plays, Ctrl+C in
 // the window must end the run with "^C" and 255, as SIGTERM, SIGHUP and a second SIGINT
-// must, with a complete recording; --break-at must act on machine time as headless; and
-// without a display the program must say so in one line.
+// must, with a complete recording; a lost display must end the run with its recordings
+// kept; --break-at must act on machine time as headless; and without a display the program
+// must say so in one line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -375,6 +376,69 @@ TEST_F(SdlWindowTest, SignalsEndTheRunAtOnceWithACompleteRecording) {
         std::sort(left.begin(), left.end());
         EXPECT_EQ(left, (std::vector<std::string>{"run.mkv", "stderr.txt"})) << "no temporary";
         fs::remove(work_ / "run.mkv");
+    }
+}
+
+// The X server gone during the run: Xlib would exit with 1 there and then, losing the
+// recordings and leaving their temporary files.
+TEST_F(SdlWindowTest, ALostDisplayEndsTheRunWithTheRecordingsKept) {
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    ASSERT_TRUE(WaitForDisplay(display.name())) << "Xvfb takes no connection";
+    ChildProcess::Setup setup;
+    setup.args = {TOVEL_BINARY, "--data",   DataDirectory(), "--scale",      "1",
+                  "--mute",     "--record", "run.mkv",       "--record-opl", "run.vgm"};
+    setup.env = {{"DISPLAY", display.name()}};
+    setup.directory = work_;
+    setup.errors = work_ / "stderr.txt";
+    ChildProcess tovel(setup);
+    std::string why;
+    ASSERT_TRUE(WaitForWindow(display.name(), tovel, why))
+        << why << "; its errors: " << ReadFile(work_ / "stderr.txt");
+    std::this_thread::sleep_for(500ms);  // a few pictures recorded
+    display.SignalServer(SIGKILL);
+    const std::optional<int> code = tovel.Wait(30s);
+    ASSERT_TRUE(code.has_value()) << "the run went on without its display";
+    const std::string errors = ReadFile(work_ / "stderr.txt");
+    EXPECT_EQ(*code, pc::kExitNoDisplay) << errors;
+    EXPECT_NE(errors.find("the window's display went away"), std::string::npos) << errors;
+    const DecodedRecording decoded = DecodeRecording(work_ / "run.mkv");
+    EXPECT_TRUE(decoded.ok && !decoded.frameSeconds.empty()) << "the shorter recording kept";
+    EXPECT_TRUE(ReadFile(work_ / "run.vgm").starts_with("Vgm ")) << "the VGM kept";
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(work_))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"run.mkv", "run.vgm", "stderr.txt"}))
+        << "no temporary";
+}
+
+// A display that never answers: the program waits in the window's making, before the
+// run; the signals still end it there, and nothing is on disk.
+TEST_F(SdlWindowTest, SignalsEndTheProgramWhileTheWindowCannotBeMade) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        VirtualDisplay display;
+        ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+        ASSERT_TRUE(WaitForDisplay(display.name())) << "Xvfb takes no connection";
+        display.SignalServer(SIGSTOP);
+        ChildProcess::Setup setup;
+        setup.args = {TOVEL_BINARY, "--data",  DataDirectory(), "--mute",
+                      "--record",   "run.mkv", "--record-opl",  "run.vgm"};
+        setup.env = {{"DISPLAY", display.name()}};
+        setup.directory = work_;
+        setup.errors = work_ / "stderr.txt";
+        ChildProcess tovel(setup);
+        EXPECT_FALSE(tovel.Wait(1s).has_value()) << ReadFile(work_ / "stderr.txt");
+        tovel.Signal(signal);
+        const std::optional<int> code = tovel.Wait(10s);
+        display.SignalServer(SIGCONT);
+        ASSERT_TRUE(code.has_value()) << "only SIGKILL ends a program that waits for its window";
+        EXPECT_EQ(*code, -signal);
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(work_))
+            left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{"stderr.txt"}) << "nothing left behind";
     }
 }
 

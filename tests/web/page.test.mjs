@@ -5,13 +5,12 @@
 // chip's, the text screens' characters the native console.
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
-import {execFileSync} from 'node:child_process';
 import {existsSync, mkdtempSync, readFileSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import path from 'node:path';
-import {root, startServer, launchBrowser, waitForState} from './browser.mjs';
+import {startServer, launchBrowser, waitForState} from './browser.mjs';
+import {takeSnapshot, nativeRun, nativeFrames, firstDifference} from './native.mjs';
 
-const nativeBuild = process.env.TOVEL_BUILD ?? path.join(root, 'build');
 const kModeGraphics = 0x13;
 const kNanosPerSecond = 1e9;
 // Frames are taken up to this machine time (inside the scroller); then a key is held.
@@ -43,46 +42,13 @@ async function openPage() {
   return {page, errors};
 }
 
-// The frame on show with its number, in one task of the page, so that both belong together.
-function takeSnapshot() {
-  const {state} = window.tovel;
-  const shot = {frame: state.frame, frameTime: state.frameTime, mode: state.mode,
-                phase: state.phase};
-  if (state.frame < 0) return shot;
-  const canvas = document.getElementById('screen');
-  const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-  let binary = '';
-  for (let i = 0; i < pixels.length; i += 0x8000)
-    binary += String.fromCharCode.apply(null, pixels.subarray(i, i + 0x8000));
-  return {...shot, pixels: btoa(binary)};
-}
-
-function nativeRun(frameNumbers) {
-  const work = mkdtempSync(path.join(tmpdir(), 'tovel-reference-'));
-  try {
-    const frames = path.join(work, 'frames.rgba');
-    const sound = path.join(work, 'sound.txt');
-    const console = execFileSync(path.join(nativeBuild, 'tests/web_reference'),
-        [frames, sound, ...frameNumbers.map(String)], {encoding: 'latin1'});
-    const blocks = new Map(readFileSync(sound, 'utf8').trim().split('\n')
-        .map((line) => line.split(' ').map(Number)));
-    return {console, frames: readFileSync(frames), blocks};
-  } finally {
-    rmSync(work, {recursive: true, force: true});
-  }
-}
-
-function firstDifference(a, b) {
-  for (let i = 0; i < a.length; ++i) if (a[i] !== b[i]) return i;
-  return -1;
-}
-
 const padded = (line) => line.padEnd(80, ' ');
 
 test('the whole intro: frames, sound and text screens as the native program, a held key, ' +
      'exit 0', {timeout: 180000}, async (t) => {
   const {page, errors} = await openPage();
-  assert.match(await page.$eval('#prompt', (e) => e.textContent), /click, tap or press a key to start/);
+  assert.match(await page.$eval('#prompt', (e) => e.textContent),
+               /click, tap or press a key to start/);
   await page.click('#stage');
 
   const snapshots = [];
@@ -101,19 +67,17 @@ test('the whole intro: frames, sound and text screens as the native program, a h
   const end = await page.evaluate(() => ({...tovel.state, text: tovel.text()}));
   const finalScreen = await page.evaluate(takeSnapshot);  // the closing text, on the canvas
 
+  // The final screen as the native one shown as the same frame number (the held key
+  // brought the page's end earlier than the native run's).
   const compared = [...snapshots, finalScreen];
   const native = nativeRun([...snapshots.map((shot) => shot.frame), `F${finalScreen.frame}`]);
   assert.ok(snapshots.length >= 30, `${snapshots.length} frames taken`);
   assert.ok(snapshots.some((shot) => shot.mode !== kModeGraphics), 'a loading screen taken');
-  let offset = 0;
-  compared.forEach((shot) => {
-    const ours = Buffer.from(shot.pixels, 'base64');
-    const theirs = native.frames.subarray(offset, offset + ours.length);
-    offset += ours.length;
-    const at = firstDifference(ours, theirs);
+  const theirs = nativeFrames(native.frames, compared);
+  compared.forEach((shot, i) => {
+    const at = firstDifference(Buffer.from(shot.pixels, 'base64'), theirs[i]);
     assert.equal(at, -1, `frame ${shot.frame}: first difference at pixel ${at >> 2}`);
   });
-  assert.equal(offset, native.frames.length, 'every frame at its own size');
 
   // Sound: every whole block the worklet played before the key equals the native one, and
   // nearly all of them were played (a clock not paced by the stream leaves gaps).
@@ -250,14 +214,12 @@ test('play again: a second run on the same page shows the same frames and plays 
   const runs = [first, second];
   const frames = runs.flatMap((run) => run.snapshots.map((shot) => shot.frame));
   const native = nativeRun(frames);
-  let offset = 0;  // each frame at its own size, a text screen's larger than a picture's
+  const theirs = nativeFrames(native.frames, runs.flatMap((run) => run.snapshots));
+  let at = 0;
   for (const [run, {snapshots, end}] of runs.entries()) {
     assert.ok(snapshots.length >= 3, `run ${run + 1}: ${snapshots.length} frames taken`);
     for (const shot of snapshots) {
-      const ours = Buffer.from(shot.pixels, 'base64');
-      const theirs = native.frames.subarray(offset, offset + ours.length);
-      offset += ours.length;
-      const differs = firstDifference(ours, theirs);
+      const differs = firstDifference(Buffer.from(shot.pixels, 'base64'), theirs[at++]);
       assert.equal(differs, -1, `run ${run + 1}, frame ${shot.frame}: pixel ${differs >> 2}`);
     }
     const blocks = Object.entries(end.soundBlocks);

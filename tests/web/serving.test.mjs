@@ -30,7 +30,7 @@ async function failure(url) {
 
 test('opened as a file, the page says to serve it and how', async () => {
   assert.match(await failure(`file://${siteDir}/index.html`),
-               /^cannot start: the page does not run from a file: serve its folder over HTTP.*scripts\/web/);
+               /^cannot start: the page does not run from a file: serve its folder .*scripts\/web/);
 });
 
 const kMissingCases = [

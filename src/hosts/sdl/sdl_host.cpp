@@ -29,7 +29,11 @@ struct SdlSession {
     SdlSession() = default;
     SdlSession(const SdlSession&) = delete;
     SdlSession& operator=(const SdlSession&) = delete;
-    ~SdlSession() { SDL_Quit(); }
+    // Without its display SDL's shutdown would talk to a dead connection: the process is
+    // ending anyway.
+    ~SdlSession() {
+        if (!EventWait::DisplayLost()) SDL_Quit();
+    }
 };
 
 double WallSeconds() {
@@ -112,8 +116,10 @@ class SdlHost : public pc::Host {
         // A signal that ends the run at once ends the wait too.
         while (wait > 0 && !quitting_ && !machine.ImmediateBreakRequested()) {
             if (waiter_.Wait(wait)) PollEvents(machine);
+            EndWhereTheDisplayIsLost();
             wait = t - RealNow();
         }
+        EndWhereTheDisplayIsLost();
         if (tick && !quitting_) report_.Tick();
     }
 
@@ -135,8 +141,9 @@ class SdlHost : public pc::Host {
 
     void OnPowerOff(pc::Nanos time) override {
         report_.Print(time, audio_ && audio_->drivesClock());
-        if (window_ && !exitAtEnd_ && !final_.empty()) HoldFinalScreen();
-        window_.reset();
+        if (window_ && !exitAtEnd_ && !final_.empty() && !EventWait::DisplayLost())
+            HoldFinalScreen();
+        CloseWindow();
     }
 
   private:
@@ -157,7 +164,7 @@ class SdlHost : public pc::Host {
         const pc::Nanos start = clock_.Now();
         const pc::Nanos blink = pc::VsyncStart(pc::kCursorBlinkFrames) - pc::VsyncStart(0);
         bool ended = false;
-        while (!ended && !quitting_ && !pc::RunEndRequested() &&
+        while (!ended && !quitting_ && !pc::RunEndRequested() && !EventWait::DisplayLost() &&
                !(machine_ && machine_->BreakRequested())) {
             pc::FrameView frame = screen;
             frame.number =
@@ -197,6 +204,24 @@ class SdlHost : public pc::Host {
             window_->ToggleFullscreen();
             settings_.fullscreen = window_->fullscreen();
         }
+    }
+
+    // A window whose display is gone is left as it is: SDL would wait for the display to
+    // confirm its end.
+    void CloseWindow() {
+        if (EventWait::DisplayLost())
+            (void)window_.release();
+        else
+            window_.reset();
+    }
+
+    // The run ends at once, as for a closed window, with its outputs complete; the window
+    // is gone with its display.
+    void EndWhereTheDisplayIsLost() {
+        if (!EventWait::DisplayLost() || displayLossReported_) return;
+        displayLossReported_ = true;
+        std::fputs("tovel: the window's display went away; the recordings are kept\n", stderr);
+        throw pc::ProgramEnd{pc::kExitNoDisplay, {}};
     }
 
     void PollEvents(pc::Machine& machine) {
@@ -293,6 +318,7 @@ class SdlHost : public pc::Host {
     pc::Nanos lastPoll_ = 0;
     bool started_ = false;
     bool quitting_ = false;
+    bool displayLossReported_ = false;
 };
 
 }  // namespace

@@ -414,7 +414,8 @@
     if (state.phase !== 'running') {
       // The intro starts when the key is let go (see keyUp); in a frame, no key of the
       // intro's scrolls the page around it.
-      const ours = state.phase === 'ready' ? keyActivates(event) : state.framed && !isBrowserKey(event);
+      const ours =
+          state.phase === 'ready' ? keyActivates(event) : state.framed && !isBrowserKey(event);
       if (ours && !isButton(event.target)) event.preventDefault();
       return;
     }
