@@ -4,9 +4,13 @@
 // the same number, the sound it wrote must not be silent while the music plays, Ctrl+C in
 // the window must end the run with "^C" and 255, as SIGTERM, SIGHUP and a second SIGINT
 // must, with a complete recording; a lost display must end the run with its recordings
-// kept; --break-at must act on machine time as headless; and without a display the program
-// must say so in one line.
+// kept; a stop and fg must leave the terminal as the run set it; --break-at must act on
+// machine time as headless; and without a display the program must say so in one line.
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
 
 #include <algorithm>
 #include <array>
@@ -440,6 +444,60 @@ TEST_F(SdlWindowTest, SignalsEndTheProgramWhileTheWindowCannotBeMade) {
             left.push_back(entry.path().filename().string());
         EXPECT_EQ(left, std::vector<std::string>{"stderr.txt"}) << "nothing left behind";
     }
+}
+
+// The run in a terminal of its own (a pty, tovel in its foreground): after a stop and a
+// shell's own settings (Ctrl+Z), the run's settings come back when it continues (fg).
+TEST_F(SdlWindowTest, TheTerminalStopsEchoingAgainWhenTheRunContinues) {
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    ASSERT_TRUE(WaitForDisplay(display.name())) << "Xvfb takes no connection";
+    int terminal = -1;
+    const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::setenv("DISPLAY", display.name().c_str(), 1);
+        ::execl(TOVEL_BINARY, TOVEL_BINARY, "--data", DataDirectory(), "--mute", "--scale", "1",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::fcntl(terminal, F_SETFL, O_NONBLOCK);
+    // What the terminal's echo is once the run has had up to 10 s to set it; the run's text
+    // is read away meanwhile, so that it never waits on a full terminal.
+    const auto echoSettles = [&](bool wanted) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        termios settings{};
+        char text[256];
+        while (std::chrono::steady_clock::now() < deadline) {
+            while (::read(terminal, text, sizeof text) > 0) {
+            }
+            if (::tcgetattr(terminal, &settings) == 0 && ((settings.c_lflag & ECHO) != 0) == wanted)
+                return wanted;
+            std::this_thread::sleep_for(10ms);
+        }
+        return !wanted;
+    };
+    EXPECT_FALSE(echoSettles(false)) << "the run echoes what is typed";
+    // The run under way, its signals its own: the window shows.
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    char text[256];
+    while (!XdoTool(display.name(), "search --onlyvisible --name '^tovel$'") &&
+           std::chrono::steady_clock::now() < deadline)
+        while (::read(terminal, text, sizeof text) > 0) {
+        }
+    ::kill(child, SIGSTOP);  // Ctrl+Z, and the shell's own settings
+    termios shells{};
+    ::tcgetattr(terminal, &shells);
+    shells.c_lflag |= ECHO;
+    ::tcsetattr(terminal, TCSANOW, &shells);
+    ::kill(child, SIGCONT);  // fg
+    EXPECT_FALSE(echoSettles(false)) << "after fg the terminal echoes again";
+    ::kill(child, SIGTERM);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == pc::kExitCtrlBreak) << status;
+    EXPECT_TRUE(echoSettles(true)) << "the shell's settings not given back at the end";
+    ::close(terminal);
 }
 
 // A break during the loading line: the window's run ends at the same dot as the headless
