@@ -73,7 +73,8 @@ test('accessible: a label for the picture, the text screen told by rows', async 
   const page = await chromium.browser.newPage();
   await page.goto(server.url);
   await waitForState(page, () => window.tovel.state.phase === 'ready', 10000);
-  assert.match(await page.$eval('#screen', (canvas) => canvas.getAttribute('aria-label')), /picture/);
+  assert.match(await page.$eval('#screen', (canvas) => canvas.getAttribute('aria-label')),
+               /picture/);
   await page.mouse.click(400, 300);
   await waitForState(page, () => window.tovel.state.frame >= 0, 10000);
   const spoken = await page.$$eval('#spoken p', (rows) => rows.map((row) => row.textContent));
