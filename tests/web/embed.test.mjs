@@ -44,7 +44,7 @@ test('embedded on another origin: starts, fits its frame, plays and keeps its ke
       `tovel.state.phase === 'running' && tovel.state.sound?.played > 0`, 3000),
       'running with sound');
   const box = await peek(frame.client, `(() => {
-    const {left, top, width, height} = document.getElementById('text').getBoundingClientRect();
+    const {left, top, width, height} = document.getElementById('screen').getBoundingClientRect();
     return {left, top, width, height};
   })()`);
   assert.deepEqual(box, {left: 0, top: 0, width: kFrameWidth, height: kFrameHeight});

@@ -4,7 +4,7 @@
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
 import {startServer, findFirefox, launchFirefox, waitForState} from './browser.mjs';
-import {kFrameBytes, takeSnapshot, nativeRun} from './native.mjs';
+import {takeSnapshot, nativeRun, nativeFrames} from './native.mjs';
 
 const kUntilNanos = 8e9;
 const firefox = findFirefox();
@@ -46,11 +46,10 @@ test('Firefox: starts, shows the native frames, ends', {skip: !firefox && 'no Fi
   assert.equal(await page.evaluate(() => document.body.dataset.exitCode), '255');
 
   assert.ok(snapshots.length >= 3, `${snapshots.length} frames taken`);
-  const native = nativeRun(snapshots.map((shot) => shot.frame)).frames;
+  const native = nativeFrames(nativeRun(snapshots.map((shot) => shot.frame)).frames, snapshots);
   snapshots.forEach((shot, i) => {
     const ours = Buffer.from(shot.pixels, 'base64');
-    assert.ok(ours.equals(native.subarray(i * kFrameBytes, (i + 1) * kFrameBytes)),
-              `frame ${shot.frame}`);
+    assert.ok(ours.equals(native[i]), `frame ${shot.frame}`);
   });
   assert.deepEqual(errors, []);
   await page.close();

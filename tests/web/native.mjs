@@ -1,6 +1,6 @@
 // What the page's tests compare: the frame on show in the page, taken with its number, and
 // the native program's headless run for the same frame numbers (tests/web/reference.cpp:
-// the frames, the hash of every sound block, the console).
+// the frames, each at its own size, the hash of every sound block, the console).
 import {execFileSync} from 'node:child_process';
 import {mkdtempSync, readFileSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
@@ -8,15 +8,13 @@ import path from 'node:path';
 import {root} from './browser.mjs';
 
 const nativeBuild = process.env.TOVEL_BUILD ?? path.join(root, 'build');
-export const kFrameBytes = 320 * 200 * 4;
-
 // Run in the page: the frame on show with its number, in one task, so that both belong
 // together.
 export function takeSnapshot() {
   const {state} = window.tovel;
   const shot = {frame: state.frame, frameTime: state.frameTime, mode: state.mode,
                 phase: state.phase};
-  if (state.mode !== 0x13 || state.frame < 0) return shot;
+  if (state.frame < 0) return shot;
   const canvas = document.getElementById('screen');
   const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
   let binary = '';
@@ -38,6 +36,17 @@ export function nativeRun(frameNumbers) {
   } finally {
     rmSync(work, {recursive: true, force: true});
   }
+}
+
+// The native frames, one per snapshot: each as large as the snapshot's (a picture's 320 x
+// 200, a text screen's scanned 640 x 400), in the order taken.
+export function nativeFrames(frames, snapshots) {
+  let offset = 0;
+  return snapshots.map((shot) => {
+    const bytes = Buffer.from(shot.pixels, 'base64').length;
+    offset += bytes;
+    return frames.subarray(offset - bytes, offset);
+  });
 }
 
 export function firstDifference(a, b) {

@@ -1,14 +1,15 @@
 // The page in the system's Chromium, headless, on its own clock (its audio stream), against
 // the native program's headless run: canvas frames taken at known machine times (the
-// page's frame counter) must equal the native frames of the same numbers to the byte, the
-// sound worklet's samples the native chip's, the text screens the native console.
+// page's frame counter), pictures and text screens, and the final screen, must equal the
+// native frames of the same numbers to the byte, the sound worklet's samples the native
+// chip's, the text screens' characters the native console.
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
 import {existsSync, mkdtempSync, readFileSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import path from 'node:path';
 import {startServer, launchBrowser, waitForState} from './browser.mjs';
-import {kFrameBytes, takeSnapshot, nativeRun, firstDifference} from './native.mjs';
+import {takeSnapshot, nativeRun, nativeFrames, firstDifference} from './native.mjs';
 
 const kModeGraphics = 0x13;
 const kNanosPerSecond = 1e9;
@@ -64,13 +65,17 @@ test('the whole intro: frames, sound and text screens as the native program, a h
   await waitForState(page, () => window.tovel.state.phase === 'ended', kEndAfterHoldMs);
   await page.keyboard.up('Space');
   const end = await page.evaluate(() => ({...tovel.state, text: tovel.text()}));
+  const finalScreen = await page.evaluate(takeSnapshot);  // the closing text, on the canvas
 
-  const native = nativeRun(snapshots.map((shot) => shot.frame));
+  // The final screen as the native one shown as the same frame number (the held key
+  // brought the page's end earlier than the native run's).
+  const compared = [...snapshots, finalScreen];
+  const native = nativeRun([...snapshots.map((shot) => shot.frame), `F${finalScreen.frame}`]);
   assert.ok(snapshots.length >= 30, `${snapshots.length} frames taken`);
-  snapshots.forEach((shot, i) => {
-    const ours = Buffer.from(shot.pixels, 'base64');
-    const theirs = native.frames.subarray(i * kFrameBytes, (i + 1) * kFrameBytes);
-    const at = firstDifference(ours, theirs);
+  assert.ok(snapshots.some((shot) => shot.mode !== kModeGraphics), 'a loading screen taken');
+  const theirs = nativeFrames(native.frames, compared);
+  compared.forEach((shot, i) => {
+    const at = firstDifference(Buffer.from(shot.pixels, 'base64'), theirs[i]);
     assert.equal(at, -1, `frame ${shot.frame}: first difference at pixel ${at >> 2}`);
   });
 
@@ -111,10 +116,13 @@ test('Escape on the loading screen is Ctrl-Break: "^C" at the next dot, exit 255
   await waitForState(page, () => /^Loading\.\.\./.test(window.tovel.text()[1]), 5000);
   await page.keyboard.press('Escape');
   await waitForState(page, () => window.tovel.state.phase === 'ended', 5000);
-  const end = await page.evaluate(() => ({...tovel.state, text: tovel.text()}));
+  const end = await page.evaluate(() => ({
+    ...tovel.state, text: tovel.text(), canvasWidth: document.getElementById('screen').width,
+  }));
   assert.equal(end.exitCode, 255);
   assert.match(end.text[1], /^Loading\.{3,19}\^C +$/);
-  assert.equal(end.frame, -1, 'no picture was shown');
+  assert.equal(end.mode, 0x03, 'no picture was shown');
+  assert.equal(end.canvasWidth, 640, 'the text screen is drawn on the canvas');
   assert.deepEqual(errors, []);
   await page.close();
 });
@@ -137,7 +145,8 @@ test('F12 saves the canvas as a 4:3 PNG; the end button ends at once on the Ctrl
   const cdp = await page.createCDPSession();
   await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
   await page.click('#stage');
-  await waitForState(page, () => window.tovel.state.frame > 70, 10000);
+  await waitForState(page, () => window.tovel.state.mode === 0x13 &&
+                                 document.getElementById('screen').width === 320, 10000);
   await page.keyboard.press('F12');
   const screenshot = path.join(downloads, 'tovel-0001.png');
   for (let i = 0; i < 100 && !existsSync(screenshot); ++i) await sleep(50);
@@ -147,10 +156,10 @@ test('F12 saves the canvas as a 4:3 PNG; the end button ends at once on the Ctrl
   await page.click('#end');
   await waitForState(page, () => window.tovel.state.phase === 'ended', 5000);
   const end = await page.evaluate(() => ({
-    ...tovel.state, text: tovel.text(), canvasHidden: document.getElementById('screen').hidden,
+    ...tovel.state, text: tovel.text(), canvasWidth: document.getElementById('screen').width,
   }));
   assert.equal(end.exitCode, 255);
-  assert.ok(end.canvasHidden, 'the text screen is back');
+  assert.equal(end.canvasWidth, 320, 'the canvas keeps the picture the program left');
   assert.match(end.text[1], /\^C/);
   assert.deepEqual(errors, []);
   await page.close();
@@ -205,12 +214,12 @@ test('play again: a second run on the same page shows the same frames and plays 
   const runs = [first, second];
   const frames = runs.flatMap((run) => run.snapshots.map((shot) => shot.frame));
   const native = nativeRun(frames);
+  const theirs = nativeFrames(native.frames, runs.flatMap((run) => run.snapshots));
   let at = 0;
   for (const [run, {snapshots, end}] of runs.entries()) {
     assert.ok(snapshots.length >= 3, `run ${run + 1}: ${snapshots.length} frames taken`);
     for (const shot of snapshots) {
-      const theirs = native.frames.subarray(at * kFrameBytes, ++at * kFrameBytes);
-      const differs = firstDifference(Buffer.from(shot.pixels, 'base64'), theirs);
+      const differs = firstDifference(Buffer.from(shot.pixels, 'base64'), theirs[at++]);
       assert.equal(differs, -1, `run ${run + 1}, frame ${shot.frame}: pixel ${differs >> 2}`);
     }
     const blocks = Object.entries(end.soundBlocks);
