@@ -232,10 +232,14 @@ TEST(RecordingKinds, EachKindIsWhatPlayersAndSitesTake) {
         const double duration = static_cast<double>(frames) * frameSeconds;
         EXPECT_NEAR(std::stod(fields["format.duration"]), duration, frameSeconds / 2)
             << c.fault << ": the duration to the frame";
-        // A GIF keeps a frame that repeats as one frame that lasts longer.
+        // A GIF and an .mkv keep a frame that repeats as one frame that lasts longer.
         if (fs::path(c.file).extension() == ".gif") continue;
+        if (fs::path(c.file).extension() == ".mkv") {
+            EXPECT_LT(std::stoll(fields["streams.stream.0.nb_read_frames"]), frames)
+                << c.fault << ": a picture that repeats written again";
+            continue;  // Matroska gives no stream times
+        }
         EXPECT_EQ(fields["streams.stream.0.nb_read_frames"], std::to_string(frames)) << c.fault;
-        if (fs::path(c.file).extension() != ".mp4") continue;  // Matroska gives no stream times
         EXPECT_NEAR(std::stod(fields["streams.stream.0.duration"]), duration, frameSeconds / 2)
             << c.fault << ": the pictures' duration to the frame";
         EXPECT_NEAR(std::stod(fields["streams.stream.1.duration"]), duration, 0.03)
