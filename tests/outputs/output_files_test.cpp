@@ -544,7 +544,7 @@ TEST(OutputFiles, EverySignalEndsWithCompleteFilesAndNoTemporary) {
         Leaves leaves;
     };
     constexpr std::uintmax_t kEarly = 1 << 20;
-    constexpr std::uintmax_t kLate = 20 << 20;
+    constexpr std::uintmax_t kLate = 4 << 20;  // a picture that repeats adds nothing
     const int kBreak = pc::kExitCtrlBreak;
     const std::vector<Case> cases = {
         {"SIGTERM before the run kills it and leaves the temporary files",

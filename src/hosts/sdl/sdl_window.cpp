@@ -212,9 +212,10 @@ void Window::ShownRgb(std::vector<std::uint8_t>& rgb) const {
         return;
     }
     const pc::RgbTable colours = pc::ExpandDac(shown_.dac());
-    rgb.clear();
+    rgb.resize(shown_.pixels().size() * colours[0].size());
+    std::uint8_t* dot = rgb.data();
     for (const std::uint8_t index : shown_.pixels())
-        rgb.insert(rgb.end(), colours[index].begin(), colours[index].end());
+        dot = std::copy(colours[index].begin(), colours[index].end(), dot);
 }
 
 std::filesystem::path Window::SaveScreenshot(const std::filesystem::path& directory) const {
