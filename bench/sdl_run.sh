@@ -35,7 +35,7 @@ run() {
   local name=$1; shift
   local TIMEFORMAT='%R %U %S'
   { time SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/$name.raw" TOVEL_TIMING_REPORT=1 \
-      "$tovel" --data "$data" --scale 1 "$@" >/dev/null 2>"$work/$name.err"; } 2>"$work/$name.time"
+      "$tovel" --data "$data" --scale 1 --exit-at-end "$@" >/dev/null 2>"$work/$name.err"; } 2>"$work/$name.time"
   grep '^timing:' "$work/$name.err" >"$work/$name.report" || true
   cat "$work/$name.time"
 }

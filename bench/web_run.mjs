@@ -145,7 +145,7 @@ async function nativeWindow() {
     const env = {...process.env, DISPLAY: `:${number}`, SDL_AUDIODRIVER: 'disk',
                  SDL_DISKAUDIOFILE: path.join(work, 'sound.raw')};
     const run = spawnSync('bash', ['-c',
-      `TIMEFORMAT='%U %S'; time (timeout -s TERM ${seconds} "$0" --scale 1 --data "$1" ` +
+      `TIMEFORMAT='%U %S'; time (timeout -s TERM ${seconds} "$0" --scale 1 --exit-at-end --data "$1" ` +
       '>/dev/null 2>&1 || true)', tovel, path.join(nativeBuild, 'data')], {env, encoding: 'utf8'});
     const [user, system] = run.stderr.trim().split('\n').at(-1).split(' ').map(Number);
     console.log(`native window, first ${seconds} s: ${(user + system).toFixed(2)} s ` +

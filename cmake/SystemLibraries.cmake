@@ -30,6 +30,21 @@ function(tovel_machine_library)
   target_link_libraries(machine_internals INTERFACE machine)
 endfunction()
 
+# The text mode's font, as make_data draws it into font_file, embedded in the machine,
+# which draws every text screen with it.
+function(tovel_embed_text_font font_file)
+  set(source ${CMAKE_BINARY_DIR}/text_font_glyphs.cpp)
+  add_custom_command(
+    OUTPUT ${source}
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${font_file} -DOUTPUT=${source}
+      -DNAMESPACE=pc -DNAME=kTextFont -P ${TOVEL_SOURCE_ROOT}/tools/embed_bytes.cmake
+    DEPENDS ${font_file} ${TOVEL_SOURCE_ROOT}/tools/embed_bytes.cmake
+    COMMENT "Embedding the text font"
+    VERBATIM)
+  add_library(text_font STATIC ${source})
+  target_link_libraries(machine PUBLIC text_font)
+endfunction()
+
 # A system library from the *.cpp of the current folder, src/<name>; it links the machine
 # and the other system libraries given.
 function(tovel_system_library name)

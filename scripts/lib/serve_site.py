@@ -3,7 +3,8 @@
 its precompressed twin (name.gz beside it, made by the build) with Content-Encoding: gzip
 to a browser that accepts gzip. Used by scripts/web and the page's tests.
 
-    serve_site.py DIRECTORY PORT      (PORT 0: one the system picks)
+    serve_site.py [--check] DIRECTORY PORT   (PORT 0: one the system picks; --check only
+                                              tells whether the port can be had)
 """
 import errno
 import http.server
@@ -47,19 +48,33 @@ class SiteHandler(http.server.SimpleHTTPRequestHandler):
         super().end_headers()
 
 
-def main():
-    if len(sys.argv) != 3 or not sys.argv[2].isdigit():
-        print("usage: serve_site.py DIRECTORY PORT", file=sys.stderr)
-        return EXIT_USAGE
-    directory, port = sys.argv[1], int(sys.argv[2])
+def open_server(directory, port):
+    """The server on 127.0.0.1:port, or None with the reason said in one line."""
     handler = partial(SiteHandler, directory=directory)
     try:
-        server = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
+        return http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
     except OSError as error:
-        reason = "is in use" if error.errno == errno.EADDRINUSE else f"cannot be opened ({error.strerror})"
+        reason = ("is in use" if error.errno == errno.EADDRINUSE
+                  else f"cannot be opened ({error.strerror})")
         print(f"web: port {port} on 127.0.0.1 {reason}; choose another with --port N",
               file=sys.stderr)
+        return None
+
+
+def main():
+    arguments = sys.argv[1:]
+    check_only = arguments[:1] == ["--check"]  # only whether the port can be had
+    if check_only:
+        arguments = arguments[1:]
+    if len(arguments) != 2 or not arguments[1].isdigit():
+        print("usage: serve_site.py [--check] DIRECTORY PORT", file=sys.stderr)
+        return EXIT_USAGE
+    server = open_server(arguments[0], int(arguments[1]))
+    if server is None:
         return EXIT_UNAVAILABLE
+    if check_only:
+        server.server_close()
+        return 0
     print(f"Serving the intro at http://127.0.0.1:{server.server_port}/ (Ctrl+C stops)",
           flush=True)
     try:

@@ -72,16 +72,18 @@ fetch_chip_emulator() {
   rm -rf "$work"
 }
 
-# The data files come from the native generator: only it is built natively here.
+# The data files and the text font come from the native generator: only it is built
+# natively here.
 build_web() {
   fetch_chip_emulator
   local native=$TOVEL_WEB_BUILD/native
   cmake -S "$TOVEL_ROOT" -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTOVEL_BUILD_TESTS=OFF -DTOVEL_BUILD_BENCHMARKS=OFF -DTOVEL_PACKAGING=OFF >/dev/null
-  cmake --build "$native" --target data_files -j "${TOVEL_JOBS:-$(nproc)}"
+  cmake --build "$native" --target data_files text_font_file -j "${TOVEL_JOBS:-$(nproc)}"
   emcmake cmake -S "$TOVEL_ROOT/src/hosts/web" -B "$TOVEL_WEB_BUILD/wasm" \
     -DCMAKE_BUILD_TYPE=Release -DTOVEL_ADPLUG_DIR="$TOVEL_WEB_BUILD/adplug" \
-    -DTOVEL_DATA_DIR="$native/data" -DTOVEL_SITE_DIR="$TOVEL_WEB_BUILD/site" >/dev/null
+    -DTOVEL_DATA_DIR="$native/data" -DTOVEL_FONT_FILE="$native/font/tovel-font.bin" \
+    -DTOVEL_SITE_DIR="$TOVEL_WEB_BUILD/site" >/dev/null
   cmake --build "$TOVEL_WEB_BUILD/wasm" -j "${TOVEL_JOBS:-$(nproc)}"
   compress_site "$TOVEL_WEB_BUILD/site"
 }

@@ -36,8 +36,10 @@ RunEnd RunProgram(pc::Machine& machine, const std::function<void()>& program) {
         end.code = pc::kExitOutOfMemory;  // the outputs still complete what they hold
     }
     RunEnd run{HowItEnded(end), end.code, end.message, {}};
-    if (!end.message.empty())
+    if (!end.message.empty()) {
         run.errorLine = "Runtime error " + std::to_string(end.code) + ": " + end.message;
+        machine.WriteDosLine(run.errorLine);  // on the screen too, as DOS writes it
+    }
     if (end.code == pc::kExitOutOfMemory) run.errorLine = kOutOfMemoryLine;
     try {
         machine.PowerOff();

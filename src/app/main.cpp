@@ -59,7 +59,7 @@ int Run(int argc, char** argv) {
     } else {
         std::string why;
         const hosts::SdlOptions window{options.scale, options.fullscreen, options.mute,
-                                       app::VersionLine()};
+                                       options.exitAtEnd, app::VersionLine()};
         host = hosts::CreateSdlHost(window, why);
         if (!host) {
             std::fprintf(stderr, "tovel: cannot open a window (%s); try --headless --record FILE\n",

@@ -140,6 +140,8 @@ constexpr Option kOptions[] = {
     {"scale", Takes::kValue, Given::kOnce, ReadOneTo<&Options::scale, kLargestWindowScale>,
      "--scale N", "window size as a multiple of 320x240 (1..16)"},
     {"mute", Takes::kNothing, Given::kRepeatable, SetFlag<&Options::mute>, "--mute", "no sound"},
+    {"exit-at-end", Takes::kNothing, Given::kRepeatable, SetFlag<&Options::exitAtEnd>,
+     "--exit-at-end", "close the window when the intro ends, not at a key"},
     // One line names both; -h is accepted as well, but not listed.
     {"help", Takes::kNothing, Given::kRepeatable, SetFlag<&Options::help>, "--help, --version",
      "print this help, or the version, and exit"},

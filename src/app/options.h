@@ -28,6 +28,7 @@ struct Options {
     bool fullscreen = false;
     int scale = 4;
     bool mute = false;
+    bool exitAtEnd = false;
     int scrollStepsPerFrame = tovel::kScrollerStepsPerFrame;
     bool help = false;
     bool version = false;

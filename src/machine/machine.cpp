@@ -31,6 +31,9 @@ Machine::Machine(Host& host, MachineConfig config)
       files_(config_.dataDirectory),
       previous_(current) {
     current = this;
+    // The console writes in the colours it finds under the cursor, without blinking.
+    textAttribute_ = text_.At(text_.cursorRow(), text_.cursorColumn()).attribute &
+                     static_cast<std::uint8_t>(~kAttributeBlink);
     observers_.push_back(&host_);
 }
 
@@ -87,7 +90,7 @@ void Machine::AdvanceTo(Nanos target) {
                 repeats_ = repeats;
             }
         } else {
-            if (mode_ == kModeGraphics) PresentFrame(nextFrame_);
+            PresentFrame(nextFrame_);
             ++nextFrame_;
         }
     }
@@ -97,13 +100,18 @@ void Machine::AdvanceTo(Nanos target) {
     }
 }
 
+FrameView Machine::View() const {
+    return {nextFrame_, now_, mode_, screen_, &dac_.table(), &text_};
+}
+
 bool Machine::FrameNeedsNoWait(Nanos t, const LastFrame* onShow) const {
     if (TickAt(t) || !IsFrameStart(t)) return false;
-    return mode_ != kModeGraphics || !onShow || onShow->Same(screen_, dac_.table());
+    return !onShow || onShow->Same(View());
 }
 
 void Machine::PresentFrame(std::int64_t number) {
-    const FrameView frame{number, now_, screen_, &dac_.table()};
+    FrameView frame = View();
+    frame.number = number;
     for (MachineObserver* observer : observers_) observer->OnFrame(frame);
 }
 
@@ -147,6 +155,7 @@ void Machine::SetVideoMode(std::uint8_t mode) {
     mode_ = mode;
     std::fill(screenMemory_.begin(), screenMemory_.end(), 0);
     dac_.Reset();
+    if (mode == kModeText) text_.Clear();
     nextFrame_ = FramesStartedAt(now_);
     for (MachineObserver* observer : observers_) observer->OnVideoMode(now_, mode);
     if (mode != kModeGraphics) host_.ConsoleClear();
@@ -263,7 +272,13 @@ std::uint16_t Machine::ReadKey() {
 void Machine::Write(std::string_view text) {
     NoteActivity();
     if (breakRequests_.load() > 0) EndWithBreak();
+    text_.Write(text, textAttribute_);
     host_.ConsoleWrite(text);
+}
+
+void Machine::WriteDosLine(std::string_view text) {
+    text_.Write(text, textAttribute_);
+    text_.Write("\n", textAttribute_);
 }
 
 void Machine::AddExitProc(std::function<void()> proc) {
@@ -302,7 +317,9 @@ void Machine::CheckImmediateBreak() {
 void Machine::EndWithBreak() {
     keyboard_.DiscardKeys();
     breakRequests_.store(0);
-    host_.ConsoleWrite("^C\n");
+    constexpr std::string_view kBreakEcho = "^C\n";
+    text_.Write(kBreakEcho, textAttribute_);
+    host_.ConsoleWrite(kBreakEcho);
     throw ProgramEnd{kExitCtrlBreak, {}};
 }
 
@@ -315,6 +332,14 @@ void Machine::PowerOff() {
         proc();
     }
     std::optional<ProgramEnd> failed;
+    const FrameView screen = View();
+    for (MachineObserver* observer : observers_) {
+        try {
+            observer->OnFinalScreen(screen);
+        } catch (const ProgramEnd& end) {
+            if (!failed) failed = end;
+        }
+    }
     for (MachineObserver* observer : observers_) {
         try {
             observer->OnPowerOff(now_);

@@ -29,6 +29,7 @@
 #include "machine/machine_time.h"
 #include "machine/pc.h"
 #include "machine/random.h"
+#include "machine/text_screen.h"
 #include "machine/vga.h"
 
 namespace pc {
@@ -36,11 +37,16 @@ namespace pc {
 class LastFrame;
 class Machine;
 
+// What the display shows in one VGA frame: mode 13h's pixels through the colour table, or
+// in text mode the text screen (whose cursor blinks with the frame number).
 struct FrameView {
     std::int64_t number = 0;  // VGA frame since power-on
     Nanos time = 0;           // the start of its vertical sync, when it is shown
+    std::uint8_t mode = kModeGraphics;
     std::span<const std::uint8_t, kScreenBytes> pixels;
     const Dac::Table* dac = nullptr;
+    const TextScreen* text = nullptr;
+    bool textMode() const { return mode != kModeGraphics; }
 };
 
 class MachineObserver {
@@ -52,6 +58,9 @@ class MachineObserver {
     // before the next displayed frame are seen here only.
     virtual void OnDacWrite(Nanos /*time*/, const Dac::Table& /*table*/) {}
     virtual void OnVideoMode(Nanos /*time*/, std::uint8_t /*mode*/) {}
+    // The program has ended: the display as it left it (the frame it would show next),
+    // told just before OnPowerOff.
+    virtual void OnFinalScreen(const FrameView& /*screen*/) {}
     virtual void OnPowerOff(Nanos /*time*/) {}  // the program has ended
 };
 
@@ -113,6 +122,9 @@ class Machine {
     bool KeyPressed();
     std::uint16_t ReadKey();
     void Write(std::string_view text);
+    // A line of DOS's own on the text screen (a run-time error), not on standard output,
+    // which the entry gives its own line.
+    void WriteDosLine(std::string_view text);
     void AddExitProc(std::function<void()> proc);
 
     // --- what hosts and tests use ----------------------------------------------------
@@ -120,6 +132,9 @@ class Machine {
     std::int64_t ticks() const { return ticks_; }
     std::uint8_t videoMode() const { return mode_; }
     const Dac& dac() const { return dac_; }
+    const TextScreen& text() const { return text_; }
+    // The frame the display shows next, as it stands now.
+    FrameView View() const;
     const Keyboard& keyboard() const { return keyboard_; }
     Heap& heap() { return heap_; }
     DosFiles& files() { return files_; }
@@ -146,8 +161,8 @@ class Machine {
     // Whether the next clock tick falls at machine time t.
     bool TickAt(Nanos t) const { return t == TickTime(ticks_ + 1); }
     // Whether a real-time host may reach machine time t without waiting for it: t starts a
-    // frame and no tick, and that frame shows nothing new (in text mode, when the host
-    // shows no frame, onShow null, or when it looks exactly like onShow). Nothing runs
+    // frame and no tick, and that frame shows nothing new (when the host shows no frame,
+    // onShow null, or when it looks exactly like onShow, in either mode). Nothing runs
     // before it, so nothing seen or heard comes early, and whatever changes next waits
     // for its own time: held pictures cost a wake-up per clock tick, not per frame.
     bool FrameNeedsNoWait(Nanos t, const LastFrame* onShow) const;
@@ -157,6 +172,7 @@ class Machine {
     void RequestBreak();
     void RequestImmediateBreak();
     bool ImmediateBreakRequested() const { return breakRequests_.load() >= 2; }
+    bool BreakRequested() const { return breakRequests_.load() > 0; }
 
     // Runs the exit procedures once and tells the observers that the program has ended;
     // every observer hears it, and the first one that fails ends the program after all.
@@ -198,6 +214,8 @@ class Machine {
     std::vector<std::uint8_t> screenMemory_;
     std::span<std::uint8_t, kScreenBytes> screen_;
     Dac dac_;
+    TextScreen text_;
+    std::uint8_t textAttribute_ = kLightGreyOnBlack;  // the console's colours
     std::uint8_t oplIndex_ = 0;
 
     Poll lastPoll_ = Poll::None;

@@ -29,6 +29,13 @@ constexpr std::uint8_t Expand6To8(std::uint8_t v) {
 inline constexpr std::uint8_t kModeGraphics = 0x13;  // 320x200, 256 colours
 inline constexpr std::uint8_t kModeText = 0x03;      // 80x25 colour text
 
+// The character generator of the text mode: 256 glyphs of 8 x 16 dots, a byte a row with
+// the leftmost dot in bit 7, 16 bytes a glyph in code page 437's order.
+inline constexpr int kGlyphWidth = 8;
+inline constexpr int kGlyphHeight = 16;
+inline constexpr int kGlyphCount = 256;
+inline constexpr int kTextFontBytes = kGlyphCount * kGlyphHeight;
+
 inline constexpr std::uint16_t kPortDacReadIndex = 0x3C7;
 inline constexpr std::uint16_t kPortDacWriteIndex = 0x3C8;
 inline constexpr std::uint16_t kPortDacData = 0x3C9;

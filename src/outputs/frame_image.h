@@ -1,17 +1,24 @@
-// A displayed VGA frame as the 8-bit colour picture a recording stores: every pixel through
-// the colour table, drawn as an N x N block for an upscaled recording.
+// A displayed VGA frame as the 8-bit colour picture a recording starts from, at the frame's
+// own size: a picture's 320 x 200 pixels through the colour table, a text screen as the VGA
+// scans it, 640 x 400. The recorder scales it sharply to the recording's size.
 #pragma once
 
 #include <cstdint>
 #include <span>
 
+#include "machine/display_image.h"
 #include "machine/machine.h"
+#include "outputs/sharp_scale.h"
 
 namespace outputs {
 
 inline constexpr int kBytesPerPixel = 4;  // blue, green, red, unused (FFmpeg's bgr0)
+inline constexpr std::size_t kLargestFrameImageBytes =
+    static_cast<std::size_t>(pc::kDisplayWidth) * pc::kDisplayHeight * kBytesPerPixel;
 
-// out holds (320 * scale) x (200 * scale) pixels, rows without padding.
-void RenderFrame(const pc::FrameView& frame, int scale, std::span<std::uint8_t> out);
+// out holds kLargestFrameImageBytes; the size drawn, rows without padding.
+PixelArea RenderFrameImage(const pc::FrameView& frame, std::span<std::uint8_t> out);
+// The size of an image drawn so, from its bytes.
+PixelArea FrameImageArea(std::size_t bytes);
 
 }  // namespace outputs

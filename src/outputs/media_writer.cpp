@@ -112,7 +112,8 @@ struct Impl {
     AVPacket* lastVideoPacket = nullptr;  // in the codec's time base
     std::int64_t lastPacketIndex = -1;    // the frame it codes
     std::int64_t lastPictureIndex = -1;   // the last picture sent to the encoder
-    SwsContext* converter = nullptr;      // the pictures into the codec's format, where it differs
+    std::int64_t repeatedUntil = -1;
+    SwsContext* converter = nullptr;  // the pictures into the codec's format, where it differs
     SwrContext* resampler = nullptr;
     AVAudioFifo* fifo = nullptr;
     std::vector<std::uint8_t*> converted;  // one buffer per plane of the codec's format
@@ -376,7 +377,17 @@ struct Impl {
         return true;
     }
 
+    bool RepeatPacket(std::int64_t index) {
+        if (const int r = av_packet_ref(packet, lastVideoPacket); r < 0)
+            return Fail("out of memory", r);
+        packet->pts = packet->dts = index;
+        av_packet_rescale_ts(packet, video->time_base, videoStream->time_base);
+        packet->stream_index = videoStream->index;
+        return WritePacket();
+    }
+
     bool Finish() {
+        if (repeatedUntil > lastPacketIndex && !RepeatPacket(repeatedUntil)) return false;
         if (!QueueSoundInPieces({}, true) || !QueueSound(nullptr, 0) || !EncodeQueuedSound(true) ||
             !Encode(audio, audioStream, nullptr) || !Encode(video, videoStream, nullptr))
             return false;
@@ -446,12 +457,8 @@ bool FfmpegWriter::RepeatVideo(std::int64_t index) {
         m.picture->pts = index;
         return m.Encode(m.video, m.videoStream, m.picture);
     }
-    if (const int r = av_packet_ref(m.packet, m.lastVideoPacket); r < 0)
-        return m.Fail("out of memory", r);
-    m.packet->pts = m.packet->dts = index;
-    av_packet_rescale_ts(m.packet, m.video->time_base, m.videoStream->time_base);
-    m.packet->stream_index = m.videoStream->index;
-    return m.WritePacket();
+    m.repeatedUntil = index;
+    return true;
 }
 
 bool FfmpegWriter::WriteAudio(std::span<const std::int16_t> stereo) {

@@ -37,13 +37,19 @@ std::unique_ptr<Recorder> Recorder::Create(const RecorderSettings& settings, std
     if (!LayOutRecording(settings.path, settings.request, layout, error)) return nullptr;
     auto writer = OpenWriter(settings.path, layout, error);
     if (!writer) return nullptr;
-    // The encoders work beside the machine, which hands them its frames and goes on.
-    return std::unique_ptr<Recorder>(
-        new Recorder(settings, layout, std::make_unique<WriterThread>(std::move(writer))));
+    // The scaling and the encoders work beside the machine, which hands them its frames at
+    // their own size and goes on.
+    auto scale = [layout](std::span<const std::uint8_t> given, std::vector<std::uint8_t>& out) {
+        out.resize(static_cast<std::size_t>(layout.width) * layout.height * kBytesPerPixel);
+        SharpScale(given, FrameImageArea(given.size()), out,
+                   {layout.width, layout.height, kBytesPerPixel});
+    };
+    return std::unique_ptr<Recorder>(new Recorder(
+        settings, layout, std::make_unique<WriterThread>(std::move(writer), std::move(scale))));
 }
 
 Recorder::Recorder(const RecorderSettings& settings, const RecordingLayout& layout,
-                   std::unique_ptr<RecordingWriter> writer)
+                   std::unique_ptr<WriterThread> writer)
     : settings_(settings),
       layout_(layout),
       writer_(std::move(writer)),
@@ -51,8 +57,7 @@ Recorder::Recorder(const RecorderSettings& settings, const RecordingLayout& layo
       progress_(settings.messages, settings.progressBar, settings.path.string(),
                 settings.to ? std::min(*settings.to, settings.expectedRunTime)
                             : settings.expectedRunTime),
-      onShow_(static_cast<std::size_t>(pc::kScreenBytes) * kBytesPerPixel),
-      picture_(static_cast<std::size_t>(layout.width) * layout.height * kBytesPerPixel) {}
+      onShow_(kLargestFrameImageBytes) {}
 
 void Recorder::OnChipWrite(pc::Nanos time, std::uint8_t reg, std::uint8_t value) {
     if (writer_ && chip_) chip_->Write(time, reg, value);
@@ -71,7 +76,9 @@ bool Recorder::WriteSoundUntil(pc::Nanos time, bool all) {
 
 void Recorder::Show(const pc::FrameView& frame) {
     if (!last_.Keep(frame)) return;
-    RenderFrame(frame, 1, onShow_);
+    onShow_.resize(kLargestFrameImageBytes);
+    const PixelArea area = RenderFrameImage(frame, onShow_);
+    onShow_.resize(static_cast<std::size_t>(area.width) * area.height * kBytesPerPixel);
     written_ = false;
 }
 
@@ -84,9 +91,7 @@ bool Recorder::WriteFramesBefore(pc::Nanos t) {
             if (!writer_->RepeatVideo(index)) return false;
             continue;
         }
-        SharpScale(onShow_, {pc::kScreenWidth, pc::kScreenHeight, kBytesPerPixel}, picture_,
-                   {layout_.width, layout_.height, kBytesPerPixel});
-        if (!writer_->WriteVideo(picture_, index)) return false;
+        if (!writer_->WriteVideo(onShow_, index)) return false;
         written_ = true;
     }
     return true;
@@ -100,7 +105,7 @@ void Recorder::OnFrame(const pc::FrameView& frame) {
             return;
         }
         // The recording starts at its clip's start with what is on show then, or with the
-        // first picture; the chip's sound before it is not part of it, but its registers are.
+        // first frame; the chip's sound before it is not part of it, but its registers are.
         sampler_.emplace(layout_.rate, last_.empty() ? frame.time : settings_.from);
         if (chip_) chip_->RenderUntil(sampler_->TimeOf(0), false);
     }
@@ -112,21 +117,36 @@ void Recorder::OnFrame(const pc::FrameView& frame) {
     Show(frame);
     lastFrame_ = frame.number;
     if (!WriteSoundUntil(frame.time, false)) Fail();
-    progress_.Update(frame.time, sampler_->taken());
+    if (!frame.textMode()) progress_.Update(frame.time, sampler_->taken());
 }
 
 void Recorder::OnVideoMode(pc::Nanos /*time*/, std::uint8_t mode) {
     if (mode != pc::kModeGraphics) progress_.Clear();
 }
 
+void Recorder::OnFinalScreen(const pc::FrameView& screen) {
+    final_.Keep(screen);
+}
+
 void Recorder::OnPowerOff(pc::Nanos /*time*/) {
     if (!writer_) return;
-    // The last picture stays on screen for one frame.
+    if (sampler_ && !final_.empty()) {
+        // The screen as the program left it, its cursor blinking on, frame after frame.
+        pc::FrameView frame = final_.view();
+        const pc::Nanos until = pc::VsyncStart(lastFrame_) + settings_.finalScreenTime;
+        for (frame.number = lastFrame_ + 1; writer_ && pc::VsyncStart(frame.number) <= until;
+             ++frame.number) {
+            frame.time = pc::VsyncStart(frame.number);
+            OnFrame(frame);
+        }
+    }
+    if (!writer_) return;  // a clip that ended within the final screen
+    // The last frame stays on screen for one frame.
     if (sampler_) Complete(pc::VsyncStart(lastFrame_ + 1));
     if (!writer_) return;
     writer_.reset();
     if (settings_.messages)
-        std::fprintf(settings_.messages, "tovel: nothing recorded: the run showed no picture%s\n",
+        std::fprintf(settings_.messages, "tovel: nothing recorded: the run showed no frame%s\n",
                      settings_.from > 0 || settings_.to ? " in the stretch asked for" : "");
 }
 

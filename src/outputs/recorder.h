@@ -1,8 +1,9 @@
-// The recording of a run: what the machine shows in mode 13h, sampled as a camera would
-// at the recording's frame rate (the VGA's own by default) and scaled sharply to the
-// recording's size, and the sound chip's output over the same stretch of machine time its
-// sound. It is a machine observer, so it records the same on every host. A clip (from, to)
-// records a stretch of the run; the run itself is the same.
+// The recording of a run: what the machine shows, text screens and pictures, sampled as a
+// camera would at the recording's frame rate (the VGA's own by default) and scaled sharply
+// to the recording's size, and the sound chip's output over the same stretch of machine
+// time its sound; the last screen stays for finalScreenTime after the end. It is a machine
+// observer, so it records the same on every host. A clip (from, to) records a stretch of
+// the run; the run itself is the same.
 #pragma once
 
 #include <cstdio>
@@ -15,12 +16,18 @@
 #include "machine/frames.h"
 #include "machine/machine.h"
 #include "outputs/chip_sound_thread.h"
+#include "outputs/frame_image.h"
 #include "outputs/frame_sampler.h"
 #include "outputs/progress.h"
 #include "outputs/recording_format.h"
 #include "outputs/recording_writer.h"
+#include "outputs/writer_thread.h"
 
 namespace outputs {
+
+// The program ends the moment its closing text is written: the recording keeps that last
+// screen this long after it, as the monitor did, so that a viewer sees it is the end.
+inline constexpr pc::Nanos kFinalScreenTime = 5 * pc::kNanosPerSecond;
 
 struct RecorderSettings {
     std::filesystem::path path;
@@ -30,6 +37,7 @@ struct RecorderSettings {
     bool progressBar = false;       // a headless run with standard error on a terminal
     pc::Nanos expectedRunTime = 0;  // the 100 % of the progress bar
     std::FILE* messages = stderr;   // the summary and errors; nullptr for none
+    pc::Nanos finalScreenTime = kFinalScreenTime;
 };
 
 class Recorder final : public pc::MachineObserver {
@@ -39,16 +47,20 @@ class Recorder final : public pc::MachineObserver {
 
     void OnFrame(const pc::FrameView& frame) override;
     void OnChipWrite(pc::Nanos time, std::uint8_t reg, std::uint8_t value) override;
-    // Leaving mode 13h takes the progress bar away before the text screen comes.
+    // Leaving mode 13h takes the progress bar away before the text screen comes: the bar
+    // is drawn over the pictures only, never between the console's lines.
     void OnVideoMode(pc::Nanos time, std::uint8_t mode) override;
-    // Completes the file. A run that ended early, by Ctrl-Break or a run-time error,
-    // leaves the shorter recording of what it showed; one that showed nothing leaves none.
+    void OnFinalScreen(const pc::FrameView& screen) override;
+    // Completes the file with the final screen's frames. A run that ended early, by
+    // Ctrl-Break or a run-time error, leaves the shorter recording of what it showed and
+    // its last screen; one that showed nothing leaves none.
     void OnPowerOff(pc::Nanos time) override;
 
   private:
     Recorder(const RecorderSettings& settings, const RecordingLayout& layout,
-             std::unique_ptr<RecordingWriter> writer);
-    // The frame now on show, drawn at the VGA's size when it differs from the one before.
+             std::unique_ptr<WriterThread> writer);
+    // The frame now on show, drawn at its own size (frame_image.h) when it differs from the one
+    // before.
     void Show(const pc::FrameView& frame);
     // Writes the output frames due before time t (at most until the clip's end), each
     // showing the picture on show.
@@ -63,13 +75,13 @@ class Recorder final : public pc::MachineObserver {
 
     RecorderSettings settings_;
     RecordingLayout layout_;
-    std::unique_ptr<RecordingWriter> writer_;  // null once finished or failed
-    std::unique_ptr<ChipSoundThread> chip_;    // null for a silent recording
+    std::unique_ptr<WriterThread> writer_;   // null once finished or failed
+    std::unique_ptr<ChipSoundThread> chip_;  // null for a silent recording
     RecordingProgress progress_;
-    std::vector<std::uint8_t> onShow_;   // at the VGA's size
-    std::vector<std::uint8_t> picture_;  // at the recording's size
+    std::vector<std::uint8_t> onShow_;  // at its own size (frame_image.h)
     std::vector<std::int16_t> sound_;
     pc::LastFrame last_;                   // the frame on show
+    pc::LastFrame final_;                  // the screen the program left
     bool written_ = false;                 // the picture on show is in the file already
     std::optional<FrameSampler> sampler_;  // set once the recording has started
     std::int64_t lastFrame_ = 0;

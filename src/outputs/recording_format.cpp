@@ -15,8 +15,11 @@ struct Format {
     int defaultScale;  // without --record-scale; 0: sized by its height instead
 };
 
+// The .mkv's frames are 640 x 400 unless asked otherwise: the 400 lines the VGA scans in
+// both modes, every picture pixel a 2 x 2 block and the text screen exact. The .gif's are
+// mode 13h's own 320 x 200 pixels, where a text screen is halved.
 constexpr Format kFormats[] = {
-    {".mkv", RecordingKind::kLossless, 1},
+    {".mkv", RecordingKind::kLossless, 2},
     {".mp4", RecordingKind::kSharing, 0},
     {".gif", RecordingKind::kGif, 1},
 };

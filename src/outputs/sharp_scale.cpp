@@ -3,6 +3,7 @@
 #include "outputs/sharp_scale.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -39,6 +40,35 @@ AxisTaps Taps(int from, int to) {
     return axis;
 }
 
+// Whether every output pixel is one source pixel whole: a whole multiple of the source.
+bool WholeMultiple(const AxisTaps& axis) {
+    return std::all_of(axis.taps.begin(), axis.taps.end(),
+                       [](const std::vector<Tap>& taps) { return taps.size() == 1; });
+}
+
+// A whole multiple in both directions: each source pixel copied into its block, each row
+// made once and copied down. The same bytes as the weighed sums, which divide exactly.
+void CopyBlocks(std::span<const std::uint8_t> source, PixelArea from, std::span<std::uint8_t> out,
+                PixelArea to, const AxisTaps& across, const AxisTaps& down) {
+    const std::size_t bytes = static_cast<std::size_t>(from.bytesPerPixel);
+    const std::size_t fromRow = static_cast<std::size_t>(from.width) * bytes;
+    const std::size_t toRow = static_cast<std::size_t>(to.width) * bytes;
+    int madeFrom = -1;  // the source row of the output row before
+    for (int y = 0; y < to.height; ++y) {
+        std::uint8_t* row = out.data() + static_cast<std::size_t>(y) * toRow;
+        const int sourceRow = down.taps[static_cast<std::size_t>(y)][0].source;
+        if (sourceRow == madeFrom) {
+            std::memcpy(row, row - toRow, toRow);
+            continue;
+        }
+        const std::uint8_t* line = source.data() + static_cast<std::size_t>(sourceRow) * fromRow;
+        for (int x = 0; x < to.width; ++x)
+            std::memcpy(row + static_cast<std::size_t>(x) * bytes,
+                        line + static_cast<std::size_t>(across.taps[x][0].source) * bytes, bytes);
+        madeFrom = sourceRow;
+    }
+}
+
 }  // namespace
 
 void SharpScale(std::span<const std::uint8_t> source, PixelArea from, std::span<std::uint8_t> out,
@@ -68,6 +98,10 @@ void SharpScale(std::span<const std::uint8_t> source, PixelArea from, std::span<
     }
     const AxisTaps& across = kept.across;
     const AxisTaps& down = kept.down;
+    if (WholeMultiple(across) && WholeMultiple(down)) {
+        CopyBlocks(source, from, out, to, across, down);
+        return;
+    }
     // Across first, every source row once, kept undivided so that the one rounding is at
     // the end: the same sums as weighing each source pixel by both of its shares at once.
     const std::size_t fromRow = static_cast<std::size_t>(from.width) * bytes;

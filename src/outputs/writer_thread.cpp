@@ -1,5 +1,6 @@
 #include "outputs/writer_thread.h"
 
+#include <new>
 #include <utility>
 
 namespace outputs {
@@ -11,8 +12,8 @@ constexpr int kMostQueuedPictures = 4;
 
 }  // namespace
 
-WriterThread::WriterThread(std::unique_ptr<RecordingWriter> writer)
-    : writer_(std::move(writer)), thread_([this] { Run(); }) {}
+WriterThread::WriterThread(std::unique_ptr<RecordingWriter> writer, Prepare prepare)
+    : writer_(std::move(writer)), prepare_(std::move(prepare)), thread_([this] { Run(); }) {}
 
 WriterThread::~WriterThread() {
     {
@@ -58,6 +59,7 @@ bool WriterThread::Post(Task task) {
         std::unique_lock lock(mutex_);
         if (picture)
             changed_.wait(lock, [&] { return failed_ || queuedPictures_ < kMostQueuedPictures; });
+        if (outOfMemory_) throw std::bad_alloc();
         if (failed_) return false;
         if (picture) ++queuedPictures_;
         tasks_.push_back(std::move(task));
@@ -69,13 +71,16 @@ bool WriterThread::Post(Task task) {
 bool WriterThread::Drain() {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return failed_ || (tasks_.empty() && !busy_); });
+    if (outOfMemory_) throw std::bad_alloc();
     return !failed_;
 }
 
 bool WriterThread::Carry(Task& task) {
     switch (task.kind) {
         case Task::Kind::kPicture:
-            return writer_->WriteVideo(task.picture, task.index);
+            if (!prepare_) return writer_->WriteVideo(task.picture, task.index);
+            prepare_(task.picture, prepared_);
+            return writer_->WriteVideo(prepared_, task.index);
         case Task::Kind::kRepeat:
             return writer_->RepeatVideo(task.index);
         case Task::Kind::kSound:
@@ -93,8 +98,15 @@ void WriterThread::Run() {
         tasks_.pop_front();
         busy_ = true;
         lock.unlock();
-        const bool ok = Carry(task);
+        bool ok = false;
+        bool outOfMemory = false;
+        try {
+            ok = Carry(task);
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true;  // thrown again on the recorder's thread
+        }
         lock.lock();
+        outOfMemory_ = outOfMemory_ || outOfMemory;
         busy_ = false;
         if (task.kind == Task::Kind::kPicture) {
             --queuedPictures_;

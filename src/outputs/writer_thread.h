@@ -1,12 +1,14 @@
 // A recording's writer on a thread of its own: the recorder hands it pictures and sound and
 // goes on running the machine while the encoders work. The writer's calls are made in the
 // order given, so the file is byte for byte the one the writer makes alone; a failure is
-// reported by the next call (or by Finish) and ends the recording as before.
+// reported by the next call (or by Finish) and ends the recording as before; memory that
+// runs out on the thread is std::bad_alloc from the next call, as it would be without it.
 #pragma once
 
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -20,7 +22,12 @@ namespace outputs {
 
 class WriterThread final : public RecordingWriter {
   public:
-    explicit WriterThread(std::unique_ptr<RecordingWriter> writer);
+    // Turns a picture handed in into the one the writer takes (scales it), on the thread.
+    using Prepare =
+        std::function<void(std::span<const std::uint8_t> given, std::vector<std::uint8_t>& out)>;
+
+    // Without prepare, the writer takes the pictures as they are handed in.
+    explicit WriterThread(std::unique_ptr<RecordingWriter> writer, Prepare prepare = {});
     ~WriterThread() override;  // drops what waits; an unfinished writer removes its file
 
     bool WriteVideo(std::span<const std::uint8_t> picture, std::int64_t index) override;
@@ -47,6 +54,8 @@ class WriterThread final : public RecordingWriter {
     bool Carry(Task& task);
 
     std::unique_ptr<RecordingWriter> writer_;
+    Prepare prepare_;
+    std::vector<std::uint8_t> prepared_;  // the thread's own
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Task> tasks_;
@@ -54,6 +63,7 @@ class WriterThread final : public RecordingWriter {
     int queuedPictures_ = 0;
     bool busy_ = false;  // the thread carries a task out
     bool failed_ = false;
+    bool outOfMemory_ = false;  // the thread ran out: std::bad_alloc for the recorder's thread
     bool stopping_ = false;
     std::string error_;
     std::thread thread_;  // last, so that it starts once everything else is in place

@@ -190,6 +190,11 @@ class VirtualDisplay {
     // Empty when the server did not start.
     const std::string& name() const { return name_; }
 
+    // SIGKILL: the server gone, as when it crashes; SIGSTOP: a server that answers nobody.
+    void SignalServer(int signal) {
+        if (server_) server_->Signal(signal);
+    }
+
   private:
     std::optional<ChildProcess> server_;
     std::string name_;

@@ -1,10 +1,16 @@
-// The real tovel binary in a window under Xvfb, with SDL's disk audio driver: screenshots
-// taken with F12 during two held pictures must be the headless host's frames of the same
-// number, the sound it wrote must not be silent while the music plays, Ctrl+C in the window
-// must end the run with "^C" and 255, as SIGTERM, SIGHUP and a second SIGINT must, with a
-// complete recording; --break-at must act on machine time as headless; and without a
-// display the program must say so in one line.
+// The real tovel binary in a window under Xvfb, with SDL's disk audio driver: the window
+// must show the loading screen at once and keep the last screen after the end until a key;
+// screenshots taken with F12 during two held pictures must be the headless host's frames of
+// the same number, the sound it wrote must not be silent while the music plays, Ctrl+C in
+// the window must end the run with "^C" and 255, as SIGTERM, SIGHUP and a second SIGINT
+// must, with a complete recording; a lost display must end the run with its recordings
+// kept; a stop and fg must leave the terminal as the run set it; --break-at must act on
+// machine time as headless; and without a display the program must say so in one line.
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
 
 #include <algorithm>
 #include <array>
@@ -20,6 +26,7 @@
 #include "e2e/child_process.h"
 #include "harness/test_machine.h"
 #include "intro/intro.h"
+#include "machine/display_image.h"
 #include "outputs/decoded_recording.h"
 #include "sound/chip_renderer.h"
 
@@ -124,7 +131,16 @@ std::string DecodePng(const fs::path& png, const fs::path& raw) {
     return ReadFile(raw);
 }
 
-std::string ShownRgb(const FrameKeeper::Frame& frame) {
+// A frame as the window's screenshot holds it: a picture at its 320 x 200 pixels, a text
+// screen as scanned.
+std::string ShownRgb(const FrameKeeper::Frame& frame, std::int64_t number) {
+    if (frame.mode != pc::kModeGraphics) {
+        std::string scanned(pc::kDisplayRgbBytes, '\0');
+        pc::RenderDisplay(
+            frame.View(number),
+            std::span(reinterpret_cast<std::uint8_t*>(scanned.data()), scanned.size()));
+        return scanned;
+    }
     std::string rgb;
     for (int y = 0; y < pc::kScreenHeight; ++y)
         for (int x = 0; x < pc::kScreenWidth; ++x)
@@ -203,6 +219,27 @@ class SdlWindowTest : public ::testing::Test {
         return true;
     }
 
+    // A run of tovel in a window on display, in the test's folder, with these arguments
+    // after the program's name and its standard error in stderr.txt.
+    ChildProcess::Setup WindowRun(const VirtualDisplay& display, std::vector<std::string> args) {
+        ChildProcess::Setup setup;
+        setup.args = {TOVEL_BINARY};
+        setup.args.insert(setup.args.end(), args.begin(), args.end());
+        setup.env = {{"DISPLAY", display.name()}};
+        setup.directory = work_;
+        setup.errors = work_ / "stderr.txt";
+        return setup;
+    }
+
+    // The names in the test's folder, sorted.
+    std::vector<std::string> LeftInWork() const {
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(work_))
+            left.push_back(entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        return left;
+    }
+
     fs::path work_;
 };
 
@@ -216,7 +253,7 @@ TEST_F(SdlWindowTest, ScreenshotsMatchTheHeadlessFramesAndCtrlCEndsTheRun) {
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
     ASSERT_TRUE(WaitForDisplay(display.name())) << "Xvfb takes no connection";
     ChildProcess::Setup setup;
-    setup.args = {TOVEL_BINARY, "--data", DataDirectory(), "--scale", "1"};
+    setup.args = {TOVEL_BINARY, "--data", DataDirectory(), "--scale", "1", "--exit-at-end"};
     setup.env = {{"DISPLAY", display.name()},
                  {"SDL_AUDIODRIVER", "disk"},
                  {"SDL_DISKAUDIOFILE", (work_ / "sound.raw").string()}};
@@ -225,15 +262,14 @@ TEST_F(SdlWindowTest, ScreenshotsMatchTheHeadlessFramesAndCtrlCEndsTheRun) {
     setup.errors = work_ / "stderr.txt";
     ChildProcess tovel(setup);
 
-    // The window shows at the switch to mode 13h: from then on wall time follows machine time.
+    // The window shows at the start: from then on wall time follows machine time.
     std::string why;
     ASSERT_TRUE(WaitForWindow(display.name(), tovel, why))
         << why << "; its errors: " << ReadFile(work_ / "stderr.txt");
     const auto shown = std::chrono::steady_clock::now();
     const std::string window = "$(xdotool search --onlyvisible --name '^tovel$' | head -1)";
     for (const Hold& hold : reference.holds) {
-        std::this_thread::sleep_until(
-            shown + std::chrono::nanoseconds(hold.middle() - reference.graphicsFrom));
+        std::this_thread::sleep_until(shown + std::chrono::nanoseconds(hold.middle()));
         ASSERT_TRUE(XdoTool(display.name(), "key --window " + window + " F12"));
     }
     ASSERT_TRUE(XdoTool(display.name(), "key --window " + window + " ctrl+c"));
@@ -260,7 +296,7 @@ TEST_F(SdlWindowTest, ScreenshotsMatchTheHeadlessFramesAndCtrlCEndsTheRun) {
     const auto frames = HeadlessFrames(numbers);
     for (std::size_t i = 0; i < numbers.size(); ++i) {
         ASSERT_TRUE(frames.count(numbers[i])) << "no headless frame " << numbers[i];
-        EXPECT_TRUE(pictures[i] == ShownRgb(frames.at(numbers[i])))
+        EXPECT_TRUE(pictures[i] == ShownRgb(frames.at(numbers[i]), numbers[i]))
             << "screenshot " << i + 1 << " differs from headless frame " << numbers[i];
     }
 
@@ -269,6 +305,58 @@ TEST_F(SdlWindowTest, ScreenshotsMatchTheHeadlessFramesAndCtrlCEndsTheRun) {
     const std::string sound = ReadFile(work_ / "sound.raw");
     for (const Hold& hold : reference.holds)
         EXPECT_GT(SoundLevel(sound, hold.from, hold.to), 50.0) << "silence under a held picture";
+}
+
+TEST_F(SdlWindowTest, ShowsTheLoadingScreenAtOnceAndKeepsTheLastScreenUntilAKey) {
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    ASSERT_TRUE(WaitForDisplay(display.name())) << "Xvfb takes no connection";
+    ChildProcess::Setup setup;
+    setup.args = {TOVEL_BINARY, "--data", DataDirectory(), "--scale", "1", "--mute"};
+    setup.env = {{"DISPLAY", display.name()}};
+    setup.directory = work_;
+    setup.output = work_ / "stdout.txt";
+    setup.errors = work_ / "stderr.txt";
+    const auto started = std::chrono::steady_clock::now();
+    ChildProcess tovel(setup);
+    std::string why;
+    ASSERT_TRUE(WaitForWindow(display.name(), tovel, why))
+        << why << "; its errors: " << ReadFile(work_ / "stderr.txt");
+    const auto windowAfter = std::chrono::steady_clock::now() - started;
+    const std::string window = "$(xdotool search --onlyvisible --name '^tovel$' | head -1)";
+    std::this_thread::sleep_for(200ms);  // the first frame comes 13 ms after the start
+    ASSERT_TRUE(XdoTool(display.name(), "key --window " + window + " F12"));
+    // Ctrl-Break on the loading screen ends the intro; the window stays with "^C" on it.
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(XdoTool(display.name(), "key --window " + window + " ctrl+c"));
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_FALSE(tovel.Wait(0ms).has_value()) << "the window closed at the end";
+    ASSERT_TRUE(XdoTool(display.name(), "key --window " + window + " F12"));
+    std::this_thread::sleep_for(300ms);
+    // The window goes with the key's press: xdotool's release then finds no window.
+    XdoTool(display.name(), "key --window " + window + " space");
+    const std::optional<int> code = tovel.Wait(10s);
+    ASSERT_TRUE(code.has_value()) << "a key did not close the window";
+    EXPECT_EQ(*code, pc::kExitCtrlBreak) << "the exit code is the intro's";
+    EXPECT_LT(windowAfter, 3s) << "the window took long to show";
+    std::fprintf(stderr, "window shown %.3f s after the start\n",
+                 std::chrono::duration<double>(windowAfter).count());
+
+    // The first screenshot: the loading screen in its first second, as the headless run
+    // showed that frame; the second: the screen the program left, "^C" after the dots.
+    const fs::path loading = work_ / "tovel-0001.png";
+    const fs::path last = work_ / "tovel-0002.png";
+    ASSERT_TRUE(fs::exists(loading) && fs::exists(last)) << ReadFile(work_ / "stderr.txt");
+    EXPECT_LT(std::stod(PngText(ReadFile(loading), "Machine time")), 1.0);
+    const std::int64_t number = std::stoll(PngText(ReadFile(loading), "Frame"));
+    const auto frames = HeadlessFrames({number});
+    ASSERT_TRUE(frames.count(number));
+    ASSERT_EQ(frames.at(number).mode, pc::kModeText);
+    EXPECT_TRUE(DecodePng(loading, work_ / "decoded.rgb") == ShownRgb(frames.at(number), number))
+        << "the window's loading screen differs from the headless frame " << number;
+    const std::string closing = DecodePng(last, work_ / "decoded.rgb");
+    EXPECT_EQ(closing.size(), std::size_t{pc::kDisplayRgbBytes}) << "a text screen";
+    EXPECT_TRUE(ReadFile(work_ / "stdout.txt").ends_with("^C\n"));
 }
 
 TEST_F(SdlWindowTest, SignalsEndTheRunAtOnceWithACompleteRecording) {
@@ -286,13 +374,8 @@ TEST_F(SdlWindowTest, SignalsEndTheRunAtOnceWithACompleteRecording) {
     ASSERT_TRUE(WaitForDisplay(display.name())) << "Xvfb takes no connection";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
-        ChildProcess::Setup setup;
-        setup.args = {TOVEL_BINARY, "--data", DataDirectory(), "--scale",
-                      "1",          "--mute", "--record",      "run.mkv"};
-        setup.env = {{"DISPLAY", display.name()}};
-        setup.directory = work_;
-        setup.errors = work_ / "stderr.txt";
-        ChildProcess tovel(setup);
+        ChildProcess tovel(WindowRun(
+            display, {"--data", DataDirectory(), "--scale", "1", "--mute", "--record", "run.mkv"}));
         std::string why;
         ASSERT_TRUE(WaitForWindow(display.name(), tovel, why))
             << why << "; its errors: " << ReadFile(work_ / "stderr.txt");
@@ -307,13 +390,110 @@ TEST_F(SdlWindowTest, SignalsEndTheRunAtOnceWithACompleteRecording) {
         EXPECT_LT(std::chrono::steady_clock::now() - sent, 5s) << "not at once";
         const DecodedRecording decoded = DecodeRecording(work_ / "run.mkv");
         EXPECT_TRUE(decoded.ok && !decoded.frameSeconds.empty()) << "a complete recording";
-        std::vector<std::string> left;
-        for (const auto& entry : fs::directory_iterator(work_))
-            left.push_back(entry.path().filename().string());
-        std::sort(left.begin(), left.end());
-        EXPECT_EQ(left, (std::vector<std::string>{"run.mkv", "stderr.txt"})) << "no temporary";
+        EXPECT_EQ(LeftInWork(), (std::vector<std::string>{"run.mkv", "stderr.txt"}))
+            << "no temporary";
         fs::remove(work_ / "run.mkv");
     }
+}
+
+// The X server gone during the run: Xlib would exit with 1 there and then, losing the
+// recordings and leaving their temporary files.
+TEST_F(SdlWindowTest, ALostDisplayEndsTheRunWithTheRecordingsKept) {
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    ASSERT_TRUE(WaitForDisplay(display.name())) << "Xvfb takes no connection";
+    ChildProcess tovel(WindowRun(display, {"--data", DataDirectory(), "--scale", "1", "--mute",
+                                           "--record", "run.mkv", "--record-opl", "run.vgm"}));
+    std::string why;
+    ASSERT_TRUE(WaitForWindow(display.name(), tovel, why))
+        << why << "; its errors: " << ReadFile(work_ / "stderr.txt");
+    std::this_thread::sleep_for(500ms);  // a few pictures recorded
+    display.SignalServer(SIGKILL);
+    const std::optional<int> code = tovel.Wait(30s);
+    ASSERT_TRUE(code.has_value()) << "the run went on without its display";
+    const std::string errors = ReadFile(work_ / "stderr.txt");
+    EXPECT_EQ(*code, pc::kExitNoDisplay) << errors;
+    EXPECT_NE(errors.find("the window's display went away"), std::string::npos) << errors;
+    const DecodedRecording decoded = DecodeRecording(work_ / "run.mkv");
+    EXPECT_TRUE(decoded.ok && !decoded.frameSeconds.empty()) << "the shorter recording kept";
+    EXPECT_TRUE(ReadFile(work_ / "run.vgm").starts_with("Vgm ")) << "the VGM kept";
+    EXPECT_EQ(LeftInWork(), (std::vector<std::string>{"run.mkv", "run.vgm", "stderr.txt"}))
+        << "no temporary";
+}
+
+// A display that never answers: the program waits in the window's making, before the
+// run; the signals still end it there, and nothing is on disk.
+TEST_F(SdlWindowTest, SignalsEndTheProgramWhileTheWindowCannotBeMade) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        VirtualDisplay display;
+        ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+        ASSERT_TRUE(WaitForDisplay(display.name())) << "Xvfb takes no connection";
+        display.SignalServer(SIGSTOP);
+        ChildProcess tovel(WindowRun(display, {"--data", DataDirectory(), "--mute", "--record",
+                                               "run.mkv", "--record-opl", "run.vgm"}));
+        EXPECT_FALSE(tovel.Wait(1s).has_value()) << ReadFile(work_ / "stderr.txt");
+        tovel.Signal(signal);
+        const std::optional<int> code = tovel.Wait(10s);
+        display.SignalServer(SIGCONT);
+        ASSERT_TRUE(code.has_value()) << "only SIGKILL ends a program that waits for its window";
+        EXPECT_EQ(*code, -signal);
+        EXPECT_EQ(LeftInWork(), std::vector<std::string>{"stderr.txt"}) << "nothing left behind";
+    }
+}
+
+// The run in a terminal of its own (a pty, tovel in its foreground): after a stop and a
+// shell's own settings (Ctrl+Z), the run's settings come back when it continues (fg).
+TEST_F(SdlWindowTest, TheTerminalStopsEchoingAgainWhenTheRunContinues) {
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    ASSERT_TRUE(WaitForDisplay(display.name())) << "Xvfb takes no connection";
+    int terminal = -1;
+    const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::setenv("DISPLAY", display.name().c_str(), 1);
+        ::execl(TOVEL_BINARY, TOVEL_BINARY, "--data", DataDirectory(), "--mute", "--scale", "1",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::fcntl(terminal, F_SETFL, O_NONBLOCK);
+    // What the terminal's echo is once the run has had up to 10 s to set it; the run's text
+    // is read away meanwhile, so that it never waits on a full terminal.
+    const auto echoSettles = [&](bool wanted) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        termios settings{};
+        char text[256];
+        while (std::chrono::steady_clock::now() < deadline) {
+            while (::read(terminal, text, sizeof text) > 0) {
+            }
+            if (::tcgetattr(terminal, &settings) == 0 && ((settings.c_lflag & ECHO) != 0) == wanted)
+                return wanted;
+            std::this_thread::sleep_for(10ms);
+        }
+        return !wanted;
+    };
+    EXPECT_FALSE(echoSettles(false)) << "the run echoes what is typed";
+    // The run under way, its signals its own: the window shows.
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    char text[256];
+    while (!XdoTool(display.name(), "search --onlyvisible --name '^tovel$'") &&
+           std::chrono::steady_clock::now() < deadline)
+        while (::read(terminal, text, sizeof text) > 0) {
+        }
+    ::kill(child, SIGSTOP);  // Ctrl+Z, and the shell's own settings
+    termios shells{};
+    ::tcgetattr(terminal, &shells);
+    shells.c_lflag |= ECHO;
+    ::tcsetattr(terminal, TCSANOW, &shells);
+    ::kill(child, SIGCONT);  // fg
+    EXPECT_FALSE(echoSettles(false)) << "after fg the terminal echoes again";
+    ::kill(child, SIGTERM);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == pc::kExitCtrlBreak) << status;
+    EXPECT_TRUE(echoSettles(true)) << "the shell's settings not given back at the end";
+    ::close(terminal);
 }
 
 // A break during the loading line: the window's run ends at the same dot as the headless
@@ -323,12 +503,10 @@ TEST_F(SdlWindowTest, CommandLineInputActsOnMachineTimeAsHeadless) {
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
     ASSERT_TRUE(WaitForDisplay(display.name())) << "Xvfb takes no connection";
     const auto run = [&](const std::string& host, const std::string& out) {
-        ChildProcess::Setup setup;
-        setup.args = {TOVEL_BINARY, host, "--break-at=0.5", "--mute", "--data", DataDirectory()};
-        setup.env = {{"DISPLAY", display.name()}};
-        setup.directory = work_;
+        ChildProcess::Setup setup = WindowRun(
+            display,
+            {host, "--break-at=0.5", "--mute", "--exit-at-end", "--data", DataDirectory()});
         setup.output = work_ / out;
-        setup.errors = work_ / "stderr.txt";
         ChildProcess tovel(setup);
         return tovel.Wait(30s);
     };

@@ -2,6 +2,9 @@
 #include "harness/frame_log.h"
 
 #include <cstring>
+#include <vector>
+
+#include "machine/display_image.h"
 
 namespace tovel::test {
 namespace {
@@ -24,6 +27,11 @@ constexpr std::uint64_t kHashSeed = 0xcbf29ce484222325ULL;
 }  // namespace
 
 std::uint64_t HashFrame(const pc::FrameView& frame) {
+    if (frame.textMode()) {
+        std::vector<std::uint8_t> scanned(pc::kDisplayRgbBytes);
+        pc::RenderDisplay(frame, scanned);
+        return ContinueHash(kHashSeed, scanned.data(), scanned.size());
+    }
     std::uint64_t hash = ContinueHash(kHashSeed, frame.pixels.data(), frame.pixels.size());
     return ContinueHash(hash, frame.dac->data(), frame.dac->size());
 }

@@ -12,7 +12,8 @@
 
 namespace tovel::test {
 
-// A frame's identity: its pixels as shown through the colour table.
+// A frame's identity: its pixels as shown through the colour table, or a text screen's
+// scanned image.
 std::uint64_t HashFrame(const pc::FrameView& frame);
 // The same hash over any bytes (a whole file).
 std::uint64_t HashBytes(std::string_view bytes);

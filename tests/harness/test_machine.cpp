@@ -24,13 +24,24 @@ std::array<std::uint8_t, 3> FrameKeeper::Frame::Rgb(int x, int y) const {
     return {dac[index * 3], dac[index * 3 + 1], dac[index * 3 + 2]};
 }
 
+pc::FrameView FrameKeeper::Frame::View(std::int64_t number) const {
+    return {
+        number, time,
+        mode,   std::span<const std::uint8_t, pc::kScreenBytes>(pixels.data(), pc::kScreenBytes),
+        &dac,   &text};
+}
+
 FrameKeeper::FrameKeeper(std::vector<std::int64_t> wanted) : wanted_(std::move(wanted)) {}
 
 void FrameKeeper::OnFrame(const pc::FrameView& frame) {
     if (!wanted_.empty() &&
         std::find(wanted_.begin(), wanted_.end(), frame.number) == wanted_.end())
         return;
-    frames[frame.number] = {frame.time, {frame.pixels.begin(), frame.pixels.end()}, *frame.dac};
+    frames[frame.number] = {frame.time,
+                            {frame.pixels.begin(), frame.pixels.end()},
+                            *frame.dac,
+                            frame.mode,
+                            frame.text ? *frame.text : pc::TextScreen{}};
 }
 
 const char* DataDirectory() {

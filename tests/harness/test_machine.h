@@ -25,16 +25,20 @@ struct TestMachine {
 // returned (or the code of an output that could not be completed).
 pc::ProgramEnd RunProgram(const std::function<void()>& program);
 
-// Keeps whole frames (pixels and colour table) for the frame numbers asked for, or for
-// every frame when none are named.
+// Keeps whole frames (pixels and colour table, the text screen) for the frame numbers asked for, or
+// for every frame when none are named.
 class FrameKeeper : public pc::MachineObserver {
   public:
     struct Frame {
         pc::Nanos time = 0;
         std::vector<std::uint8_t> pixels;
         pc::Dac::Table dac{};
+        std::uint8_t mode = pc::kModeGraphics;
+        pc::TextScreen text;
         // The colour of a pixel as shown, as 6-bit red, green, blue.
         std::array<std::uint8_t, 3> Rgb(int x, int y) const;
+        // The frame kept, as frame number number.
+        pc::FrameView View(std::int64_t number) const;
     };
 
     explicit FrameKeeper(std::vector<std::int64_t> wanted = {});

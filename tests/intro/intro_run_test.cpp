@@ -76,8 +76,9 @@ TEST(IntroRun, EndsWithCodeZeroAfterTheMachineTimeOfItsScenes) {
     // 1,780 clock ticks of waits and pauses and 252 displayed frames of fades and transitions.
     EXPECT_NEAR(graphics, 1780 * 65536.0 / 1193182.0 + 252 / pc::kFrameRateHz, 0.5);
     EXPECT_NEAR(pc::ToSeconds(run.endTime), 105, 2.5);
-    EXPECT_NEAR(static_cast<double>(run.frames.size()), graphics * pc::kFrameRateHz, 1)
-        << "one frame per VGA frame in mode 13h";
+    EXPECT_NEAR(static_cast<double>(run.frames.size()),
+                pc::ToSeconds(run.endTime) * pc::kFrameRateHz, 1)
+        << "one frame per VGA frame in both modes";
 }
 
 TEST(IntroRun, TwoRunsShowTheSameFrames) {

@@ -18,14 +18,14 @@ TEST(Machine, TimeStandsStillWhileTheProgramComputes) {
     EXPECT_EQ(tm.machine.now(), 0) << "single reads must not move time";
 }
 
-TEST(Machine, FramesAreShownAtEveryVerticalSyncInGraphicsModeOnly) {
+TEST(Machine, FramesAreShownAtEveryVerticalSyncInBothModes) {
     tovel::test::TestMachine tm;
     tm.machine.AdvanceTo(FromSeconds(1));
-    EXPECT_TRUE(tm.log.frames().empty()) << "no frames in text mode";
+    EXPECT_EQ(tm.log.frames().size(), 70u) << "text mode shows frames too";
     SetVideoMode(kModeGraphics);
     tm.machine.AdvanceTo(FromSeconds(2));
     const auto& frames = tm.log.frames();
-    ASSERT_EQ(frames.size(), 70u);
+    ASSERT_EQ(frames.size(), 140u);
     for (std::size_t i = 1; i < frames.size(); ++i) {
         EXPECT_EQ(frames[i].number, frames[i - 1].number + 1);
         EXPECT_EQ(frames[i].time, VsyncStart(frames[i].number));
@@ -138,7 +138,8 @@ TEST(Machine, OnlyAFrameThatShowsNothingNewNeedsNoWait) {
         {"a repeated frame is waited for", true, true, false, frame, true},
         {"a changed frame comes early", true, true, true, frame, false},
         {"a frame no host shows is waited for", true, false, true, frame, true},
-        {"a frame in text mode is waited for", false, true, true, frame, true},
+        {"a repeated text screen is waited for", false, true, false, frame, true},
+        {"a changed text screen comes early", false, true, true, frame, false},
         {"a clock tick comes early", true, true, false, tick, false},
     };
     ASSERT_FALSE(IsFrameStart(tick));
@@ -146,8 +147,9 @@ TEST(Machine, OnlyAFrameThatShowsNothingNewNeedsNoWait) {
         tovel::test::TestMachine tm;
         if (c.graphics) SetVideoMode(kModeGraphics);
         LastFrame onShow;
-        onShow.Keep({0, 0, tm.machine.Screen(), &tm.machine.dac().table()});
-        if (c.screenChanged) Screen()[0] = 1;
+        onShow.Keep(tm.machine.View());
+        if (c.screenChanged && c.graphics) Screen()[0] = 1;
+        if (c.screenChanged && !c.graphics) Write("x");
         EXPECT_EQ(tm.machine.FrameNeedsNoWait(c.t, c.hostShowsFrames ? &onShow : nullptr),
                   c.needsNoWait)
             << c.fault;

@@ -105,14 +105,31 @@ inline DecodedRecording DecodeRecording(const std::filesystem::path& path,
     AVPacket* packet = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();
     bool firstAudio = true;
+    // A video file at a constant frame rate may hold a picture that repeats as one frame
+    // that lasts longer: it comes back as the frames it stands for, as a player shows them.
+    // A GIF's frames are kept as they are.
+    const bool holdsRepeats = video->codecpar->codec_id != AV_CODEC_ID_GIF;
+    const double framePeriod = out.frameRate.num > 0 ? 1 / av_q2d(out.frameRate) : 0;
+    std::vector<std::uint8_t> lastPlane;
+    auto wanted = [&](std::int64_t number) {
+        return keepAll || std::find(keep.begin(), keep.end(), number) != keep.end();
+    };
     auto drain = [&](int which) {
         while (avcodec_receive_frame(decoders[which], frame) >= 0) {
             if (which == 0) {
+                const double at = frame->best_effort_timestamp * av_q2d(video->time_base);
+                while (holdsRepeats && framePeriod > 0 && !out.frameSeconds.empty() &&
+                       at - out.frameSeconds.back() > 1.5 * framePeriod) {
+                    const auto held = static_cast<std::int64_t>(out.frameSeconds.size());
+                    out.frameSeconds.push_back(out.frameSeconds.front() +
+                                               static_cast<double>(held) * framePeriod);
+                    if (wanted(held)) out.planes[held] = lastPlane;
+                }
                 const auto number = static_cast<std::int64_t>(out.frameSeconds.size());
                 out.pixelFormat = static_cast<AVPixelFormat>(frame->format);
-                out.frameSeconds.push_back(frame->best_effort_timestamp * av_q2d(video->time_base));
-                if (keepAll || std::find(keep.begin(), keep.end(), number) != keep.end())
-                    decoding::KeepPlane(*frame, out.planes[number]);
+                out.frameSeconds.push_back(at);
+                if (holdsRepeats) decoding::KeepPlane(*frame, lastPlane);
+                if (wanted(number)) decoding::KeepPlane(*frame, out.planes[number]);
             } else {
                 if (firstAudio)
                     out.audioStartSeconds = frame->best_effort_timestamp * av_q2d(audio->time_base);

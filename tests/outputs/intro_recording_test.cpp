@@ -12,7 +12,9 @@
 #include "harness/pcx_fixture.h"
 #include "harness/test_machine.h"
 #include "intro/intro.h"
+#include "machine/display_image.h"
 #include "outputs/decoded_recording.h"
+#include "outputs/recorder.h"
 #include "sound/chip_renderer.h"
 
 namespace tovel {
@@ -34,11 +36,37 @@ int RunTovel(const std::string& arguments, std::string& output) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The frames of a headless run of the intro: first their numbers, then those asked for.
-std::vector<test::FrameLog::FrameRecord> IntroFrames() {
+// The frames of a headless run of the intro, and when mode 13h began: first their numbers,
+// then those asked for.
+struct IntroRun {
+    std::vector<test::FrameLog::FrameRecord> frames;
+    pc::Nanos graphicsFrom = 0;
+};
+IntroRun IntroFrames() {
     test::TestMachine tm(pc::MachineConfig{.dataDirectory = test::DataDirectory()});
     test::RunProgram(RunIntro);
-    return tm.log.frames();
+    return {tm.log.frames(), tm.log.modeChanges().at(0).first};
+}
+
+// What the default recording (320 x 200 times 2) must hold for a frame, blue, green, red, 0
+// per pixel: a picture's pixels as 2 x 2 blocks, a text screen as the VGA scans it.
+std::vector<std::uint8_t> ExpectedPlane(const test::FrameKeeper::Frame& frame,
+                                        std::int64_t number) {
+    std::vector<std::uint8_t> rgb(pc::kDisplayRgbBytes);
+    if (frame.mode == pc::kModeGraphics) {
+        for (int y = 0; y < pc::kDisplayHeight; ++y)
+            for (int x = 0; x < pc::kDisplayWidth; ++x) {
+                const auto colour = frame.Rgb(x / 2, y / 2);
+                for (int c = 0; c < 3; ++c)
+                    rgb[(y * pc::kDisplayWidth + x) * 3 + c] = pc::Expand6To8(colour[c]);
+            }
+    } else {
+        pc::RenderDisplay(frame.View(number), rgb);
+    }
+    std::vector<std::uint8_t> plane;
+    for (std::size_t i = 0; i < rgb.size(); i += 3)
+        plane.insert(plane.end(), {rgb[i + 2], rgb[i + 1], rgb[i], 0});
+    return plane;
 }
 
 test::FrameKeeper KeepIntroFrames(std::vector<std::int64_t> numbers) {
@@ -61,7 +89,8 @@ TEST(IntroRecording, HoldsTheRunsFramesExactlyAndItsMusic) {
         << output;
     EXPECT_NE(output.find("tovel: recorded "), std::string::npos) << output;
 
-    const auto frames = IntroFrames();
+    const IntroRun run = IntroFrames();
+    const auto& frames = run.frames;
     ASSERT_FALSE(frames.empty());
     std::vector<std::int64_t> spots;  // decoded frame numbers, spread over every scene
     std::set<std::uint64_t> pictures;
@@ -77,35 +106,36 @@ TEST(IntroRecording, HoldsTheRunsFramesExactlyAndItsMusic) {
 
     const test::DecodedRecording decoded = test::DecodeRecording(path, spots);
     ASSERT_TRUE(decoded.ok);
-    ASSERT_EQ(decoded.frameSeconds.size(), frames.size()) << "one frame per VGA frame";
+    // Every frame of the run, the loading screen's first included, then the final screen.
     const pc::Nanos first = frames.front().time;
-    const pc::Nanos end = pc::VsyncStart(frames.back().number + 1);
+    const std::int64_t last =
+        pc::FramesStartedAt(frames.back().time + outputs::kFinalScreenTime) - 1;
+    ASSERT_EQ(frames.front().number, 0) << "the first text is on the first frame";
+    ASSERT_EQ(decoded.frameSeconds.size(), static_cast<std::size_t>(last + 1))
+        << "one frame per VGA frame, and the final screen's";
+    const pc::Nanos end = pc::VsyncStart(last + 1);
     const double seconds = pc::ToSeconds(end - first);
-    EXPECT_NEAR(seconds, 101, 1) << "the intro's time in mode 13h";
+    EXPECT_NEAR(seconds, 109, 1) << "the intro's time and the final screen's";
     EXPECT_NEAR(decoded.frameSeconds.size() / av_q2d(decoded.frameRate), seconds, 1e-4);
+    EXPECT_EQ(decoded.width, pc::kDisplayWidth) << "the default scale is 2";
 
     for (std::int64_t spot : spots) {
         const auto& frame = keeper.frames.at(frames[spot].number);
-        const auto& plane = decoded.planes.at(spot);
-        ASSERT_EQ(plane.size(), std::size_t{pc::kScreenBytes} * 4);
-        int wrong = 0;
-        for (int y = 0; y < pc::kScreenHeight; ++y)
-            for (int x = 0; x < pc::kScreenWidth; ++x) {
-                const auto rgb = frame.Rgb(x, y);
-                const std::uint8_t* p = &plane[(y * pc::kScreenWidth + x) * 4];
-                wrong += p[0] != pc::Expand6To8(rgb[2]) || p[1] != pc::Expand6To8(rgb[1]) ||
-                         p[2] != pc::Expand6To8(rgb[0]);
-            }
-        EXPECT_EQ(wrong, 0) << "pixels differ in frame " << spot;
+        EXPECT_TRUE(decoded.planes.at(spot) == ExpectedPlane(frame, frames[spot].number))
+            << "pixels differ in frame " << spot;
     }
 
     const double samples = static_cast<double>(decoded.stereo.size() / 2);
     EXPECT_NEAR(samples, seconds * sound::kOplNativeRate, 1) << "the sound lasts as the pictures";
+    // The music starts with the pictures, after the loading screen.
+    const auto musicFrom =
+        static_cast<std::size_t>(pc::ToSeconds(run.graphicsFrom - first) * sound::kOplNativeRate) +
+        1;
     for (int second = 0; second < kMusicSeconds; ++second) {
         double sum = 0;
         for (int i = 0; i < sound::kOplNativeRate; ++i) {
             const double left =
-                decoded.stereo[2 * (std::size_t(second) * sound::kOplNativeRate + i)];
+                decoded.stereo[2 * (musicFrom + std::size_t(second) * sound::kOplNativeRate + i)];
             sum += left * left;
         }
         EXPECT_GT(std::sqrt(sum / sound::kOplNativeRate), kQuietRms)

@@ -544,7 +544,7 @@ TEST(OutputFiles, EverySignalEndsWithCompleteFilesAndNoTemporary) {
         Leaves leaves;
     };
     constexpr std::uintmax_t kEarly = 1 << 20;
-    constexpr std::uintmax_t kLate = 20 << 20;
+    constexpr std::uintmax_t kLate = 4 << 20;  // a picture that repeats adds nothing
     const int kBreak = pc::kExitCtrlBreak;
     const std::vector<Case> cases = {
         {"SIGTERM before the run kills it and leaves the temporary files",
@@ -629,6 +629,35 @@ TEST(OutputFiles, EverySignalEndsWithCompleteFilesAndNoTemporary) {
         }
         EXPECT_EQ(Entries(dir.path()), expected) << "no temporary file";
     }
+}
+
+// The outputs' directory renamed while the run writes into it: the hidden temporary files
+// of 449 MB stayed there, unnamed in the message.
+TEST(OutputFiles, ADirectoryMovedDuringTheRunKeepsNoTemporary) {
+    TempDirectory dir;
+    WriteData(dir.path() / "data");
+    fs::create_directory(dir.path() / "out");
+    ChildProcess::Setup setup;
+    setup.args = {TOVEL_BINARY};
+    setup.args.insert(setup.args.end(), kQuickRun.begin(), kQuickRun.end());
+    for (const char* arg : {"--record", "out/run.mkv", "--record-opl", "out/run.vgm"})
+        setup.args.push_back(arg);
+    setup.directory = dir.path();
+    setup.errors = dir.path() / "data" / "errors.txt";
+    ChildProcess tovel(setup);
+    while (tovel.running() && OpenFilesIn(dir.path() / "out", tovel.pid()).size() < 2) {
+        tovel.Wait(0ms);
+        std::this_thread::sleep_for(1ms);
+    }
+    fs::rename(dir.path() / "out", dir.path() / "moved");
+    const std::optional<int> code = tovel.Wait(kRunLimit);
+    const std::string errors = ReadFile(setup.errors);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, pc::kExitCannotRecord) << errors;
+    EXPECT_NE(errors.find("cannot write 'out/run.mkv': No such file or directory"),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(Entries(dir.path() / "moved"), std::set<std::string>{}) << "no temporary file";
 }
 
 TEST(OutputFiles, ResourceLimitsEndWithTheirReasonAndNoTemporary) {

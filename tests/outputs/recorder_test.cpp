@@ -13,7 +13,10 @@
 #include "gfx/screen.h"
 #include "harness/pcx_fixture.h"
 #include "harness/test_machine.h"
+#include "machine/display_image.h"
+#include "machine/frames.h"
 #include "outputs/decoded_recording.h"
+#include "outputs/sharp_scale.h"
 
 namespace tovel {
 namespace {
@@ -111,8 +114,10 @@ Recorded Record(const std::filesystem::path& path, const std::function<void()>& 
     tm.machine.AddObserver(&run.keeper);
     tm.machine.AddObserver(&reference);
     std::string error;
-    auto recorder =
-        Recorder::Create({.path = path, .request = {.scale = scale}, .messages = nullptr}, error);
+    // The final screen's frames after the end are a test of their own.
+    auto recorder = Recorder::Create(
+        {.path = path, .request = {.scale = scale}, .messages = nullptr, .finalScreenTime = 0},
+        error);
     EXPECT_TRUE(recorder) << error;
     if (!recorder) return run;
     tm.machine.AddObserver(recorder.get());
@@ -146,8 +151,9 @@ TEST(Recorder, LosslessRecordingHoldsEveryFrameExactlyWithTheChipsSound) {
     ASSERT_TRUE(decoded.ok);
     EXPECT_EQ(decoded.videoCodec, "ffv1");
     EXPECT_EQ(decoded.audioCodec, "flac");
-    EXPECT_EQ(decoded.width, pc::kScreenWidth);
-    EXPECT_EQ(decoded.height, pc::kScreenHeight);
+    constexpr int kDefaultScale = 2;  // 640 x 400
+    EXPECT_EQ(decoded.width, pc::kScreenWidth * kDefaultScale);
+    EXPECT_EQ(decoded.height, pc::kScreenHeight * kDefaultScale);
     EXPECT_EQ(decoded.pixelFormat, AV_PIX_FMT_BGR0);
     ASSERT_EQ(decoded.frameSeconds.size(), run.keeper.frames.size()) << "one frame per VGA frame";
 
@@ -163,7 +169,7 @@ TEST(Recorder, LosslessRecordingHoldsEveryFrameExactlyWithTheChipsSound) {
     for (const auto& [number, frame] : run.keeper.frames) {
         EXPECT_NEAR(decoded.frameSeconds[index], pc::ToSeconds(frame.time - run.firstFrame), 5e-4)
             << "frame " << index;
-        EXPECT_TRUE(decoded.planes.at(index) == ExpectedPicture(frame, 1))
+        EXPECT_TRUE(decoded.planes.at(index) == ExpectedPicture(frame, kDefaultScale))
             << "frame " << index << " differs from what the machine showed";
         ++index;
     }
@@ -235,6 +241,80 @@ TEST(Recorder, SharingRecordingIsH264AndAacInSquarePixelsAtTheExactFrameRate) {
     EXPECT_NEAR(luma, expectedLuma, 6);
     const double seconds = pc::ToSeconds(run.endTime - run.firstFrame);
     EXPECT_NEAR(decoded.stereo.size() / 2 / 48'000.0, seconds, 2048 / 48'000.0);
+}
+
+// The scanned image of a text screen as blue, green, red, 0, scaled sharply to the size.
+std::vector<std::uint8_t> ExpectedText(const pc::FrameView& frame, int scale) {
+    std::vector<std::uint8_t> scanned(pc::kDisplayRgbBytes);
+    pc::RenderDisplay(frame, scanned);
+    const outputs::PixelArea size{pc::kScreenWidth * scale, pc::kScreenHeight * scale, 3};
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(size.width) * size.height * 3);
+    outputs::SharpScale(scanned, {pc::kDisplayWidth, pc::kDisplayHeight, 3}, rgb, size);
+    std::vector<std::uint8_t> out;
+    for (std::size_t i = 0; i < rgb.size(); i += 3)
+        out.insert(out.end(), {rgb[i + 2], rgb[i + 1], rgb[i], 0});
+    return out;
+}
+
+TEST(Recorder, TextScreensAreFramesAndTheFinalScreenStaysAfterTheEnd) {
+    constexpr int kTextFrames = 40;
+    constexpr pc::Nanos kFinalScreen = pc::kNanosPerSecond;
+    struct Case {
+        const char* fault;
+        int scale;
+    };
+    const std::vector<Case> cases = {
+        {"the scanned text screen is not recorded as it is at the default size", 2},
+        {"a text screen is not halved sharply at mode 13h's own size", 1},
+        {"a text screen is not scaled sharply to a size that is no multiple of it", 3},
+    };
+    for (const Case& c : cases) {
+        test::TempDirectory dir;
+        const auto path = dir.path() / "text.mkv";
+        test::TestMachine tm;
+        test::FrameKeeper keeper;
+        tm.machine.AddObserver(&keeper);
+        std::string error;
+        auto recorder = Recorder::Create({.path = path,
+                                          .request = {.scale = c.scale},
+                                          .messages = nullptr,
+                                          .finalScreenTime = kFinalScreen},
+                                         error);
+        ASSERT_TRUE(recorder) << error;
+        tm.machine.AddObserver(recorder.get());
+        const pc::ProgramEnd end = test::RunProgram([] {
+            pc::WriteLn("A text screen");
+            pc::Write("and its cursor");
+            for (int f = 0; f < kTextFrames; ++f) WaitRetrace();
+        });
+        ASSERT_EQ(end.code, 0);
+        const std::int64_t lastShown = keeper.frames.rbegin()->first;
+        const std::int64_t tail =
+            pc::FramesStartedAt(pc::VsyncStart(lastShown) + kFinalScreen) - 1 - lastShown;
+        // Decoded: a frame shown, then the final screen's last frame and the latest before
+        // it with the cursor in the other phase.
+        const std::int64_t first = keeper.frames.begin()->first;
+        const std::int64_t shown = 10;
+        const std::int64_t lastTail = lastShown + tail;
+        std::int64_t cursorOff = lastTail;
+        while (pc::CursorShown(cursorOff) == pc::CursorShown(lastTail)) --cursorOff;
+        ASSERT_GT(cursorOff, lastShown);
+        const test::DecodedRecording decoded =
+            test::DecodeRecording(path, {shown, cursorOff - first, lastTail - first});
+        ASSERT_TRUE(decoded.ok) << c.fault;
+        EXPECT_EQ(decoded.width, pc::kScreenWidth * c.scale) << c.fault;
+        ASSERT_EQ(decoded.frameSeconds.size(), static_cast<std::size_t>(lastTail - first + 1))
+            << c.fault << ": every frame, then the final screen's";
+        const auto& kept = keeper.frames.at(first + shown);
+        EXPECT_TRUE(decoded.planes.at(shown) == ExpectedText(kept.View(first + shown), c.scale))
+            << c.fault;
+        for (const std::int64_t number : {cursorOff, lastTail})
+            EXPECT_TRUE(decoded.planes.at(number - first) ==
+                        ExpectedText(keeper.frames.rbegin()->second.View(number), c.scale))
+                << c.fault << ": the final screen as frame " << number;
+        EXPECT_NE(decoded.planes.at(cursorOff - first), decoded.planes.at(lastTail - first))
+            << "the cursor blinks on the final screen";
+    }
 }
 
 TEST(Recorder, FileThatCannotBeWrittenIsRefusedBeforeTheRun) {

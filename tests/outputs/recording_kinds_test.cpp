@@ -27,6 +27,7 @@ namespace fs = std::filesystem;
 
 // A stretch of the picture scene: fades, so that a frame taken at the wrong moment shows.
 constexpr double kClipFrom = 20, kClipTo = 21.5;
+constexpr double kLoadingScreen = 0.3;  // text mode
 
 int Run(const std::string& command, std::string& output) {
     FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
@@ -145,6 +146,7 @@ TEST(RecordingKinds, EachKindIsWhatPlayersAndSitesTake) {
         double seconds;                               // the clip's length
         int rate;                                     // 0: the VGA's own
         std::map<std::string, std::string> expected;  // ffprobe's fields
+        double from = kClipFrom;
     };
     const std::map<std::string, std::string> kSharing = {
         {"streams.stream.0.codec_name", "h264"},
@@ -181,27 +183,27 @@ TEST(RecordingKinds, EachKindIsWhatPlayersAndSitesTake) {
          sharing(2880, 2160, "125875/1796")},
         {"2400 lines are not 4:3", "f.mp4", "--record-height 2400", 0.2, 0,
          sharing(3200, 2400, "125875/1796")},
-        {"the lossless .mkv lost its pixels or its shape",
+        {"the lossless .mkv lost its pixels or its shape (640 x 400 by default)",
          "g.mkv",
          "",
          1,
          0,
          {{"streams.stream.0.codec_name", "ffv1"},
           {"streams.stream.0.pix_fmt", "bgr0"},
-          {"streams.stream.0.width", "320"},
-          {"streams.stream.0.height", "200"},
+          {"streams.stream.0.width", "640"},
+          {"streams.stream.0.height", "400"},
           {"streams.stream.0.sample_aspect_ratio", "5:6"},
           {"streams.stream.0.display_aspect_ratio", "4:3"},
           {"streams.stream.1.codec_name", "flac"},
           {"streams.stream.1.sample_rate", "49716"}}},
-        {"a lossless .mkv at 60 frames a second",
+        {"a lossless .mkv at 60 frames a second and mode 13h's own size",
          "h.mkv",
-         "--record-fps 60 --record-scale 2",
+         "--record-fps 60 --record-scale 1",
          1,
          60,
          {{"streams.stream.0.codec_name", "ffv1"},
-          {"streams.stream.0.width", "640"},
-          {"streams.stream.0.height", "400"},
+          {"streams.stream.0.width", "320"},
+          {"streams.stream.0.height", "200"},
           {"streams.stream.0.r_frame_rate", "60/1"}}},
         {"the .gif is not mode 13h's own pixels at 50 frames a second",
          "i.gif",
@@ -218,24 +220,37 @@ TEST(RecordingKinds, EachKindIsWhatPlayersAndSitesTake) {
          0.5,
          50,
          {{"streams.stream.0.width", "640"}, {"streams.stream.0.height", "400"}}},
+        {"the loading screen's text frames not sized and sampled as pictures are", "k.mp4",
+         "--record-fps 60", 0.5, 60, sharing(1600, 1200, "60/1"), kLoadingScreen},
+        {"the loading screen's text frames not halved into a .gif",
+         "l.gif",
+         "",
+         0.5,
+         50,
+         {{"streams.stream.0.width", "320"}, {"streams.stream.0.height", "200"}},
+         kLoadingScreen},
     };
     test::TempDirectory dir;
     for (const Case& c : cases) {
         const fs::path path = dir.path() / c.file;
-        const std::string failed = Record(path, c.options, kClipFrom, kClipFrom + c.seconds);
+        const std::string failed = Record(path, c.options, c.from, c.from + c.seconds);
         ASSERT_EQ(failed, "") << c.fault;
         auto fields = Probe(path);
         for (const auto& [key, value] : c.expected)
             EXPECT_EQ(fields[key], value) << c.fault << ": " << key;
         const double frameSeconds = c.rate ? 1.0 / c.rate : 1.0 / pc::kFrameRateHz;
-        const std::int64_t frames = FramesIn(kClipFrom, kClipFrom + c.seconds, c.rate);
+        const std::int64_t frames = FramesIn(c.from, c.from + c.seconds, c.rate);
         const double duration = static_cast<double>(frames) * frameSeconds;
         EXPECT_NEAR(std::stod(fields["format.duration"]), duration, frameSeconds / 2)
             << c.fault << ": the duration to the frame";
-        // A GIF keeps a frame that repeats as one frame that lasts longer.
+        // A GIF and an .mkv keep a frame that repeats as one frame that lasts longer.
         if (fs::path(c.file).extension() == ".gif") continue;
+        if (fs::path(c.file).extension() == ".mkv") {
+            EXPECT_LT(std::stoll(fields["streams.stream.0.nb_read_frames"]), frames)
+                << c.fault << ": a picture that repeats written again";
+            continue;  // Matroska gives no stream times
+        }
         EXPECT_EQ(fields["streams.stream.0.nb_read_frames"], std::to_string(frames)) << c.fault;
-        if (fs::path(c.file).extension() != ".mp4") continue;  // Matroska gives no stream times
         EXPECT_NEAR(std::stod(fields["streams.stream.0.duration"]), duration, frameSeconds / 2)
             << c.fault << ": the pictures' duration to the frame";
         EXPECT_NEAR(std::stod(fields["streams.stream.1.duration"]), duration, 0.03)

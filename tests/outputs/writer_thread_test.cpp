@@ -5,16 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 namespace outputs {
 namespace {
 
-// Writes nothing: logs each call, and fails the call numbered failAt (from 0; -1: none).
+// Writes nothing: logs each call, and fails the call numbered failAt (from 0; -1: none),
+// or runs out of memory there.
 class LoggingWriter final : public RecordingWriter {
   public:
-    LoggingWriter(std::vector<std::string>& log, int failAt) : log_(log), failAt_(failAt) {}
+    LoggingWriter(std::vector<std::string>& log, int failAt, bool outOfMemory = false)
+        : log_(log), failAt_(failAt), outOfMemory_(outOfMemory) {}
 
     bool WriteVideo(std::span<const std::uint8_t> picture, std::int64_t index) override {
         return Log("picture " + std::to_string(picture.front()) + " at " + std::to_string(index));
@@ -31,6 +34,7 @@ class LoggingWriter final : public RecordingWriter {
   private:
     bool Log(const std::string& call) {
         if (static_cast<int>(log_.size()) == failAt_) {
+            if (outOfMemory_) throw std::bad_alloc();
             error_ = "failed at " + call;
             return false;
         }
@@ -39,6 +43,7 @@ class LoggingWriter final : public RecordingWriter {
     }
     std::vector<std::string>& log_;
     int failAt_;
+    bool outOfMemory_;
     std::string error_;
 };
 
@@ -87,6 +92,19 @@ TEST(WriterThread, FailureOfTheWriterIsReportedWithItsReason) {
         EXPECT_EQ(writer.error(), c.error);
         EXPECT_EQ(static_cast<int>(log.size()), c.failAt) << "calls carried out after the failure";
     }
+}
+
+TEST(WriterThread, MemoryRunningOutOnTheThreadIsBadAllocForTheCaller) {
+    std::vector<std::string> log;
+    WriterThread writer(std::make_unique<LoggingWriter>(log, 1, true));
+    const std::vector<std::uint8_t> picture(16);
+    EXPECT_THROW(
+        {
+            for (int frame = 0; frame < 1000; ++frame) writer.WriteVideo(picture, frame);
+            writer.Finish();
+        },
+        std::bad_alloc);
+    EXPECT_EQ(log.size(), 1u);
 }
 
 }  // namespace

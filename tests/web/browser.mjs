@@ -88,3 +88,22 @@ export async function launchBrowser() {
 export function waitForState(page, predicate, timeout, ...args) {
   return page.waitForFunction(predicate, {timeout, polling: 50}, ...args);
 }
+
+// The value of an expression in the page of a DevTools session, evaluated without a user
+// gesture (puppeteer's evaluate grants one, which would start the page's sound).
+export async function peek(session, expression) {
+  const {result, exceptionDetails} = await session.send('Runtime.evaluate',
+      {expression, returnByValue: true, userGesture: false});
+  if (exceptionDetails) throw new Error(exceptionDetails.exception?.description);
+  return result.value;
+}
+
+// The same, polled until it is true or the time is up; its last value.
+export async function peekUntil(session, expression, timeoutMs) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await peek(session, expression);
+    if (value || Date.now() > deadline) return value;
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}

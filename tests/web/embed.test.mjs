@@ -4,11 +4,10 @@
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
 import {createServer} from 'node:http';
-import {startServer, launchBrowser} from './browser.mjs';
+import {startServer, launchBrowser, peek, peekUntil} from './browser.mjs';
 
 const kFrameWidth = 640;
 const kFrameHeight = 480;
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 let site;
 let host;
@@ -16,11 +15,12 @@ let chromium;
 before(async () => {
   site = await startServer();
   // Another origin (localhost, not 127.0.0.1): a tall page with the snippet at its top.
-  const embedding = `<!DOCTYPE html><body style="margin:0; height:3000px">
-<iframe src="${site.url}" width="${kFrameWidth}" height="${kFrameHeight}" allow="autoplay; fullscreen" style="border:0"></iframe>`;
+  // At /plain, a frame that does not allow fullscreen.
+  const embedding = (allow) => `<!DOCTYPE html><body style="margin:0; height:3000px">
+<iframe src="${site.url}" width="${kFrameWidth}" height="${kFrameHeight}" allow="${allow}" style="border:0"></iframe>`;
   host = createServer((request, response) => {
     response.writeHead(200, {'Content-Type': 'text/html'});
-    response.end(embedding);
+    response.end(embedding(request.url === '/plain' ? 'autoplay' : 'autoplay; fullscreen'));
   });
   await new Promise((resolve) => host.listen(0, '127.0.0.1', resolve));
   chromium = await launchBrowser();
@@ -31,33 +31,24 @@ after(async () => {
   site?.close();
 });
 
-// The framed page's state, read in its own process (another origin) without a user gesture.
-async function peek(frame, expression) {
-  const {result} = await frame.client.send('Runtime.evaluate',
-      {expression, returnByValue: true, userGesture: false});
-  return result.value;
-}
-
-async function peekUntil(frame, expression, timeoutMs) {
-  const deadline = Date.now() + timeoutMs;
-  let value;
-  while (!(value = await peek(frame, expression)) && Date.now() < deadline) await sleep(50);
-  return value;
-}
+const kFullscreenShown = `!document.getElementById('fullscreen').hidden`;
 
 test('embedded on another origin: starts, fits its frame, plays and keeps its keys', async () => {
   const page = await chromium.browser.newPage();
   await page.goto(`http://localhost:${host.address().port}/`);
+  // Its state is read in its own process (another origin), through its own session.
   const frame = page.frames().find((candidate) => candidate.url() === site.url);
   assert.ok(frame, 'the frame');
-  assert.ok(await peekUntil(frame, `window.tovel?.state.phase === 'ready'`, 10000), 'ready');
-  assert.equal(await peek(frame, 'tovel.state.framed'), true);
+  assert.ok(await peekUntil(frame.client, `window.tovel?.state.phase === 'ready'`, 10000), 'ready');
+  assert.equal(await peek(frame.client, 'tovel.state.framed'), true);
+  assert.equal(await peek(frame.client, kFullscreenShown), true);
 
   await page.mouse.click(kFrameWidth / 2, kFrameHeight / 2);
-  assert.ok(await peekUntil(frame, `tovel.state.phase === 'running' && tovel.state.sound?.played > 0`,
-                            3000), 'running with sound');
-  const box = await peek(frame, `(() => {
-    const {left, top, width, height} = document.getElementById('text').getBoundingClientRect();
+  assert.ok(await peekUntil(frame.client,
+      `tovel.state.phase === 'running' && tovel.state.sound?.played > 0`, 3000),
+      'running with sound');
+  const box = await peek(frame.client, `(() => {
+    const {left, top, width, height} = document.getElementById('screen').getBoundingClientRect();
     return {left, top, width, height};
   })()`);
   assert.deepEqual(box, {left: 0, top: 0, width: kFrameWidth, height: kFrameHeight});
@@ -66,7 +57,17 @@ test('embedded on another origin: starts, fits its frame, plays and keeps its ke
   await page.keyboard.press('ArrowDown');
   assert.equal(await page.evaluate(() => window.scrollY), 0);
   await page.keyboard.press('Escape');
-  assert.ok(await peekUntil(frame, `tovel.state.phase === 'ended'`, 5000), 'ended by Escape');
-  assert.equal(await peek(frame, 'document.body.dataset.exitCode'), '255');
+  assert.ok(await peekUntil(frame.client, `tovel.state.phase === 'ended'`, 5000),
+            'ended by Escape');
+  assert.equal(await peek(frame.client, 'document.body.dataset.exitCode'), '255');
+  await page.close();
+});
+
+test('in a frame that does not allow fullscreen, no fullscreen button', async () => {
+  const page = await chromium.browser.newPage();
+  await page.goto(`http://localhost:${host.address().port}/plain`);
+  const frame = page.frames().find((candidate) => candidate.url() === site.url);
+  assert.ok(await peekUntil(frame.client, `window.tovel?.state.phase === 'ready'`, 10000), 'ready');
+  assert.equal(await peek(frame.client, kFullscreenShown), false);
   await page.close();
 });

@@ -1,18 +1,17 @@
 // The page in the system's Chromium, headless, on its own clock (its audio stream), against
 // the native program's headless run: canvas frames taken at known machine times (the
-// page's frame counter) must equal the native frames of the same numbers to the byte, the
-// sound worklet's samples the native chip's, the text screens the native console.
+// page's frame counter), pictures and text screens, and the final screen, must equal the
+// native frames of the same numbers to the byte, the sound worklet's samples the native
+// chip's, the text screens' characters the native console.
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
-import {execFileSync} from 'node:child_process';
 import {existsSync, mkdtempSync, readFileSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import path from 'node:path';
-import {root, startServer, launchBrowser, waitForState} from './browser.mjs';
+import {startServer, launchBrowser, waitForState} from './browser.mjs';
+import {takeSnapshot, nativeRun, nativeFrames, firstDifference} from './native.mjs';
 
-const nativeBuild = process.env.TOVEL_BUILD ?? path.join(root, 'build');
 const kModeGraphics = 0x13;
-const kFrameBytes = 320 * 200 * 4;
 const kNanosPerSecond = 1e9;
 // Frames are taken up to this machine time (inside the scroller); then a key is held.
 // TOVEL_WEB_FULL_RUN=1 holds none and compares the whole run (105 s instead of 45).
@@ -43,46 +42,13 @@ async function openPage() {
   return {page, errors};
 }
 
-// The frame on show with its number, in one task of the page, so that both belong together.
-function takeSnapshot() {
-  const {state} = window.tovel;
-  const shot = {frame: state.frame, frameTime: state.frameTime, mode: state.mode,
-                phase: state.phase};
-  if (state.mode !== 0x13 || state.frame < 0) return shot;
-  const canvas = document.getElementById('screen');
-  const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-  let binary = '';
-  for (let i = 0; i < pixels.length; i += 0x8000)
-    binary += String.fromCharCode.apply(null, pixels.subarray(i, i + 0x8000));
-  return {...shot, pixels: btoa(binary)};
-}
-
-function nativeRun(frameNumbers) {
-  const work = mkdtempSync(path.join(tmpdir(), 'tovel-reference-'));
-  try {
-    const frames = path.join(work, 'frames.rgba');
-    const sound = path.join(work, 'sound.txt');
-    const console = execFileSync(path.join(nativeBuild, 'tests/web_reference'),
-        [frames, sound, ...frameNumbers.map(String)], {encoding: 'latin1'});
-    const blocks = new Map(readFileSync(sound, 'utf8').trim().split('\n')
-        .map((line) => line.split(' ').map(Number)));
-    return {console, frames: readFileSync(frames), blocks};
-  } finally {
-    rmSync(work, {recursive: true, force: true});
-  }
-}
-
-function firstDifference(a, b) {
-  for (let i = 0; i < a.length; ++i) if (a[i] !== b[i]) return i;
-  return -1;
-}
-
 const padded = (line) => line.padEnd(80, ' ');
 
 test('the whole intro: frames, sound and text screens as the native program, a held key, ' +
      'exit 0', {timeout: 180000}, async (t) => {
   const {page, errors} = await openPage();
-  assert.match(await page.$eval('#prompt', (e) => e.textContent), /click, tap or press a key to start/);
+  assert.match(await page.$eval('#prompt', (e) => e.textContent),
+               /click, tap or press a key to start/);
   await page.click('#stage');
 
   const snapshots = [];
@@ -99,13 +65,17 @@ test('the whole intro: frames, sound and text screens as the native program, a h
   await waitForState(page, () => window.tovel.state.phase === 'ended', kEndAfterHoldMs);
   await page.keyboard.up('Space');
   const end = await page.evaluate(() => ({...tovel.state, text: tovel.text()}));
+  const finalScreen = await page.evaluate(takeSnapshot);  // the closing text, on the canvas
 
-  const native = nativeRun(snapshots.map((shot) => shot.frame));
+  // The final screen as the native one shown as the same frame number (the held key
+  // brought the page's end earlier than the native run's).
+  const compared = [...snapshots, finalScreen];
+  const native = nativeRun([...snapshots.map((shot) => shot.frame), `F${finalScreen.frame}`]);
   assert.ok(snapshots.length >= 30, `${snapshots.length} frames taken`);
-  snapshots.forEach((shot, i) => {
-    const ours = Buffer.from(shot.pixels, 'base64');
-    const theirs = native.frames.subarray(i * kFrameBytes, (i + 1) * kFrameBytes);
-    const at = firstDifference(ours, theirs);
+  assert.ok(snapshots.some((shot) => shot.mode !== kModeGraphics), 'a loading screen taken');
+  const theirs = nativeFrames(native.frames, compared);
+  compared.forEach((shot, i) => {
+    const at = firstDifference(Buffer.from(shot.pixels, 'base64'), theirs[i]);
     assert.equal(at, -1, `frame ${shot.frame}: first difference at pixel ${at >> 2}`);
   });
 
@@ -146,10 +116,13 @@ test('Escape on the loading screen is Ctrl-Break: "^C" at the next dot, exit 255
   await waitForState(page, () => /^Loading\.\.\./.test(window.tovel.text()[1]), 5000);
   await page.keyboard.press('Escape');
   await waitForState(page, () => window.tovel.state.phase === 'ended', 5000);
-  const end = await page.evaluate(() => ({...tovel.state, text: tovel.text()}));
+  const end = await page.evaluate(() => ({
+    ...tovel.state, text: tovel.text(), canvasWidth: document.getElementById('screen').width,
+  }));
   assert.equal(end.exitCode, 255);
   assert.match(end.text[1], /^Loading\.{3,19}\^C +$/);
-  assert.equal(end.frame, -1, 'no picture was shown');
+  assert.equal(end.mode, 0x03, 'no picture was shown');
+  assert.equal(end.canvasWidth, 640, 'the text screen is drawn on the canvas');
   assert.deepEqual(errors, []);
   await page.close();
 });
@@ -172,7 +145,8 @@ test('F12 saves the canvas as a 4:3 PNG; the end button ends at once on the Ctrl
   const cdp = await page.createCDPSession();
   await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
   await page.click('#stage');
-  await waitForState(page, () => window.tovel.state.frame > 70, 10000);
+  await waitForState(page, () => window.tovel.state.mode === 0x13 &&
+                                 document.getElementById('screen').width === 320, 10000);
   await page.keyboard.press('F12');
   const screenshot = path.join(downloads, 'tovel-0001.png');
   for (let i = 0; i < 100 && !existsSync(screenshot); ++i) await sleep(50);
@@ -182,10 +156,10 @@ test('F12 saves the canvas as a 4:3 PNG; the end button ends at once on the Ctrl
   await page.click('#end');
   await waitForState(page, () => window.tovel.state.phase === 'ended', 5000);
   const end = await page.evaluate(() => ({
-    ...tovel.state, text: tovel.text(), canvasHidden: document.getElementById('screen').hidden,
+    ...tovel.state, text: tovel.text(), canvasWidth: document.getElementById('screen').width,
   }));
   assert.equal(end.exitCode, 255);
-  assert.ok(end.canvasHidden, 'the text screen is back');
+  assert.equal(end.canvasWidth, 320, 'the canvas keeps the picture the program left');
   assert.match(end.text[1], /\^C/);
   assert.deepEqual(errors, []);
   await page.close();
@@ -203,6 +177,8 @@ test('without sound the wall clock keeps time and the intro plays on', async () 
   const state = await page.evaluate(() => tovel.state);
   assert.match(state.soundError, /AudioContext/);
   assert.equal(state.sound, null);
+  assert.match(await page.$eval('#sound-note', (note) => (note.hidden ? '' : note.textContent)),
+               /^no sound/);
   assert.deepEqual(errors, []);
   await page.close();
 });
@@ -240,12 +216,12 @@ test('play again: a second run on the same page shows the same frames and plays 
   const runs = [first, second];
   const frames = runs.flatMap((run) => run.snapshots.map((shot) => shot.frame));
   const native = nativeRun(frames);
+  const theirs = nativeFrames(native.frames, runs.flatMap((run) => run.snapshots));
   let at = 0;
   for (const [run, {snapshots, end}] of runs.entries()) {
     assert.ok(snapshots.length >= 3, `run ${run + 1}: ${snapshots.length} frames taken`);
     for (const shot of snapshots) {
-      const theirs = native.frames.subarray(at * kFrameBytes, ++at * kFrameBytes);
-      const differs = firstDifference(Buffer.from(shot.pixels, 'base64'), theirs);
+      const differs = firstDifference(Buffer.from(shot.pixels, 'base64'), theirs[at++]);
       assert.equal(differs, -1, `run ${run + 1}, frame ${shot.frame}: pixel ${differs >> 2}`);
     }
     const blocks = Object.entries(end.soundBlocks);

@@ -30,7 +30,7 @@ async function failure(url) {
 
 test('opened as a file, the page says to serve it and how', async () => {
   assert.match(await failure(`file://${siteDir}/index.html`),
-               /^cannot start: the page does not run from a file: serve its folder over HTTP.*scripts\/web/);
+               /^cannot start: the page does not run from a file: serve its folder .*scripts\/web/);
 });
 
 const kMissingCases = [
@@ -80,15 +80,18 @@ test('the server sends the precompressed twin to a browser that takes gzip, the 
   }
 });
 
-test('the server on a port in use says so in one line, exit 69', async () => {
+test('the server on a port in use says so in one line, exit 69, and so does its check ' +
+     '(scripts/web\'s, before the build)', async () => {
   const server = await startServer();
   try {
-    const second = spawnSync('python3',
-        [path.join(root, 'scripts/lib/serve_site.py'), siteDir, String(server.port)],
-        {encoding: 'utf8', timeout: 10000});
-    assert.equal(second.status, 69);
-    assert.equal(second.stderr, `web: port ${server.port} on 127.0.0.1 is in use; ` +
-                                'choose another with --port N\n');
+    for (const check of [[], ['--check']]) {
+      const second = spawnSync('python3', [path.join(root, 'scripts/lib/serve_site.py'),
+                                           ...check, siteDir, String(server.port)],
+                               {encoding: 'utf8', timeout: 10000});
+      assert.equal(second.status, 69, check.join(''));
+      assert.equal(second.stderr, `web: port ${server.port} on 127.0.0.1 is in use; ` +
+                                  'choose another with --port N\n');
+    }
   } finally {
     server.close();
   }

@@ -18,12 +18,9 @@ after(async () => {
   server?.close();
 });
 
-// The box of the picture on show (the canvas, or the text screen in its place), in device
-// pixels.
+// The box of the screen (the canvas, which shows both modes), in device pixels.
 function pictureBox() {
-  const shown = [document.getElementById('screen'), document.getElementById('text')]
-      .find((element) => !element.hidden);
-  const box = shown.getBoundingClientRect();
+  const box = document.getElementById('screen').getBoundingClientRect();
   const ratio = devicePixelRatio;
   return {left: box.left * ratio, top: box.top * ratio, width: box.width * ratio,
           height: box.height * ratio};

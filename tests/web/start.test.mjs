@@ -5,7 +5,7 @@
 // saying what starts it; none leaves the page stuck.
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
-import {startServer, launchBrowser} from './browser.mjs';
+import {startServer, launchBrowser, peek, peekUntil} from './browser.mjs';
 
 const kStartedWithinMs = 2000;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -20,23 +20,6 @@ after(async () => {
   await chromium?.close();
   server?.close();
 });
-
-// The page's state, read without a user gesture.
-async function peek(cdp, expression) {
-  const {result, exceptionDetails} = await cdp.send('Runtime.evaluate',
-      {expression, returnByValue: true, userGesture: false});
-  if (exceptionDetails) throw new Error(exceptionDetails.exception?.description);
-  return result.value;
-}
-
-async function peekUntil(cdp, expression, timeoutMs) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await peek(cdp, expression);
-    if (value || Date.now() > deadline) return value;
-    await sleep(50);
-  }
-}
 
 // Running with sound heard, or back at the prompt with what starts it; anything else is stuck.
 const kStartState = `(() => {

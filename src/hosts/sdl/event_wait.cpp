@@ -4,6 +4,7 @@
 #include <SDL_syswm.h>
 #include <poll.h>
 
+#include <atomic>
 #include <cerrno>
 #include <ctime>
 
@@ -12,7 +13,26 @@ namespace {
 
 constexpr pc::Nanos kMillisecond = 1'000'000;
 
+std::atomic<bool> displayLost{false};
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+// In place of Xlib's message and exit(1), for any connection: the run's end says so.
+int OnConnectionError(Display*) {
+    displayLost.store(true);
+    return 0;
+}
+
+// Returning, for the connection the window is on, marks it dead instead of exiting.
+void OnConnectionBroken(Display*, void*) {
+    displayLost.store(true);
+}
+#endif
+
 }  // namespace
+
+bool EventWait::DisplayLost() {
+    return displayLost.load();
+}
 
 EventWait::EventWait(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -21,6 +41,8 @@ EventWait::EventWait(SDL_Window* window) {
     if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
         display_ = info.info.x11.display;
         fd_ = ConnectionNumber(info.info.x11.display);
+        XSetIOErrorHandler(OnConnectionError);
+        XSetIOErrorExitHandler(info.info.x11.display, OnConnectionBroken, nullptr);
     }
 #else
     (void)window;
@@ -29,6 +51,7 @@ EventWait::EventWait(SDL_Window* window) {
 
 bool EventWait::Wait(pc::Nanos duration) {
 #if defined(SDL_VIDEO_DRIVER_X11)
+    if (display_ && displayLost.load()) return true;
     if (display_) {
         Display* display = static_cast<Display*>(display_);
         // Events already read from the connection would not wake the poll.

@@ -17,6 +17,11 @@ class EventWait {
     // True when events may be waiting to be pumped.
     bool Wait(pc::Nanos duration);
 
+    // The connection to the display broke (the X server went away). Xlib would exit the
+    // program there and then; it goes on instead, every later call on the connection doing
+    // nothing, so that the run can end on its own path with its outputs complete.
+    static bool DisplayLost();
+
   private:
     void* display_ = nullptr;  // the X11 Display, when that is the window system
     int fd_ = -1;

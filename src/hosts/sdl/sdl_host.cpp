@@ -14,7 +14,9 @@
 #include "hosts/sdl/sdl_window.h"
 #include "hosts/sdl/terminal_guard.h"
 #include "machine/console.h"
+#include "machine/frames.h"
 #include "machine/program_end.h"
+#include "machine/run_signals.h"
 
 namespace hosts {
 namespace {
@@ -27,7 +29,11 @@ struct SdlSession {
     SdlSession() = default;
     SdlSession(const SdlSession&) = delete;
     SdlSession& operator=(const SdlSession&) = delete;
-    ~SdlSession() { SDL_Quit(); }
+    // Without its display SDL's shutdown would talk to a dead connection: the process is
+    // ending anyway.
+    ~SdlSession() {
+        if (!EventWait::DisplayLost()) SDL_Quit();
+    }
 };
 
 double WallSeconds() {
@@ -88,6 +94,7 @@ class SdlHost : public pc::Host {
     SdlHost(const SdlOptions& options, std::unique_ptr<Window> window,
             std::unique_ptr<AudioOutput> audio)
         : settings_{options.scale, options.fullscreen, options.software},
+          exitAtEnd_(options.exitAtEnd),
           waiter_(window->sdlWindow()),
           window_(std::move(window)),
           audio_(std::move(audio)) {
@@ -109,8 +116,10 @@ class SdlHost : public pc::Host {
         // A signal that ends the run at once ends the wait too.
         while (wait > 0 && !quitting_ && !machine.ImmediateBreakRequested()) {
             if (waiter_.Wait(wait)) PollEvents(machine);
+            EndWhereTheDisplayIsLost();
             wait = t - RealNow();
         }
+        EndWhereTheDisplayIsLost();
         if (tick && !quitting_) report_.Tick();
     }
 
@@ -128,36 +137,94 @@ class SdlHost : public pc::Host {
         if (audio_) audio_->OnChipWrite(time, reg, value);
     }
 
-    void OnVideoMode(pc::Nanos /*time*/, std::uint8_t mode) override {
-        if (mode != pc::kModeGraphics) {
-            window_.reset();
-            return;
-        }
-        if (!window_) {
-            std::string error;
-            window_ = Window::Open(settings_, error);
-            if (!window_) {
-                std::fprintf(stderr, "tovel: cannot open a window (%s)\n", error.c_str());
-                throw pc::ProgramEnd{pc::kExitNoDisplay, {}};
-            }
-        }
-        window_->SetVisible(true);
-    }
+    void OnFinalScreen(const pc::FrameView& screen) override { final_.Keep(screen); }
 
     void OnPowerOff(pc::Nanos time) override {
-        window_.reset();
         report_.Print(time, audio_ && audio_->drivesClock());
+        if (window_ && !exitAtEnd_ && !final_.empty() && !EventWait::DisplayLost())
+            HoldFinalScreen();
+        CloseWindow();
     }
 
   private:
     void Start(pc::Machine& machine) {
         started_ = true;
+        machine_ = &machine;
         clock_.Start(machine.now());
         if (audio_) audio_->Start();
         report_.Start();
     }
 
     pc::Nanos RealNow() { return audio_ && audio_->drivesClock() ? audio_->Now() : clock_.Now(); }
+
+    // As a PC keeps its screen after a program ends: the last screen, its cursor still
+    // blinking, until a key, a click or the window's close (or a signal).
+    void HoldFinalScreen() {
+        const pc::FrameView screen = final_.view();
+        const pc::Nanos start = clock_.Now();
+        const pc::Nanos blink = pc::VsyncStart(pc::kCursorBlinkFrames) - pc::VsyncStart(0);
+        bool ended = false;
+        while (!ended && !quitting_ && !pc::RunEndRequested() && !EventWait::DisplayLost() &&
+               !(machine_ && machine_->BreakRequested())) {
+            pc::FrameView frame = screen;
+            frame.number =
+                screen.number + pc::FramesStartedAt(clock_.Now() - start + pc::VsyncStart(0));
+            window_->Show(frame);
+            if (!waiter_.Wait(blink)) continue;
+            SDL_Event event;
+            while (SDL_PollEvent(&event)) ended = EndsHold(event) || ended;
+        }
+    }
+
+    // Whether an event after the end dismisses the screen; the window's own keys still work.
+    bool EndsHold(const SDL_Event& event) {
+        switch (event.type) {
+            case SDL_QUIT:
+            case SDL_MOUSEBUTTONDOWN:
+                return true;
+            case SDL_WINDOWEVENT:
+                if (event.window.event == SDL_WINDOWEVENT_CLOSE) return true;
+                if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                    event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                    window_->Redraw();
+                return false;
+            case SDL_KEYDOWN:
+                // A key still held from the run repeats: only a new press dismisses.
+                if (event.key.repeat) return false;
+                if (!IsHostKey(event.key.keysym)) return true;
+                HostKey(event.key.keysym);
+                return false;
+            default:
+                return false;
+        }
+    }
+
+    void HostKey(const SDL_Keysym& key) {
+        if (key.scancode == SDL_SCANCODE_F12) {
+            SaveScreenshot();
+        } else {
+            window_->ToggleFullscreen();
+            settings_.fullscreen = window_->fullscreen();
+        }
+    }
+
+    // A window whose display is gone is left as it is: SDL would wait for the display to
+    // confirm its end.
+    void CloseWindow() {
+        if (EventWait::DisplayLost())
+            (void)window_.release();
+        else
+            window_.reset();
+    }
+
+    // The run ends at once, as for a closed window, with its outputs complete; the window
+    // is gone with its display.
+    void EndWhereTheDisplayIsLost() {
+        if (!EventWait::DisplayLost() || displayLossReported_) return;
+        displayLossReported_ = true;
+        std::fputs("tovel: the window's display went away; the recordings are kept\n", stderr);
+        throw pc::ProgramEnd{pc::kExitNoDisplay, {}};
+    }
 
     void PollEvents(pc::Machine& machine) {
         SDL_Event event;
@@ -210,12 +277,7 @@ class SdlHost : public pc::Host {
         const SDL_Keysym& key = event.keysym;
         if (IsHostKey(key)) {
             if (event.repeat || !window_) return;
-            if (key.scancode == SDL_SCANCODE_F12) {
-                SaveScreenshot();
-            } else {
-                window_->ToggleFullscreen();
-                settings_.fullscreen = window_->fullscreen();
-            }
+            HostKey(key);
             return;
         }
         const std::optional<PcKey> pcKey = TranslateKey(key.scancode, key.mod);
@@ -247,14 +309,18 @@ class SdlHost : public pc::Host {
     TerminalGuard terminal_;
     pc::ConsoleOutput console_;
     WindowSettings settings_;
+    bool exitAtEnd_;
     EventWait waiter_;
     std::unique_ptr<Window> window_;
     std::unique_ptr<AudioOutput> audio_;
     PerformanceClock clock_;
     TimingReport report_;
+    pc::LastFrame final_;  // the screen the program left
+    pc::Machine* machine_ = nullptr;
     pc::Nanos lastPoll_ = 0;
     bool started_ = false;
     bool quitting_ = false;
+    bool displayLossReported_ = false;
 };
 
 }  // namespace
@@ -283,14 +349,15 @@ std::unique_ptr<pc::Host> CreateSdlHost(const SdlOptions& options, std::string& 
         SDL_Quit();
         return nullptr;
     }
-    // Made now, hidden, so that a display that cannot show one is found before the intro
-    // starts and the window is ready when the graphics mode is set.
+    // Made now, so that a display that cannot show one is found before the intro starts,
+    // and shown at once: the window is the PC's monitor, on from the first text.
     std::unique_ptr<Window> window =
         Window::Open({options.scale, options.fullscreen, options.software}, error);
     if (!window) {
         SDL_Quit();
         return nullptr;
     }
+    window->SetVisible(true);
     std::unique_ptr<AudioOutput> audio;
     if (!options.mute) {
         std::string why;

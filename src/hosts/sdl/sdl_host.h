@@ -13,6 +13,9 @@ struct SdlOptions {
     int scale = 4;
     bool fullscreen = false;
     bool mute = false;
+    // Close the window when the intro ends, instead of keeping its last screen until a
+    // key, a click or the window's close.
+    bool exitAtEnd = false;
     std::string software;  // the program and its version, for the screenshots
 };
 

@@ -12,12 +12,13 @@
 
 #include "hosts/sdl/surface_painter.h"
 #include "hosts/sdl/window_icon.h"
+#include "machine/display_image.h"
 #include "png/png_writer.h"
 
 namespace hosts {
 namespace {
 
-// 320 x 200 shown at 4:3: the window's unit is 320 x 240.
+// 320 x 200 (and the scanned 640 x 400) shown at 4:3: the window's unit is 320 x 240.
 constexpr int kAspectWidth = pc::kShownWidth;
 constexpr int kAspectHeight = pc::kShownHeight;
 // pHYs: 6 pixels per unit across, 5 down, so that viewers draw each pixel 1.2 times as tall.
@@ -88,6 +89,7 @@ SDL_Renderer* CreateAcceleratedRenderer(SDL_Window* window) {
 std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string& error) {
     std::unique_ptr<Window> window(new Window);
     window->software_ = settings.software;
+    window->scanned_.resize(pc::kDisplayRgbBytes);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");  // the machine's own clock paces the frames
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
@@ -113,7 +115,7 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
     if (window->renderer_)
         window->texture_ =
             SDL_CreateTexture(window->renderer_, SDL_PIXELFORMAT_RGB888,
-                              SDL_TEXTUREACCESS_STREAMING, pc::kScreenWidth, pc::kScreenHeight);
+                              SDL_TEXTUREACCESS_STREAMING, pc::kDisplayWidth, pc::kDisplayHeight);
     if (!window->texture_) {
         error = SDL_GetError();
         return nullptr;
@@ -147,38 +149,46 @@ void Window::SetVisible(bool visible) {
     }
 }
 
+// The painter takes a picture at its own 320 x 200 pixels (its nearest-neighbour scaling
+// shows them as the scanned 2 x 2 blocks would) and a text screen as scanned; the texture
+// always holds the scanned 640 x 400.
 void Window::Show(const pc::FrameView& frame) {
     frameNumber_ = frame.number;
     frameTime_ = frame.time;
     if (!shown_.Keep(frame)) return;
+    const bool text = frame.textMode();
+    if (text || !painter_) pc::RenderDisplay(shown_.view(), scanned_);
     if (painter_) {
-        ShownRgb(rgb_);
-        painter_->Paint(rgb_, pc::kScreenWidth, pc::kScreenHeight);
+        if (!text) ShownRgb(rgb_);
+        Paint();
         return;
     }
-
-    const pc::RgbTable rgb = pc::ExpandDac(shown_.dac());
-    std::array<Uint32, pc::Dac::kEntries> colours;
-    for (int i = 0; i < pc::Dac::kEntries; ++i)
-        colours[i] = Uint32{rgb[i][0]} << 16 | Uint32{rgb[i][1]} << 8 | rgb[i][2];
     void* texels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture_, nullptr, &texels, &pitch) != 0) return;
-    for (int y = 0; y < pc::kScreenHeight; ++y) {
-        const auto row = shown_.pixels().begin() + y * pc::kScreenWidth;
-        std::transform(row, row + pc::kScreenWidth,
-                       reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(texels) + y * pitch),
-                       [&](std::uint8_t index) { return colours[index]; });
+    const std::uint8_t* dot = scanned_.data();
+    for (int y = 0; y < pc::kDisplayHeight; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(texels) + y * pitch);
+        for (int x = 0; x < pc::kDisplayWidth; ++x, dot += pc::kDisplayDotBytes)
+            row[x] = Uint32{dot[0]} << 16 | Uint32{dot[1]} << 8 | dot[2];
     }
     SDL_UnlockTexture(texture_);
     Redraw();
 }
 
+void Window::Paint() {
+    if (shown_.empty())
+        painter_->Paint({}, pc::kScreenWidth, pc::kScreenHeight);
+    else if (shown_.view().textMode())
+        painter_->Paint(scanned_, pc::kDisplayWidth, pc::kDisplayHeight);
+    else
+        painter_->Paint(rgb_, pc::kScreenWidth, pc::kScreenHeight);
+}
+
 void Window::Redraw() {
     if (painter_) {
         painter_->Invalidate();
-        painter_->Paint(shown_.empty() ? std::span<const std::uint8_t>() : rgb_, pc::kScreenWidth,
-                        pc::kScreenHeight);
+        Paint();
         return;
     }
     int width = 0;
@@ -197,21 +207,27 @@ void Window::ToggleFullscreen() {
 }
 
 void Window::ShownRgb(std::vector<std::uint8_t>& rgb) const {
+    if (shown_.view().textMode()) {
+        rgb = scanned_;
+        return;
+    }
     const pc::RgbTable colours = pc::ExpandDac(shown_.dac());
-    rgb.clear();
+    rgb.resize(shown_.pixels().size() * colours[0].size());
+    std::uint8_t* dot = rgb.data();
     for (const std::uint8_t index : shown_.pixels())
-        rgb.insert(rgb.end(), colours[index].begin(), colours[index].end());
+        dot = std::copy(colours[index].begin(), colours[index].end(), dot);
 }
 
 std::filesystem::path Window::SaveScreenshot(const std::filesystem::path& directory) const {
     if (shown_.empty()) return {};
     std::vector<std::uint8_t> rgb;
     ShownRgb(rgb);
+    const bool text = shown_.view().textMode();
     char time[32];
     std::snprintf(time, sizeof time, "%.9f", pc::ToSeconds(frameTime_));
     const png::PngImage image{
-        pc::kScreenWidth,
-        pc::kScreenHeight,
+        text ? pc::kDisplayWidth : pc::kScreenWidth,
+        text ? pc::kDisplayHeight : pc::kScreenHeight,
         rgb,
         kPixelsPerUnitAcross,
         kPixelsPerUnitDown,

@@ -1,5 +1,6 @@
-// The mode 13h display in a window: each new frame shown once through the colour table,
-// at 4:3 (every pixel 1.2 times as tall as wide), scaled sharply, fullscreen on request.
+// The display in a window, both modes: each new frame drawn once as the VGA scans it
+// (640 x 400), at 4:3 (every dot 1.2 times as tall as wide), scaled sharply, fullscreen
+// on request.
 #pragma once
 
 #include <SDL.h>
@@ -44,26 +45,30 @@ class Window {
     // Draws the frame on show again, after the window was uncovered or resized.
     void Redraw();
     void ToggleFullscreen();
-    // A PNG of the frame on show, 320 x 200 with its pixel aspect, under the first free
-    // name tovel-NNNN.png in directory; the file written, or empty.
+    // A PNG of the frame on show with its pixel aspect (320 x 200 for a picture, the
+    // scanned 640 x 400 for a text screen), under the first free name tovel-NNNN.png in
+    // directory; the file written, or empty.
     std::filesystem::path SaveScreenshot(const std::filesystem::path& directory) const;
 
   private:
     Window() = default;
     // The window's last settings, once it can draw.
     void Finish();
-    // The frame on show as RGB, 320 x 200.
+    // The frame on show as RGB: a picture at 320 x 200, a text screen as scanned.
     void ShownRgb(std::vector<std::uint8_t>& rgb) const;
+    // The frame on show through the painter.
+    void Paint();
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     // Where no GPU draws, instead of the renderer: the picture scaled on the CPU.
     std::unique_ptr<SurfacePainter> painter_;
-    std::vector<std::uint8_t> rgb_;  // the frame the painter shows
+    std::vector<std::uint8_t> rgb_;      // a picture the painter shows, 320 x 200
+    std::vector<std::uint8_t> scanned_;  // the frame on show as scanned, 640 x 400
 
     pc::LastFrame shown_;
-    std::int64_t frameNumber_ = 0;
+    std::int64_t frameNumber_ = 0;  // the last frame shown, which may repeat the one drawn
     std::string software_;
     pc::Nanos frameTime_ = 0;
 };

@@ -1,14 +1,14 @@
-// The page around the intro's machine (the module in machine_worker.js): the 80x25 text
-// screen, the mode 13h canvas, the sound (an AudioWorklet at the chip's rate, whose stream
-// is the machine's clock), keys, touch, fullscreen and screenshots. What the machine sends
-// is shown when the sound being heard reaches its machine time. window.tovel is the state
-// that tests read.
+// The page around the intro's machine (the module in machine_worker.js): the canvas that
+// shows both modes as the machine draws them (a picture at 320x200, a text screen as the
+// VGA scans it, 640x400), the text screen's characters for screen readers, the sound (an
+// AudioWorklet at the chip's rate, whose stream is the machine's clock), keys, touch,
+// fullscreen and screenshots. What the machine sends is shown when the sound being heard
+// reaches its machine time. window.tovel is the state that tests read.
 'use strict';
 (() => {
   const kChipRate = @TOVEL_CHIP_RATE@;  // the sound chip's own rate (sound/chip_renderer.h)
   const kColumns = 80;
   const kRows = 25;
-  const kModeGraphics = 0x13;
   const kModeText = 0x03;
   const kNanosPerMs = 1e6;
   const kNanosPerSecond = 1e9;
@@ -22,6 +22,8 @@
   const kModuleFile = 'tovel_intro.wasm';
   const kWorkletFile = 'sound_worklet.js';
   const kFileCheckMs = 3000;
+  // How long the note that the sound did not start stays up.
+  const kSoundNoteMs = 6000;
   // The sound of a run that ended plays out before its context closes.
   const kCloseSoundAfterMs = 1000;
   // How often a page without animation frames looks whether the end is due.
@@ -55,6 +57,7 @@
   const fullscreenButton = element('fullscreen');
   const controls = element('controls');
   const flashNote = element('flash-note');
+  const soundNote = element('sound-note');
 
   // --- the 80x25 text screen ---------------------------------------------------------
   // Each row written is also told, once, to a screen reader (the live region), as it is
@@ -110,7 +113,11 @@
 
   const text = new TextScreen(textElement, element('spoken'));
   const picture = canvas.getContext('2d', {alpha: false});
-  const image = picture.createImageData(canvas.width, canvas.height);
+  let image = picture.createImageData(canvas.width, canvas.height);
+  // The frame's size from its bytes: a picture is 320x200, a text screen 640x400.
+  const kPictureSize = [320, 200];
+  const kScannedSize = [640, 400];
+  const kRgbaBytes = 4;
 
   // --- state, for the page and its tests -------------------------------------------------
   const state = {
@@ -165,18 +172,25 @@
 
   function showMode(mode) {
     state.mode = mode;
-    canvas.hidden = mode !== kModeGraphics;
     canvas.classList.remove('poster');
-    textElement.hidden = mode === kModeGraphics;
+  }
+
+  function draw(rgba) {
+    const [width, height] =
+        rgba.length === kPictureSize[0] * kPictureSize[1] * kRgbaBytes ? kPictureSize : kScannedSize;
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+      image = picture.createImageData(width, height);
+    }
+    image.data.set(rgba);
+    picture.putImageData(image, 0, 0);
   }
 
   // Before the start: the title picture, dimmed, behind the prompt.
   function showPoster(rgba) {
-    image.data.set(rgba);
-    picture.putImageData(image, 0, 0);
+    draw(rgba);
     canvas.classList.add('poster');
-    canvas.hidden = false;
-    textElement.hidden = true;
   }
 
   // Everything due by the sound being heard; of several frames only the last is drawn.
@@ -184,8 +198,7 @@
     const heard = heardNanos();
     while (pending.length && pending[0].time <= heard) pending.shift().apply();
     if (pendingImage) {
-      image.data.set(pendingImage);
-      picture.putImageData(image, 0, 0);
+      draw(pendingImage);
       pendingImage = null;
     }
     if (ending && !pending.length) finish();
@@ -204,7 +217,7 @@
     state.phase = 'ended';
     state.exitCode = code;
     document.body.dataset.exitCode = code;
-    showMode(kModeText);  // the window closes: what remains is the text screen
+    showMode(kModeText);  // the canvas keeps the screen the program left
     if (message) text.write(new TextEncoder().encode(message + '\n'));
     endButton.hidden = true;
     layOut();
@@ -319,6 +332,9 @@
     flashNote.hidden = true;
     showMode(kModeText);  // the poster goes
     audio = await openSound();
+    // Said for a while, so that the silence is not taken for the intro's own.
+    soundNote.hidden = audio !== null;
+    if (!audio) setTimeout(() => { soundNote.hidden = true; }, kSoundNoteMs);
     wallStart = performance.now() + kStartDelaySeconds * 1000;
     if (audio) {
       // The samples go from the machine's worker to the worklet directly, and the clock back.
@@ -404,7 +420,8 @@
     if (state.phase !== 'running') {
       // The intro starts when the key is let go (see keyUp); in a frame, no key of the
       // intro's scrolls the page around it.
-      const ours = state.phase === 'ready' ? keyActivates(event) : state.framed && !isBrowserKey(event);
+      const ours =
+          state.phase === 'ready' ? keyActivates(event) : state.framed && !isBrowserKey(event);
       if (ours && !isButton(event.target)) event.preventDefault();
       return;
     }
@@ -544,7 +561,7 @@
   }
 
   function saveScreenshot() {
-    if (state.mode !== kModeGraphics || state.frame < 0) return;
+    if (state.frame < 0) return;
     const name = `tovel-${String(++state.screenshots).padStart(4, '0')}.png`;
     canvas.toBlob(async (blob) => {
       const link = document.createElement('a');

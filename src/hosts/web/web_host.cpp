@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "hosts/web/page.h"
+#include "machine/display_image.h"
 
 namespace hosts {
 namespace {
@@ -24,7 +25,8 @@ constexpr double kYieldWhileBehindMs = 20.0;
 // every sleep.
 constexpr std::size_t kSoundPiecePairs = 1024;
 constexpr int kRgbaBytes = 4;
-constexpr std::uint32_t kOpaqueAlpha = 0xFF000000u;
+constexpr std::uint8_t kOpaque = 0xFF;
+constexpr std::uint32_t kOpaqueAlpha = std::uint32_t{kOpaque} << 24;
 constexpr pc::Nanos kNanosPerMilli = 1'000'000;
 
 double WallMillis() {
@@ -36,7 +38,8 @@ double WallMillis() {
 WebHost::WebHost()
     : lastYieldMs_(WallMillis()),
       chip_(sound::kOplNativeRate),
-      rgba_(pc::kScreenBytes * kRgbaBytes) {}
+      scanned_(pc::kDisplayRgbBytes),
+      rgba_(static_cast<std::size_t>(pc::kDisplayWidth) * pc::kDisplayHeight * kRgbaBytes) {}
 
 // The page's clock starts with the machine, at time 0.
 pc::Nanos WebHost::ClockNow() const {
@@ -82,9 +85,23 @@ void WebHost::ConsoleClear() {
     page::ConsoleClear(pc::Machine::Current().now());
 }
 
+// A picture goes to the page at its own 320 x 200 pixels, a text screen as the VGA scans it,
+// 640 x 400: the page tells them by their size.
 void WebHost::OnFrame(const pc::FrameView& frame) {
     if (!shown_.Keep(frame)) {
         page::Frame(frame.time, frame.number, {});
+        return;
+    }
+    if (frame.textMode()) {
+        pc::RenderDisplay(frame, scanned_);
+        for (int i = 0; i < pc::kDisplayWidth * pc::kDisplayHeight; ++i) {
+            std::memcpy(&rgba_[i * kRgbaBytes], &scanned_[i * pc::kDisplayDotBytes],
+                        pc::kDisplayDotBytes);
+            rgba_[i * kRgbaBytes + pc::kDisplayDotBytes] = kOpaque;
+        }
+        page::Frame(frame.time, frame.number,
+                    std::span(rgba_).first(static_cast<std::size_t>(pc::kDisplayWidth) *
+                                           pc::kDisplayHeight * kRgbaBytes));
         return;
     }
     const pc::RgbTable rgb = pc::ExpandDac(shown_.dac());
@@ -95,7 +112,11 @@ void WebHost::OnFrame(const pc::FrameView& frame) {
     const std::vector<std::uint8_t>& pixels = shown_.pixels();
     for (int i = 0; i < pc::kScreenBytes; ++i)
         std::memcpy(&rgba_[i * kRgbaBytes], &colours[pixels[i]], kRgbaBytes);
-    page::Frame(frame.time, frame.number, rgba_);
+    page::Frame(frame.time, frame.number, std::span(rgba_).first(pc::kScreenBytes * kRgbaBytes));
+}
+
+void WebHost::OnFinalScreen(const pc::FrameView& screen) {
+    OnFrame(screen);
 }
 
 void WebHost::OnChipWrite(pc::Nanos time, std::uint8_t reg, std::uint8_t value) {

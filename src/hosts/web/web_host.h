@@ -23,6 +23,9 @@ class WebHost : public pc::Host {
     void OnFrame(const pc::FrameView& frame) override;
     void OnChipWrite(pc::Nanos time, std::uint8_t reg, std::uint8_t value) override;
     void OnVideoMode(pc::Nanos time, std::uint8_t mode) override;
+    // The screen the program left is the page's last frame (its closing text is written
+    // after the last frame the machine showed).
+    void OnFinalScreen(const pc::FrameView& screen) override;
     void OnPowerOff(pc::Nanos time) override;
 
   private:
@@ -36,7 +39,8 @@ class WebHost : public pc::Host {
     sound::ChipRenderer chip_;
     std::vector<std::int16_t> samples_;
 
-    pc::LastFrame shown_;  // the frame the page was last given
+    pc::LastFrame shown_;                // the frame the page was last given
+    std::vector<std::uint8_t> scanned_;  // a text screen's image, RGB
     std::vector<std::uint8_t> rgba_;
 };
 

@@ -1,0 +1,17 @@
+// The text mode's font, our own: printable ASCII drawn by hand, the letters with accents
+// built from them, and the box, block and shade characters of code page 437 drawn from
+// their lines, in 8 x 16 cells as a VGA's character generator holds them (machine/pc.h).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+namespace tovel::art {
+
+// kTextFontBytes bytes: 16 rows a glyph, the leftmost dot of a row in bit 7.
+std::vector<std::uint8_t> TextFont();
+
+void WriteTextFont(const std::filesystem::path& file);
+
+}  // namespace tovel::art
