@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "outputs/output_target.h"
+
 namespace outputs {
 
 // Why the outputs cannot be written, as one line "cannot write 'PATH': reason"; empty when
@@ -28,13 +30,6 @@ std::string CheckOutputTargets(const std::vector<std::filesystem::path>& outputs
 // The hidden name beside a target called name: ".NAME.XXXXXX" for mkstemp, with NAME cut
 // (at a character boundary) so that the whole fits in limit bytes; empty when nothing fits.
 std::string TemporaryPattern(const std::string& name, std::size_t limit);
-
-// What a replaced file passes on to the one that takes its place.
-struct ReplacedFile {
-    mode_t mode = 0;  // permission bits
-    uid_t owner = 0;
-    gid_t group = 0;
-};
 
 class OutputFile {
   public:

@@ -219,6 +219,27 @@ class SdlWindowTest : public ::testing::Test {
         return true;
     }
 
+    // A run of tovel in a window on display, in the test's folder, with these arguments
+    // after the program's name and its standard error in stderr.txt.
+    ChildProcess::Setup WindowRun(const VirtualDisplay& display, std::vector<std::string> args) {
+        ChildProcess::Setup setup;
+        setup.args = {TOVEL_BINARY};
+        setup.args.insert(setup.args.end(), args.begin(), args.end());
+        setup.env = {{"DISPLAY", display.name()}};
+        setup.directory = work_;
+        setup.errors = work_ / "stderr.txt";
+        return setup;
+    }
+
+    // The names in the test's folder, sorted.
+    std::vector<std::string> LeftInWork() const {
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(work_))
+            left.push_back(entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        return left;
+    }
+
     fs::path work_;
 };
 
@@ -353,13 +374,8 @@ TEST_F(SdlWindowTest, SignalsEndTheRunAtOnceWithACompleteRecording) {
     ASSERT_TRUE(WaitForDisplay(display.name())) << "Xvfb takes no connection";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
-        ChildProcess::Setup setup;
-        setup.args = {TOVEL_BINARY, "--data", DataDirectory(), "--scale",
-                      "1",          "--mute", "--record",      "run.mkv"};
-        setup.env = {{"DISPLAY", display.name()}};
-        setup.directory = work_;
-        setup.errors = work_ / "stderr.txt";
-        ChildProcess tovel(setup);
+        ChildProcess tovel(WindowRun(
+            display, {"--data", DataDirectory(), "--scale", "1", "--mute", "--record", "run.mkv"}));
         std::string why;
         ASSERT_TRUE(WaitForWindow(display.name(), tovel, why))
             << why << "; its errors: " << ReadFile(work_ / "stderr.txt");
@@ -374,11 +390,8 @@ TEST_F(SdlWindowTest, SignalsEndTheRunAtOnceWithACompleteRecording) {
         EXPECT_LT(std::chrono::steady_clock::now() - sent, 5s) << "not at once";
         const DecodedRecording decoded = DecodeRecording(work_ / "run.mkv");
         EXPECT_TRUE(decoded.ok && !decoded.frameSeconds.empty()) << "a complete recording";
-        std::vector<std::string> left;
-        for (const auto& entry : fs::directory_iterator(work_))
-            left.push_back(entry.path().filename().string());
-        std::sort(left.begin(), left.end());
-        EXPECT_EQ(left, (std::vector<std::string>{"run.mkv", "stderr.txt"})) << "no temporary";
+        EXPECT_EQ(LeftInWork(), (std::vector<std::string>{"run.mkv", "stderr.txt"}))
+            << "no temporary";
         fs::remove(work_ / "run.mkv");
     }
 }
@@ -389,13 +402,8 @@ TEST_F(SdlWindowTest, ALostDisplayEndsTheRunWithTheRecordingsKept) {
     VirtualDisplay display;
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
     ASSERT_TRUE(WaitForDisplay(display.name())) << "Xvfb takes no connection";
-    ChildProcess::Setup setup;
-    setup.args = {TOVEL_BINARY, "--data",   DataDirectory(), "--scale",      "1",
-                  "--mute",     "--record", "run.mkv",       "--record-opl", "run.vgm"};
-    setup.env = {{"DISPLAY", display.name()}};
-    setup.directory = work_;
-    setup.errors = work_ / "stderr.txt";
-    ChildProcess tovel(setup);
+    ChildProcess tovel(WindowRun(display, {"--data", DataDirectory(), "--scale", "1", "--mute",
+                                           "--record", "run.mkv", "--record-opl", "run.vgm"}));
     std::string why;
     ASSERT_TRUE(WaitForWindow(display.name(), tovel, why))
         << why << "; its errors: " << ReadFile(work_ / "stderr.txt");
@@ -409,11 +417,7 @@ TEST_F(SdlWindowTest, ALostDisplayEndsTheRunWithTheRecordingsKept) {
     const DecodedRecording decoded = DecodeRecording(work_ / "run.mkv");
     EXPECT_TRUE(decoded.ok && !decoded.frameSeconds.empty()) << "the shorter recording kept";
     EXPECT_TRUE(ReadFile(work_ / "run.vgm").starts_with("Vgm ")) << "the VGM kept";
-    std::vector<std::string> left;
-    for (const auto& entry : fs::directory_iterator(work_))
-        left.push_back(entry.path().filename().string());
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"run.mkv", "run.vgm", "stderr.txt"}))
+    EXPECT_EQ(LeftInWork(), (std::vector<std::string>{"run.mkv", "run.vgm", "stderr.txt"}))
         << "no temporary";
 }
 
@@ -426,23 +430,15 @@ TEST_F(SdlWindowTest, SignalsEndTheProgramWhileTheWindowCannotBeMade) {
         ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
         ASSERT_TRUE(WaitForDisplay(display.name())) << "Xvfb takes no connection";
         display.SignalServer(SIGSTOP);
-        ChildProcess::Setup setup;
-        setup.args = {TOVEL_BINARY, "--data",  DataDirectory(), "--mute",
-                      "--record",   "run.mkv", "--record-opl",  "run.vgm"};
-        setup.env = {{"DISPLAY", display.name()}};
-        setup.directory = work_;
-        setup.errors = work_ / "stderr.txt";
-        ChildProcess tovel(setup);
+        ChildProcess tovel(WindowRun(display, {"--data", DataDirectory(), "--mute", "--record",
+                                               "run.mkv", "--record-opl", "run.vgm"}));
         EXPECT_FALSE(tovel.Wait(1s).has_value()) << ReadFile(work_ / "stderr.txt");
         tovel.Signal(signal);
         const std::optional<int> code = tovel.Wait(10s);
         display.SignalServer(SIGCONT);
         ASSERT_TRUE(code.has_value()) << "only SIGKILL ends a program that waits for its window";
         EXPECT_EQ(*code, -signal);
-        std::vector<std::string> left;
-        for (const auto& entry : fs::directory_iterator(work_))
-            left.push_back(entry.path().filename().string());
-        EXPECT_EQ(left, std::vector<std::string>{"stderr.txt"}) << "nothing left behind";
+        EXPECT_EQ(LeftInWork(), std::vector<std::string>{"stderr.txt"}) << "nothing left behind";
     }
 }
 
@@ -507,13 +503,10 @@ TEST_F(SdlWindowTest, CommandLineInputActsOnMachineTimeAsHeadless) {
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
     ASSERT_TRUE(WaitForDisplay(display.name())) << "Xvfb takes no connection";
     const auto run = [&](const std::string& host, const std::string& out) {
-        ChildProcess::Setup setup;
-        setup.args = {TOVEL_BINARY,    host,     "--break-at=0.5", "--mute",
-                      "--exit-at-end", "--data", DataDirectory()};
-        setup.env = {{"DISPLAY", display.name()}};
-        setup.directory = work_;
+        ChildProcess::Setup setup = WindowRun(
+            display,
+            {host, "--break-at=0.5", "--mute", "--exit-at-end", "--data", DataDirectory()});
         setup.output = work_ / out;
-        setup.errors = work_ / "stderr.txt";
         ChildProcess tovel(setup);
         return tovel.Wait(30s);
     };

@@ -27,6 +27,7 @@ namespace fs = std::filesystem;
 
 // A stretch of the picture scene: fades, so that a frame taken at the wrong moment shows.
 constexpr double kClipFrom = 20, kClipTo = 21.5;
+constexpr double kLoadingScreen = 0.3;  // text mode
 
 int Run(const std::string& command, std::string& output) {
     FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
@@ -145,6 +146,7 @@ TEST(RecordingKinds, EachKindIsWhatPlayersAndSitesTake) {
         double seconds;                               // the clip's length
         int rate;                                     // 0: the VGA's own
         std::map<std::string, std::string> expected;  // ffprobe's fields
+        double from = kClipFrom;
     };
     const std::map<std::string, std::string> kSharing = {
         {"streams.stream.0.codec_name", "h264"},
@@ -218,17 +220,26 @@ TEST(RecordingKinds, EachKindIsWhatPlayersAndSitesTake) {
          0.5,
          50,
          {{"streams.stream.0.width", "640"}, {"streams.stream.0.height", "400"}}},
+        {"the loading screen's text frames not sized and sampled as pictures are", "k.mp4",
+         "--record-fps 60", 0.5, 60, sharing(1600, 1200, "60/1"), kLoadingScreen},
+        {"the loading screen's text frames not halved into a .gif",
+         "l.gif",
+         "",
+         0.5,
+         50,
+         {{"streams.stream.0.width", "320"}, {"streams.stream.0.height", "200"}},
+         kLoadingScreen},
     };
     test::TempDirectory dir;
     for (const Case& c : cases) {
         const fs::path path = dir.path() / c.file;
-        const std::string failed = Record(path, c.options, kClipFrom, kClipFrom + c.seconds);
+        const std::string failed = Record(path, c.options, c.from, c.from + c.seconds);
         ASSERT_EQ(failed, "") << c.fault;
         auto fields = Probe(path);
         for (const auto& [key, value] : c.expected)
             EXPECT_EQ(fields[key], value) << c.fault << ": " << key;
         const double frameSeconds = c.rate ? 1.0 / c.rate : 1.0 / pc::kFrameRateHz;
-        const std::int64_t frames = FramesIn(kClipFrom, kClipFrom + c.seconds, c.rate);
+        const std::int64_t frames = FramesIn(c.from, c.from + c.seconds, c.rate);
         const double duration = static_cast<double>(frames) * frameSeconds;
         EXPECT_NEAR(std::stod(fields["format.duration"]), duration, frameSeconds / 2)
             << c.fault << ": the duration to the frame";

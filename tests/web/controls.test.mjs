@@ -69,10 +69,21 @@ test('controls: in the border where it has room, else hidden while the pointer r
   await page.close();
 });
 
-test('accessible: a label for the picture, the text screen told by rows', async () => {
+test('before the start the title picture, dimmed, with a label; the text screen told by rows',
+     async () => {
   const page = await chromium.browser.newPage();
   await page.goto(server.url);
   await waitForState(page, () => window.tovel.state.phase === 'ready', 10000);
+  const poster = await page.$eval('#screen', (canvas) => {
+    const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let lit = 0;
+    for (let i = 0; i < pixels.length; i += 4) if (pixels[i] || pixels[i + 1] || pixels[i + 2]) ++lit;
+    return {shown: !canvas.hidden, lit: lit / (pixels.length / 4),
+            filter: getComputedStyle(canvas).filter};
+  });
+  assert.equal(poster.shown, true);
+  assert.ok(poster.lit > 0.5, `${poster.lit} of the pixels lit`);
+  assert.match(poster.filter, /^brightness\(0\.\d+\)$/);
   assert.match(await page.$eval('#screen', (canvas) => canvas.getAttribute('aria-label')),
                /picture/);
   await page.mouse.click(400, 300);

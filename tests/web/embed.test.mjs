@@ -15,11 +15,12 @@ let chromium;
 before(async () => {
   site = await startServer();
   // Another origin (localhost, not 127.0.0.1): a tall page with the snippet at its top.
-  const embedding = `<!DOCTYPE html><body style="margin:0; height:3000px">
-<iframe src="${site.url}" width="${kFrameWidth}" height="${kFrameHeight}" allow="autoplay; fullscreen" style="border:0"></iframe>`;
+  // At /plain, a frame that does not allow fullscreen.
+  const embedding = (allow) => `<!DOCTYPE html><body style="margin:0; height:3000px">
+<iframe src="${site.url}" width="${kFrameWidth}" height="${kFrameHeight}" allow="${allow}" style="border:0"></iframe>`;
   host = createServer((request, response) => {
     response.writeHead(200, {'Content-Type': 'text/html'});
-    response.end(embedding);
+    response.end(embedding(request.url === '/plain' ? 'autoplay' : 'autoplay; fullscreen'));
   });
   await new Promise((resolve) => host.listen(0, '127.0.0.1', resolve));
   chromium = await launchBrowser();
@@ -30,6 +31,8 @@ after(async () => {
   site?.close();
 });
 
+const kFullscreenShown = `!document.getElementById('fullscreen').hidden`;
+
 test('embedded on another origin: starts, fits its frame, plays and keeps its keys', async () => {
   const page = await chromium.browser.newPage();
   await page.goto(`http://localhost:${host.address().port}/`);
@@ -38,6 +41,7 @@ test('embedded on another origin: starts, fits its frame, plays and keeps its ke
   assert.ok(frame, 'the frame');
   assert.ok(await peekUntil(frame.client, `window.tovel?.state.phase === 'ready'`, 10000), 'ready');
   assert.equal(await peek(frame.client, 'tovel.state.framed'), true);
+  assert.equal(await peek(frame.client, kFullscreenShown), true);
 
   await page.mouse.click(kFrameWidth / 2, kFrameHeight / 2);
   assert.ok(await peekUntil(frame.client,
@@ -56,5 +60,14 @@ test('embedded on another origin: starts, fits its frame, plays and keeps its ke
   assert.ok(await peekUntil(frame.client, `tovel.state.phase === 'ended'`, 5000),
             'ended by Escape');
   assert.equal(await peek(frame.client, 'document.body.dataset.exitCode'), '255');
+  await page.close();
+});
+
+test('in a frame that does not allow fullscreen, no fullscreen button', async () => {
+  const page = await chromium.browser.newPage();
+  await page.goto(`http://localhost:${host.address().port}/plain`);
+  const frame = page.frames().find((candidate) => candidate.url() === site.url);
+  assert.ok(await peekUntil(frame.client, `window.tovel?.state.phase === 'ready'`, 10000), 'ready');
+  assert.equal(await peek(frame.client, kFullscreenShown), false);
   await page.close();
 });

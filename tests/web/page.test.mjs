@@ -177,6 +177,8 @@ test('without sound the wall clock keeps time and the intro plays on', async () 
   const state = await page.evaluate(() => tovel.state);
   assert.match(state.soundError, /AudioContext/);
   assert.equal(state.sound, null);
+  assert.match(await page.$eval('#sound-note', (note) => (note.hidden ? '' : note.textContent)),
+               /^no sound/);
   assert.deepEqual(errors, []);
   await page.close();
 });

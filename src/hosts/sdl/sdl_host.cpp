@@ -189,8 +189,10 @@ class SdlHost : public pc::Host {
                     window_->Redraw();
                 return false;
             case SDL_KEYDOWN:
+                // A key still held from the run repeats: only a new press dismisses.
+                if (event.key.repeat) return false;
                 if (!IsHostKey(event.key.keysym)) return true;
-                if (!event.key.repeat) HostKey(event.key.keysym);
+                HostKey(event.key.keysym);
                 return false;
             default:
                 return false;

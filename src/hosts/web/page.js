@@ -22,6 +22,8 @@
   const kModuleFile = 'tovel_intro.wasm';
   const kWorkletFile = 'sound_worklet.js';
   const kFileCheckMs = 3000;
+  // How long the note that the sound did not start stays up.
+  const kSoundNoteMs = 6000;
   // The sound of a run that ended plays out before its context closes.
   const kCloseSoundAfterMs = 1000;
   // How often a page without animation frames looks whether the end is due.
@@ -55,6 +57,7 @@
   const fullscreenButton = element('fullscreen');
   const controls = element('controls');
   const flashNote = element('flash-note');
+  const soundNote = element('sound-note');
 
   // --- the 80x25 text screen ---------------------------------------------------------
   // Each row written is also told, once, to a screen reader (the live region), as it is
@@ -329,6 +332,9 @@
     flashNote.hidden = true;
     showMode(kModeText);  // the poster goes
     audio = await openSound();
+    // Said for a while, so that the silence is not taken for the intro's own.
+    soundNote.hidden = audio !== null;
+    if (!audio) setTimeout(() => { soundNote.hidden = true; }, kSoundNoteMs);
     wallStart = performance.now() + kStartDelaySeconds * 1000;
     if (audio) {
       // The samples go from the machine's worker to the worklet directly, and the clock back.
