@@ -70,7 +70,7 @@ if [[ $skip != *" window "* ]]; then
     start=$(now)
     SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null TOVEL_TIMING_REPORT=1 \
       /usr/bin/time -f '%U %S %M' -o "$work/window.time" \
-      "$tovel" --data "$data" >/dev/null 2>"$work/window.err"
+      "$tovel" --data "$data" --exit-at-end >/dev/null 2>"$work/window.err"
     wait "$chip_pid"
     x_cpu=$(awk -v a="$(cpu_of "$xvfb_pid")" -v b="$x_before" 'BEGIN { print a - b }')
     read -r user sys kb <"$work/window.time"

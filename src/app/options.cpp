@@ -237,11 +237,11 @@ ParsedOptions ParseOptions(int argc, const char* const* argv) {
             continue;
         }
         const Option* option = RowOf(code == ':' || code == '?' ? optopt : code);
-        if (code == ':') {
+        if (code == ':' && option) {
             parsed.error = Dashed(*option) + " needs a value";
         } else if (code == '?' && option) {
             parsed.error = Dashed(*option) + " takes no value";
-        } else if (code == '?' || !option) {
+        } else if (code == ':' || code == '?' || !option) {
             parsed.error = "unknown option '" + arg + "'";
         } else if (++timesGiven[option - kOptions] > 1 && option->given == Given::kOnce) {
             parsed.error = Dashed(*option) + " given twice";
