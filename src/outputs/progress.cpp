@@ -31,9 +31,9 @@ std::string ProgressLine(const ProgressState& state, pc::Nanos expected) {
 
 std::string SummaryLine(const ProgressState& state, pc::Nanos recorded, const std::string& file) {
     char line[160];
-    std::snprintf(line, sizeof line, "recorded %lld frames (%.2f s) in %.1f s, %.1fx real time: ",
-                  static_cast<long long>(state.frames), pc::ToSeconds(recorded), state.wallSeconds,
-                  Speed(state));
+    std::snprintf(line, sizeof line, "recorded %lld %s (%.2f s) in %.1f s, %.1fx real time: ",
+                  static_cast<long long>(state.frames), state.frames == 1 ? "frame" : "frames",
+                  pc::ToSeconds(recorded), state.wallSeconds, Speed(state));
     return "tovel: " + std::string(line) + file;
 }
 

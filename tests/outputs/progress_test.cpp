@@ -30,6 +30,9 @@ TEST(RecordingProgress, LinesTellHowFarTheRunIsAndHowFast) {
             << c.fault << ": " << ProgressLine(c.state, kIntroRunTime);
     EXPECT_EQ(SummaryLine({pc::FromSeconds(105), 7087, 5}, pc::FromSeconds(101.12), "intro.mkv"),
               "tovel: recorded 7087 frames (101.12 s) in 5.0 s, 21.0x real time: intro.mkv");
+    EXPECT_EQ(SummaryLine({pc::FromSeconds(1), 1, 0.5}, pc::FromSeconds(0.01), "still.gif"),
+              "tovel: recorded 1 frame (0.01 s) in 0.5 s, 2.0x real time: still.gif")
+        << "a clip of one frame speaks of frames";
 }
 
 }  // namespace
