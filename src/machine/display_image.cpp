@@ -1,3 +1,4 @@
+// The display renderer: colour-table pixels as 2 x 2 blocks, or text cells through the font.
 #include "machine/display_image.h"
 
 #include <algorithm>

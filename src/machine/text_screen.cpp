@@ -1,3 +1,4 @@
+// The text screen's cells and cursor, and the teletype writes that move them.
 #include "machine/text_screen.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The writer's tasks queued in order and run on its thread; the first failure is kept.
 #include "outputs/writer_thread.h"
 
 #include <new>

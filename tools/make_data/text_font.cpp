@@ -1,3 +1,4 @@
+// The font's glyphs drawn from rows of text, marks added to letters, and lines for the boxes.
 #include "text_font.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Nearest-neighbour row and column maps, and the changed rows painted into the window's surface.
 #include "hosts/sdl/surface_painter.h"
 
 #include <algorithm>
