@@ -5,6 +5,7 @@ import {mkdtempSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
+import {before, after} from 'node:test';
 import puppeteer from 'puppeteer-core';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -106,4 +107,21 @@ export async function peekUntil(session, expression, timeoutMs) {
     if (value || Date.now() > deadline) return value;
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
+}
+
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// The page's server and a Chromium for the tests of one file: started before them and
+// closed after them, read as session.server and session.chromium.
+export function chromiumSession() {
+  const session = {server: undefined, chromium: undefined};
+  before(async () => {
+    session.server = await startServer();
+    session.chromium = await launchBrowser();
+  });
+  after(async () => {
+    await session.chromium?.close();
+    session.server?.close();
+  });
+  return session;
 }

@@ -1,28 +1,18 @@
 // The music stays whole while the page's main thread is busy (a host page's scripts, a slow
 // phone): long tasks of 40 to 150 ms, one every second, leave no sample pair unplayed.
-import {test, before, after} from 'node:test';
+import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {startServer, launchBrowser, waitForState} from './browser.mjs';
+import {chromiumSession, sleep, waitForState} from './browser.mjs';
 
 const kTaskMs = [40, 70, 100, 150];
 const kTasksEach = 5;
 const kTaskEveryMs = 1000;
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-let server;
-let chromium;
-before(async () => {
-  server = await startServer();
-  chromium = await launchBrowser();
-});
-after(async () => {
-  await chromium?.close();
-  server?.close();
-});
+const session = chromiumSession();
 
 test('busy tasks of 40 to 150 ms leave no gap in the sound', {timeout: 60000}, async (t) => {
-  const page = await chromium.browser.newPage();
-  await page.goto(server.url);
+  const page = await session.chromium.browser.newPage();
+  await page.goto(session.server.url);
   await waitForState(page, () => window.tovel.state.phase === 'ready', 10000);
   await page.click('#stage');
   await waitForState(page, () => window.tovel.state.sound?.played > 0, 5000);

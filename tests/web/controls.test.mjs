@@ -2,24 +2,14 @@
 // picture where the border has room, else hide while the pointer rests; Tab reaches them,
 // Enter works them, each is a 44 px target; the flash note shows before the start, the
 // text screen's rows are told to screen readers one by one.
-import {test, before, after} from 'node:test';
+import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {startServer, launchBrowser, waitForState} from './browser.mjs';
+import {chromiumSession, sleep, waitForState} from './browser.mjs';
 
 const kTargetPx = 44;
 const kRestingMs = 2000;
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-let server;
-let chromium;
-before(async () => {
-  server = await startServer();
-  chromium = await launchBrowser();
-});
-after(async () => {
-  await chromium?.close();
-  server?.close();
-});
+const session = chromiumSession();
 
 const controlsState = () => {
   const controls = document.getElementById('controls');
@@ -34,9 +24,9 @@ const controlsState = () => {
 
 test('controls: in the border where it has room, else hidden while the pointer rests; ' +
      'Tab and Enter work them', async () => {
-  const page = await chromium.browser.newPage();
+  const page = await session.chromium.browser.newPage();
   await page.setViewport({width: 1920, height: 1080});
-  await page.goto(server.url);
+  await page.goto(session.server.url);
   await waitForState(page, () => window.tovel.state.phase === 'ready', 10000);
   assert.equal(await page.$eval('#flash-note', (note) => note.hidden), false);
   await page.mouse.click(400, 400);
@@ -71,8 +61,8 @@ test('controls: in the border where it has room, else hidden while the pointer r
 
 test('before the start the title picture, dimmed, with a label; the text screen told by rows',
      async () => {
-  const page = await chromium.browser.newPage();
-  await page.goto(server.url);
+  const page = await session.chromium.browser.newPage();
+  await page.goto(session.server.url);
   await waitForState(page, () => window.tovel.state.phase === 'ready', 10000);
   const poster = await page.$eval('#screen', (canvas) => {
     const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;

@@ -3,12 +3,11 @@
 // Firefox has no sound output (its audio context never starts), the wall clock keeps time.
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
-import {startServer, findFirefox, launchFirefox, waitForState} from './browser.mjs';
+import {startServer, findFirefox, launchFirefox, sleep, waitForState} from './browser.mjs';
 import {takeSnapshot, nativeRun, nativeFrames} from './native.mjs';
 
 const kUntilNanos = 8e9;
 const firefox = findFirefox();
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 let server;
 let browser;

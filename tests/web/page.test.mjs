@@ -3,12 +3,12 @@
 // page's frame counter), pictures and text screens, and the final screen, must equal the
 // native frames of the same numbers to the byte, the sound worklet's samples the native
 // chip's, the text screens' characters the native console.
-import {test, before, after} from 'node:test';
+import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {existsSync, mkdtempSync, readFileSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import path from 'node:path';
-import {startServer, launchBrowser, waitForState} from './browser.mjs';
+import {chromiumSession, sleep, waitForState} from './browser.mjs';
 import {takeSnapshot, nativeRun, nativeFrames, firstDifference} from './native.mjs';
 
 const kModeGraphics = 0x13;
@@ -20,24 +20,14 @@ const kSnapshotEveryMs = 700;
 // The held key takes the scroller to its end in a few seconds; the rest is the finale.
 const kEndAfterHoldMs = 30000;
 const kLoadingDots = 20;
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-let server;
-let chromium;
-before(async () => {
-  server = await startServer();
-  chromium = await launchBrowser();
-});
-after(async () => {
-  await chromium?.close();
-  server?.close();
-});
+const session = chromiumSession();
 
 async function openPage() {
-  const page = await chromium.browser.newPage();
+  const page = await session.chromium.browser.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
-  await page.goto(server.url);
+  await page.goto(session.server.url);
   await waitForState(page, () => window.tovel.state.phase === 'ready', 10000);
   return {page, errors};
 }
@@ -166,11 +156,11 @@ test('F12 saves the canvas as a 4:3 PNG; the end button ends at once on the Ctrl
 });
 
 test('without sound the wall clock keeps time and the intro plays on', async () => {
-  const page = await chromium.browser.newPage();
+  const page = await session.chromium.browser.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   await page.evaluateOnNewDocument(() => { delete window.AudioContext; });
-  await page.goto(server.url);
+  await page.goto(session.server.url);
   await waitForState(page, () => window.tovel.state.phase === 'ready', 10000);
   await page.click('#stage');
   await waitForState(page, () => window.tovel.state.frame > 70, 10000);
@@ -274,7 +264,7 @@ test('a hidden page still ends, on the sound\'s clock', async () => {
   const {page, errors} = await openPage();
   await page.click('#stage');
   await waitForState(page, () => window.tovel.state.frame > 70, 10000);
-  const other = await chromium.browser.newPage();
+  const other = await session.chromium.browser.newPage();
   await other.bringToFront();  // the intro's page is hidden now: no animation frames
   assert.equal(await page.evaluate(() => document.visibilityState), 'hidden');
   await page.evaluate(() => document.getElementById('end').click());

@@ -3,20 +3,11 @@
 // picture equally wide), else the largest 4:3 area; again when the page's size or its
 // device pixel ratio changes, on one page without reloading. (Headless Chromium's emulated
 // ratio fires no event when it changes alone, so every case here changes the size too.)
-import {test, before, after} from 'node:test';
+import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {startServer, launchBrowser, waitForState} from './browser.mjs';
+import {chromiumSession, waitForState} from './browser.mjs';
 
-let server;
-let chromium;
-before(async () => {
-  server = await startServer();
-  chromium = await launchBrowser();
-});
-after(async () => {
-  await chromium?.close();
-  server?.close();
-});
+const session = chromiumSession();
 
 // The box of the screen (the canvas, which shows both modes), in device pixels.
 function pictureBox() {
@@ -42,8 +33,8 @@ const cases = [
 ];
 
 test('the picture in whole multiples of 320 x 240 device pixels at every size', async () => {
-  const page = await chromium.browser.newPage();
-  await page.goto(server.url);
+  const page = await session.chromium.browser.newPage();
+  await page.goto(session.server.url);
   await waitForState(page, () => window.tovel.state.phase === 'ready', 10000);
   for (const {fault, width, height, ratio, box} of cases) {
     await page.setViewport({width, height, deviceScaleFactor: ratio});

@@ -3,23 +3,13 @@
 // read here through the DevTools protocol with userGesture false). A gesture that is an
 // activation starts the intro with sound within 2 s; one that is not leaves the prompt up,
 // saying what starts it; none leaves the page stuck.
-import {test, before, after} from 'node:test';
+import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {startServer, launchBrowser, peek, peekUntil} from './browser.mjs';
+import {chromiumSession, sleep, peek, peekUntil} from './browser.mjs';
 
 const kStartedWithinMs = 2000;
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-let server;
-let chromium;
-before(async () => {
-  server = await startServer();
-  chromium = await launchBrowser();
-});
-after(async () => {
-  await chromium?.close();
-  server?.close();
-});
+const session = chromiumSession();
 
 // Running with sound heard, or back at the prompt with what starts it; anything else is stuck.
 const kStartState = `(() => {
@@ -67,11 +57,11 @@ const cases = [
 
 for (const {fault, gesture, outcome} of cases) {
   test(fault, async () => {
-    const page = await chromium.browser.newPage();
+    const page = await session.chromium.browser.newPage();
     const errors = [];
     page.on('pageerror', (error) => errors.push(error.message));
     const cdp = await page.createCDPSession();
-    await page.goto(server.url);
+    await page.goto(session.server.url);
     assert.ok(await peekUntil(cdp, `window.tovel?.state.phase === 'ready'`, 10000), 'ready');
     await gesture(page, cdp);
     // A start shows within the time; staying at the prompt is only known at its end.
