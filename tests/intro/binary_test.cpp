@@ -1,35 +1,20 @@
 // The tovel executable itself: exit codes and Ctrl-Break of a headless run.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string>
 
+#include "harness/command.h"
 #include "harness/test_machine.h"
 #include "machine/program_end.h"
 
 namespace tovel {
 namespace {
 
-struct Result {
-    int code = -1;
-    std::string output;
-};
-
-Result RunTovel(const std::string& arguments) {
-    const std::string command = std::string(TOVEL_BINARY) + " " + arguments + " 2>&1";
-    Result result;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return result;
-    std::array<char, 4096> buffer{};
-    std::size_t n;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        result.output.append(buffer.data(), n);
-    const int status = ::pclose(pipe);
-    result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+test::CommandResult RunTovel(const std::string& arguments) {
+    return test::RunCommand(std::string(TOVEL_BINARY) + " " + arguments);
 }
 
 const std::string kData = std::string("--data ") + test::DataDirectory();
@@ -62,7 +47,7 @@ TEST(Binary, ExitCodesOfItsRuns) {
          "--record-scale needs --record"},
     };
     for (const Case& c : cases) {
-        const Result r = RunTovel(c.arguments);
+        const test::CommandResult r = RunTovel(c.arguments);
         EXPECT_EQ(r.code, c.code) << c.fault << "\n" << r.output;
         if (c.code == pc::kExitUsage) {
             EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1)
@@ -73,7 +58,7 @@ TEST(Binary, ExitCodesOfItsRuns) {
 }
 
 TEST(Binary, BreakInTheScenesEndsAtTheScrollersFirstDrain) {
-    const Result r = RunTovel("--headless --break-at 20 " + kData);
+    const test::CommandResult r = RunTovel("--headless --break-at 20 " + kData);
     EXPECT_EQ(r.output.find("We're going"), std::string::npos) << "no closing text";
 }
 

@@ -2,13 +2,12 @@
 // the frames of the same run on the headless machine.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <set>
 
+#include "harness/command.h"
 #include "harness/pcx_fixture.h"
 #include "harness/test_machine.h"
 #include "intro/intro.h"
@@ -23,18 +22,6 @@ namespace {
 constexpr int kSpotChecks = 16;
 constexpr double kMusicSeconds = 95;  // the music plays until the finale fades it out
 constexpr double kQuietRms = 500;
-
-int RunTovel(const std::string& arguments, std::string& output) {
-    const std::string command = std::string(TOVEL_BINARY) + " " + arguments + " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return -1;
-    std::array<char, 4096> buffer{};
-    std::size_t n;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        output.append(buffer.data(), n);
-    const int status = ::pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // The frames of a headless run of the intro, and when mode 13h began: first their numbers,
 // then those asked for.
@@ -81,12 +68,11 @@ test::FrameKeeper KeepIntroFrames(std::vector<std::int64_t> numbers) {
 TEST(IntroRecording, HoldsTheRunsFramesExactlyAndItsMusic) {
     test::TempDirectory dir;
     const auto path = dir.path() / "intro.mkv";
-    std::string output;
-    ASSERT_EQ(RunTovel("--headless --data " + std::string(test::DataDirectory()) + " --record " +
-                           path.string(),
-                       output),
-              0)
-        << output;
+    const test::CommandResult recording =
+        test::RunCommand(std::string(TOVEL_BINARY) + " --headless --data " + test::DataDirectory() +
+                         " --record " + path.string());
+    const std::string& output = recording.output;
+    ASSERT_EQ(recording.code, 0) << output;
     EXPECT_NE(output.find("tovel: recorded "), std::string::npos) << output;
 
     const IntroRun run = IntroFrames();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "e2e/child_process.h"
+#include "harness/command.h"
 #include "harness/pcx_fixture.h"
 #include "harness/test_machine.h"
 #include "machine/program_end.h"
@@ -26,13 +27,9 @@ std::string ReadFile(const fs::path& path) {
 }
 
 TEST(MediaModule, PlainProgramLinksNoFfmpegLibrary) {
-    std::FILE* ldd = ::popen(("ldd '" + std::string(TOVEL_BINARY) + "'").c_str(), "r");
-    ASSERT_NE(ldd, nullptr);
-    std::string listing;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, ldd)) > 0;)
-        listing.append(buffer, n);
-    ASSERT_EQ(::pclose(ldd), 0) << listing;
+    const CommandResult ldd = RunCommand("ldd '" + std::string(TOVEL_BINARY) + "'");
+    const std::string& listing = ldd.output;
+    ASSERT_EQ(ldd.code, 0) << listing;
     for (const char* library : {"libavformat", "libavcodec", "libavutil", "libswscale"})
         EXPECT_EQ(listing.find(library), std::string::npos) << library << " in\n" << listing;
 }

@@ -3,8 +3,6 @@
 // headless run of the same intro at each output frame's moment.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "harness/command.h"
 #include "harness/pcx_fixture.h"
 #include "harness/test_machine.h"
 #include "intro/intro.h"
@@ -29,31 +28,20 @@ namespace fs = std::filesystem;
 constexpr double kClipFrom = 20, kClipTo = 21.5;
 constexpr double kLoadingScreen = 0.3;  // text mode
 
-int Run(const std::string& command, std::string& output) {
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return -1;
-    std::array<char, 4096> buffer{};
-    std::size_t n;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        output.append(buffer.data(), n);
-    const int status = ::pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 std::string Record(const fs::path& path, const std::string& options, double from, double to) {
-    std::string output;
-    const int code = Run(std::string(TOVEL_BINARY) + " --headless --data " + test::DataDirectory() +
-                             " --record " + path.string() + " --from " + std::to_string(from) +
-                             " --to " + std::to_string(to) + " " + options,
-                         output);
-    return code == 0 ? "" : "exit " + std::to_string(code) + ": " + output;
+    const test::CommandResult run =
+        test::RunCommand(std::string(TOVEL_BINARY) + " --headless --data " + test::DataDirectory() +
+                         " --record " + path.string() + " --from " + std::to_string(from) +
+                         " --to " + std::to_string(to) + " " + options);
+    return run.code == 0 ? "" : "exit " + std::to_string(run.code) + ": " + run.output;
 }
 
 // ffprobe's view of the file, as "streams.stream.0.codec_name" -> "h264".
 std::map<std::string, std::string> Probe(const fs::path& path) {
-    std::string output;
-    Run("ffprobe -v error -count_frames -show_streams -show_format -of flat " + path.string(),
-        output);
+    const std::string output =
+        test::RunCommand("ffprobe -v error -count_frames -show_streams -show_format -of flat " +
+                         path.string())
+            .output;
     std::map<std::string, std::string> fields;
     std::size_t at = 0;
     while (at < output.size()) {
