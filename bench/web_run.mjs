@@ -9,7 +9,9 @@
 //     their start on. The page's CPU is that of all of Chromium's processes (the browser,
 //     the renderer with the machine's worker and the sound worklet, the GPU process that
 //     composites and draws the window, the audio service), read from /proc; each side's X
-//     server is counted with it. RUNS times; the ranges of the ratios.
+//     server is counted with it; and the page's own threads alone (the machine's worker,
+//     the renderer's main thread, the sound worklet's) against the window's process alone.
+//     RUNS times; the ranges of the ratios.
 //
 //   node bench/web_run.mjs [SECONDS]      (default 40; RUNS=3; needs build-web/site,
 //                                           build/tovel and Xvfb)
@@ -34,6 +36,10 @@ const kViewport = {width: 1280, height: 960};
 const kBrowserWindow = {width: 1280, height: 1100};
 const kScreen = '1600x1200x24';
 const kRatioGoal = 1.2;
+// The threads that run the page's own code: the machine's worker, the page's script (the
+// renderer's main thread, with the style, layout and painting it causes) and the sound
+// worklet's.
+const kOwnThreads = ['renderer: DedicatedWorker', 'renderer: chromium', 'renderer: Realtime AudioW'];
 
 function sizes() {
   let raw = 0;
@@ -162,7 +168,7 @@ async function sideBySide(server, work, tovel) {
     window = spawn(tovel, ['--scale', '4', '--data', path.join(nativeBuild, 'data')],
                    {env, stdio: 'ignore'});
     await sleep(kSettleMs);
-    const threads = process.env.TOVEL_BENCH_PROCESSES ? [{}, {}] : [null, null];
+    const threads = [{}, {}];
     const read = async (n) => ({
       page: browserCpu(page.pid, threads[n]), pageX: processCpu(pageX.pid),
       window: processCpu(window.pid), windowX: processCpu(windowX.pid),
@@ -173,9 +179,11 @@ async function sideBySide(server, work, tovel) {
     const after = await read(1);
     const sound = await peek(page.cdp, 'tovel.state.sound');
     const byKind = difference(after.page, before.page);
+    const byThread = difference(threads[1], threads[0]);
     const used = {
       page: total(byKind), pageX: after.pageX - before.pageX,
       window: after.window - before.window, windowX: after.windowX - before.windowX,
+      own: kOwnThreads.reduce((sum, name) => sum + (byThread[name] ?? 0), 0),
     };
     const kinds = Object.entries(byKind).map(([k, v]) => `${k} ${v.toFixed(2)}`).join(', ');
     console.log(`  page ${used.page.toFixed(2)} s (${kinds}), its X ${used.pageX.toFixed(2)} s; ` +
@@ -183,9 +191,9 @@ async function sideBySide(server, work, tovel) {
                 `the page's machine time ${before.machineTime.toFixed(1)}-` +
                 `${after.machineTime.toFixed(1)} s, its picture ${page.box.join(' x ')} CSS px, ` +
                 `sound ${sound?.missing ?? '-'} frames missing, ${sound?.late ?? '-'} late`);
-    if (threads[0]) {
-      const spent = Object.entries(difference(threads[1], threads[0]))
-          .filter(([, cpu]) => cpu >= 0.05).sort((a, b) => b[1] - a[1]);
+    if (process.env.TOVEL_BENCH_PROCESSES) {
+      const spent = Object.entries(byThread).filter(([, cpu]) => cpu >= 0.05)
+          .sort((a, b) => b[1] - a[1]);
       for (const [name, cpu] of spent) console.log(`    ${cpu.toFixed(2)} s  ${name}`);
     }
     return used;
@@ -238,8 +246,10 @@ try {
       for (let run = 0; run < runs; ++run) results.push(await sideBySide(server, work, tovel));
       const ratios = results.map((r) => (r.page + r.pageX) / (r.window + r.windowX));
       const alone = results.map((r) => r.page / r.window);
+      const own = results.map((r) => r.own / r.window);
       console.log(`page CPU / window CPU at 4x, each with its X server: ${range(ratios)}x ` +
-                  `(goal at most ${kRatioGoal}x); without the X servers ${range(alone)}x`);
+                  `(goal at most ${kRatioGoal}x); without the X servers ${range(alone)}x; ` +
+                  `the page's own threads alone ${range(own)}x`);
     } finally {
       rmSync(work, {recursive: true, force: true});
     }
