@@ -24,6 +24,9 @@ extern "C" {
 namespace outputs {
 namespace {
 
+// The pictures handed in: packed, blue first, the fourth byte unused.
+constexpr AVPixelFormat kRecordedPixels = AV_PIX_FMT_BGR0;
+
 // Each container with the codecs it is written with.
 struct ContainerFormat {
     RecordingKind kind;
@@ -73,6 +76,8 @@ constexpr int kFfv1Slices = 12;  // fixed, so that the file does not depend on t
 // 70.086 or the rate asked for, but FFmpeg's readers do not read it): they guess it from the
 // first 20 frame durations, and a run of one-frame durations there gives them the period.
 constexpr std::int64_t kFramesAllCoded = 30;
+// The conversion's bands: the same bytes however many.
+constexpr int kConverterThreads = 8;
 constexpr const char* kH264Quality = "16";  // constant rate factor: visually lossless
 constexpr const char* kH264Preset = "veryfast";
 constexpr const char* kH264Profile = "high";
@@ -122,6 +127,7 @@ struct Impl {
     std::int64_t lastKeyIndex = -1;
     std::int64_t keyFrameInterval = 0;
     SwsContext* converter = nullptr;  // the pictures into the codec's format, where it differs
+    AVFrame* source = nullptr;        // the picture handed in, as the converter takes it
     SwrContext* resampler = nullptr;
     AVAudioFifo* fifo = nullptr;
     std::vector<std::uint8_t*> converted;  // one buffer per plane of the codec's format
@@ -137,6 +143,7 @@ struct Impl {
         avcodec_free_context(&audio);
         av_frame_free(&picture);
         sws_freeContext(converter);
+        av_frame_free(&source);
         av_frame_free(&sound);
         av_packet_free(&packet);
         av_packet_free(&lastVideoPacket);
@@ -211,15 +218,33 @@ struct Impl {
         picture->width = video->width;
         picture->height = video->height;
         if (const int r = av_frame_get_buffer(picture, 0); r < 0) return Fail("out of memory", r);
-        if (format->pixelFormat == AV_PIX_FMT_BGR0) return true;
-        // BT.709 limited range, as the stream is labelled; chroma averaged over each 2 x 2
-        // block (area), so that an upscaled pixel keeps its own colour; the same bytes on
-        // every processor (bit-exact).
-        converter =
-            sws_getContext(video->width, video->height, AV_PIX_FMT_BGR0, video->width,
-                           video->height, format->pixelFormat,
-                           SWS_AREA | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr);
-        if (!converter) return Fail("no conversion to the codec's pixel format");
+        if (format->pixelFormat == kRecordedPixels) return true;
+        return OpenConverter();
+    }
+
+    // BT.709 limited range, as the stream is labelled; chroma averaged over each 2 x 2
+    // block (area), so that an upscaled pixel keeps its own colour; the same bytes on
+    // every processor (bit-exact). The conversion works in bands on threads of its own,
+    // off the writer's thread, with the same bytes as in one piece.
+    bool OpenConverter() {
+        converter = sws_alloc_context();
+        source = av_frame_alloc();
+        if (!converter || !source) return Fail("out of memory");
+        for (const auto& [name, value] :
+             {std::pair<const char*, std::int64_t>{"srcw", video->width},
+              {"srch", video->height},
+              {"src_format", kRecordedPixels},
+              {"dstw", video->width},
+              {"dsth", video->height},
+              {"dst_format", format->pixelFormat},
+              {"sws_flags", SWS_AREA | SWS_ACCURATE_RND | SWS_BITEXACT},
+              {"threads", kConverterThreads}})
+            av_opt_set_int(converter, name, value, 0);
+        if (sws_init_context(converter, nullptr, nullptr) < 0)
+            return Fail("no conversion to the codec's pixel format");
+        source->format = kRecordedPixels;
+        source->width = video->width;
+        source->height = video->height;
         const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
         constexpr int kFullRange = 1, kLimitedRange = 0;
         constexpr int kNoChange = 0, kUnity = 1 << 16;  // brightness; contrast and saturation
@@ -410,6 +435,22 @@ struct Impl {
         return true;
     }
 
+    // Converts the picture handed in (packed bgr0) into the one sent to the encoder.
+    bool Convert(std::span<const std::uint8_t> given) {
+        // Lent to the converter, which takes only counted buffers without copying them.
+        av_buffer_unref(&source->buf[0]);
+        source->buf[0] = av_buffer_create(
+            const_cast<std::uint8_t*>(given.data()), given.size(), [](void*, std::uint8_t*) {},
+            nullptr, 0);
+        if (!source->buf[0]) return Fail("out of memory");
+        source->data[0] = source->buf[0]->data;
+        source->linesize[0] = settings.width * kBytesPerPixel;
+        const int r = sws_scale_frame(converter, picture, source);
+        av_buffer_unref(&source->buf[0]);
+        if (r < 0) return Fail("the conversion failed", r);
+        return true;
+    }
+
     // Sends the picture (converted) to the encoder as output frame index; between pictures
     // that refer to others, a key frame where the last one is a second old.
     bool SendPicture(std::int64_t index) {
@@ -485,15 +526,12 @@ bool FfmpegWriter::WriteVideo(std::span<const std::uint8_t> picture, std::int64_
     Impl& m = *impl_;
     if (const int r = av_frame_make_writable(m.picture); r < 0) return m.Fail("out of memory", r);
     const std::size_t rowBytes = static_cast<std::size_t>(m.settings.width) * kBytesPerPixel;
-    if (m.format->pixelFormat == AV_PIX_FMT_BGR0) {
+    if (m.format->pixelFormat == kRecordedPixels) {
         for (int y = 0; y < m.settings.height; ++y)
             std::memcpy(m.picture->data[0] + y * m.picture->linesize[0],
                         picture.data() + y * rowBytes, rowBytes);
-    } else {
-        const std::uint8_t* const rows[] = {picture.data()};
-        const int strides[] = {static_cast<int>(rowBytes)};
-        sws_scale(m.converter, rows, strides, 0, m.settings.height, m.picture->data,
-                  m.picture->linesize);
+    } else if (!m.Convert(picture)) {
+        return false;
     }
     return m.SendPicture(index);
 }
