@@ -9,9 +9,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/audio_fifo.h>
 #include <libavutil/opt.h>
-#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
@@ -19,7 +17,7 @@ extern "C" {
 #include "machine/machine_time.h"
 #include "outputs/frame_image.h"
 #include "outputs/output_file.h"
-#include "sound/chip_renderer.h"
+#include "outputs/sound_encoder.h"
 
 namespace outputs {
 namespace {
@@ -35,12 +33,8 @@ struct ContainerFormat {
     AVPixelFormat pixelFormat;
     bool intraOnly;  // every picture coded alone, so a repeated one can repeat its packet
     AVRational pixelAspect;
-    const char* audioEncoder;
-    AVSampleFormat sampleFormat;
-    int sampleRate;          // 0: the chip's own rate, kept as it is
-    int audioBitRate;        // 0: lossless
-    const char* audioCoder;  // the AAC encoder's search for its quantizers; nullptr: none
-    bool fastStart;          // the index at the front, for playing while downloading
+    SoundFormat sound;
+    bool fastStart;  // the index at the front, for playing while downloading
 };
 
 // FFmpeg's fast AAC coder: about three times quicker than its default (twoloop) on the
@@ -55,18 +49,15 @@ constexpr AVRational kSquarePixels{1, 1};
 // Lossless: FFV1 keeps every pixel and FLAC every sample at the chip's rate, each pixel as
 // the VGA drew it. For sharing: H.264 and AAC at a rate every player takes, in square
 // pixels, since sites and many players ignore a sample aspect.
+constexpr SoundFormat kFlac{"flac", AV_SAMPLE_FMT_S16, 0, 0, nullptr};
+constexpr SoundFormat kAac{"aac", AV_SAMPLE_FMT_FLTP, 48'000, 192'000, kAacCoder};
 constexpr ContainerFormat kFormats[] = {
-    {RecordingKind::kLossless, "matroska", "ffv1", AV_PIX_FMT_BGR0, true, kVgaPixelAspect, "flac",
-     AV_SAMPLE_FMT_S16, 0, 0, nullptr, false},
-    {RecordingKind::kSharing, "mp4", "libx264", AV_PIX_FMT_YUV420P, false, kSquarePixels, "aac",
-     AV_SAMPLE_FMT_FLTP, 48'000, 192'000, kAacCoder, true},
+    {RecordingKind::kLossless, "matroska", "ffv1", AV_PIX_FMT_BGR0, true, kVgaPixelAspect, kFlac,
+     false},
+    {RecordingKind::kSharing, "mp4", "libx264", AV_PIX_FMT_YUV420P, false, kSquarePixels, kAac,
+     true},
 };
 
-constexpr int kDefaultAudioFrameSize = 4096;
-// The sound reaches the converter in pieces of this many stereo frames whatever pieces the
-// sound thread delivers, whose sizes follow the machine's load: the resampler's rounding
-// depends on where its input is cut, and the file's bytes must not.
-constexpr int kConvertPairs = 4096;
 // Fixed, not the machine's core count: x264's output depends on its number of threads,
 // and the file's bytes must not depend on the machine.
 constexpr int kEncoderThreads = 8;
@@ -109,11 +100,8 @@ struct Impl {
 
     AVFormatContext* container = nullptr;
     AVCodecContext* video = nullptr;
-    AVCodecContext* audio = nullptr;
     AVStream* videoStream = nullptr;
-    AVStream* audioStream = nullptr;
     AVFrame* picture = nullptr;
-    AVFrame* sound = nullptr;
     AVPacket* packet = nullptr;
     AVPacket* lastVideoPacket = nullptr;  // in the codec's time base
     // Pictures coded by reference to others: the last packet out, written once the next
@@ -128,29 +116,19 @@ struct Impl {
     std::int64_t keyFrameInterval = 0;
     SwsContext* converter = nullptr;  // the pictures into the codec's format, where it differs
     AVFrame* source = nullptr;        // the picture handed in, as the converter takes it
-    SwrContext* resampler = nullptr;
-    AVAudioFifo* fifo = nullptr;
-    std::vector<std::uint8_t*> converted;  // one buffer per plane of the codec's format
-    int convertedCapacity = 0;
-    std::vector<std::int16_t> unconverted;  // stereo short of a whole piece
-    std::int64_t audioPts = 0;
+    SoundEncoder sound;
 
     ~Impl() {
         if (container && container->pb) avio_closep(&container->pb);
         file.reset();  // the temporary file of a recording not finished is removed
         avformat_free_context(container);
         avcodec_free_context(&video);
-        avcodec_free_context(&audio);
         av_frame_free(&picture);
         sws_freeContext(converter);
         av_frame_free(&source);
-        av_frame_free(&sound);
         av_packet_free(&packet);
         av_packet_free(&lastVideoPacket);
         av_packet_free(&heldVideoPacket);
-        swr_free(&resampler);
-        if (fifo) av_audio_fifo_free(fifo);
-        if (!converted.empty()) av_freep(&converted[0]);
     }
 
     bool Fail(const std::string& what, int code = 0) {
@@ -254,41 +232,11 @@ struct Impl {
     }
 
     bool OpenAudio(const AVCodec& codec) {
-        audio = avcodec_alloc_context3(&codec);
-        if (!audio) return Fail("out of memory");
-        AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-        audio->sample_fmt = format->sampleFormat;
-        audio->sample_rate = format->sampleRate ? format->sampleRate : settings.sampleRate;
-        av_channel_layout_copy(&audio->ch_layout, &stereo);
-        audio->time_base = {1, audio->sample_rate};
-        audio->bit_rate = format->audioBitRate;
-        audio->flags |= AV_CODEC_FLAG_BITEXACT;
-        if (format->audioCoder) av_opt_set(audio->priv_data, "aac_coder", format->audioCoder, 0);
-        if (container->oformat->flags & AVFMT_GLOBALHEADER)
-            audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        if (const int r = avcodec_open2(audio, &codec, nullptr); r < 0)
-            return Fail(std::string("cannot open the ") + codec.name + " encoder", r);
-
-        audioStream = avformat_new_stream(container, nullptr);
-        if (!audioStream) return Fail("out of memory");
-        avcodec_parameters_from_context(audioStream->codecpar, audio);
-        audioStream->time_base = audio->time_base;
-
-        if (swr_alloc_set_opts2(&resampler, &audio->ch_layout, audio->sample_fmt,
-                                audio->sample_rate, &stereo, AV_SAMPLE_FMT_S16, settings.sampleRate,
-                                0, nullptr) < 0 ||
-            swr_init(resampler) < 0)
-            return Fail("cannot set up the sound conversion");
-        const int frameSize = audio->frame_size > 0 ? audio->frame_size : kDefaultAudioFrameSize;
-        fifo = av_audio_fifo_alloc(audio->sample_fmt, audio->ch_layout.nb_channels, frameSize);
-        sound = av_frame_alloc();
-        if (!fifo || !sound) return Fail("out of memory");
-        sound->format = audio->sample_fmt;
-        sound->sample_rate = audio->sample_rate;
-        sound->nb_samples = frameSize;
-        av_channel_layout_copy(&sound->ch_layout, &audio->ch_layout);
-        if (const int r = av_frame_get_buffer(sound, 0); r < 0) return Fail("out of memory", r);
-        converted.assign(av_sample_fmt_is_planar(audio->sample_fmt) ? 2 : 1, nullptr);
+        if (!sound.Open(*container, codec, format->sound, settings.sampleRate,
+                        [this](AVPacket& soundPacket) {
+                            return av_interleaved_write_frame(container, &soundPacket);
+                        }))
+            return Fail(sound.error());
         return true;
     }
 
@@ -317,9 +265,9 @@ struct Impl {
         // (and so the file's bytes) would follow the machine's load.
         container->max_interleave_delta = 0;
         const AVCodec* videoCodec = avcodec_find_encoder_by_name(format->videoEncoder);
-        const AVCodec* audioCodec = avcodec_find_encoder_by_name(format->audioEncoder);
+        const AVCodec* audioCodec = avcodec_find_encoder_by_name(format->sound.encoder);
         for (const auto& [codec, name] : {std::pair{videoCodec, format->videoEncoder},
-                                          std::pair{audioCodec, format->audioEncoder}})
+                                          std::pair{audioCodec, format->sound.encoder}})
             if (!codec)
                 return Fail(std::string("this FFmpeg has no ") + name + " encoder; try .mkv");
         if (!OpenVideo(*videoCodec) || !OpenAudio(*audioCodec) || !CreateFile()) return false;
@@ -379,62 +327,6 @@ struct Impl {
         return WritePacket(heldVideoPacket);
     }
 
-    // Moves whole codec frames from the queue to the encoder; at the end also the rest.
-    bool EncodeQueuedSound(bool end) {
-        const int frameSize = sound->nb_samples;
-        while (av_audio_fifo_size(fifo) >= frameSize || (end && av_audio_fifo_size(fifo) > 0)) {
-            if (const int r = av_frame_make_writable(sound); r < 0) return Fail("out of memory", r);
-            const int count = std::min(frameSize, av_audio_fifo_size(fifo));
-            sound->nb_samples = count;
-            av_audio_fifo_read(fifo, reinterpret_cast<void**>(sound->data), count);
-            sound->pts = audioPts;
-            audioPts += count;
-            const bool ok = Encode(audio, audioStream, sound);
-            sound->nb_samples = frameSize;
-            if (!ok) return false;
-        }
-        return true;
-    }
-
-    // Converts stereo (or, with none, what the resampler still holds) into the queue.
-    bool QueueSound(const std::int16_t* stereo, int frames) {
-        const int capacity = swr_get_out_samples(resampler, frames);
-        if (capacity > convertedCapacity) {
-            if (!converted.empty() && converted[0]) av_freep(&converted[0]);
-            if (av_samples_alloc(converted.data(), nullptr, audio->ch_layout.nb_channels, capacity,
-                                 audio->sample_fmt, 0) < 0)
-                return Fail("out of memory");
-            convertedCapacity = capacity;
-        }
-        const std::uint8_t* input = reinterpret_cast<const std::uint8_t*>(stereo);
-        const int produced =
-            swr_convert(resampler, converted.data(), capacity, stereo ? &input : nullptr, frames);
-        if (produced < 0) return Fail("sound conversion failed", produced);
-        if (av_audio_fifo_write(fifo, reinterpret_cast<void**>(converted.data()), produced) <
-            produced)
-            return Fail("out of memory");
-        return true;
-    }
-
-    // Adds stereo to what waits for conversion and converts every whole piece; at the end
-    // (stereo empty, end true) also the rest.
-    bool QueueSoundInPieces(std::span<const std::int16_t> stereo, bool end) {
-        unconverted.insert(unconverted.end(), stereo.begin(), stereo.end());
-        const std::size_t piece = static_cast<std::size_t>(kConvertPairs) * sound::kSamplesPerPair;
-        std::size_t at = 0;
-        for (; unconverted.size() - at >= piece; at += piece)
-            if (!QueueSound(unconverted.data() + at, kConvertPairs)) return false;
-        if (end && unconverted.size() > at) {
-            if (!QueueSound(unconverted.data() + at,
-                            static_cast<int>((unconverted.size() - at) / sound::kSamplesPerPair)))
-                return false;
-            at = unconverted.size();
-        }
-        unconverted.erase(unconverted.begin(),
-                          unconverted.begin() + static_cast<std::ptrdiff_t>(at));
-        return true;
-    }
-
     // Converts the picture handed in (packed bgr0) into the one sent to the encoder.
     bool Convert(std::span<const std::uint8_t> given) {
         // Lent to the converter, which takes only counted buffers without copying them.
@@ -474,13 +366,11 @@ struct Impl {
 
     bool Finish() {
         // The last picture shown up to the end: the file lasts to its last frame.
-        if (repeatedUntil > lastPictureIndex &&
-            !(format->intraOnly ? RepeatPacket(repeatedUntil) : SendPicture(repeatedUntil)))
+        if (format->intraOnly ? repeatedUntil > lastPacketIndex && !RepeatPacket(repeatedUntil)
+                              : repeatedUntil > lastPictureIndex && !SendPicture(repeatedUntil))
             return false;
-        if (!QueueSoundInPieces({}, true) || !QueueSound(nullptr, 0) || !EncodeQueuedSound(true) ||
-            !Encode(audio, audioStream, nullptr) || !Encode(video, videoStream, nullptr) ||
-            !WriteLastVideoPacket())
-            return false;
+        if (!sound.Finish()) return Fail(sound.error());
+        if (!Encode(video, videoStream, nullptr) || !WriteLastVideoPacket()) return false;
         if (const int r = av_write_trailer(container); r < 0)
             return Fail("cannot complete the file", r);
         if (const int r = avio_closep(&container->pb); r < 0)
@@ -554,8 +444,8 @@ bool FfmpegWriter::RepeatVideo(std::int64_t index) {
 
 bool FfmpegWriter::WriteAudio(std::span<const std::int16_t> stereo) {
     Impl& m = *impl_;
-    if (stereo.empty()) return true;
-    return m.QueueSoundInPieces(stereo, false) && m.EncodeQueuedSound(false);
+    if (!m.sound.Write(stereo)) return m.Fail(m.sound.error());
+    return true;
 }
 
 }  // namespace
