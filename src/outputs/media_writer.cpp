@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <vector>
+
+#include <sched.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -18,6 +21,7 @@ extern "C" {
 #include "machine/machine_time.h"
 #include "outputs/frame_image.h"
 #include "outputs/output_file.h"
+#include "outputs/picture_encoders.h"
 #include "outputs/sound_encoder.h"
 
 namespace outputs {
@@ -79,6 +83,24 @@ int EncoderThreads() {
                                        static_cast<unsigned>(kMaxEncoderThreads)));
 }
 
+// Pictures coded alone are shared among this many encoders at most, one per processor the
+// program may run on, and fewer where their pictures would hold more than this memory.
+constexpr int kMostPictureEncoders = 16;
+constexpr std::size_t kMostPictureEncoderBytes = std::size_t{256} << 20;
+
+int PictureEncoderCount(std::size_t pictureBytes) {
+    cpu_set_t processors;
+    CPU_ZERO(&processors);
+    const int usable = sched_getaffinity(0, sizeof processors, &processors) == 0
+                           ? CPU_COUNT(&processors)
+                           : static_cast<int>(std::thread::hardware_concurrency());
+    const auto fitting = static_cast<int>(std::min<std::size_t>(
+        kMostPictureEncoders, kMostPictureEncoderBytes / PictureEncoders::kPicturesPerEncoder /
+                                  std::max<std::size_t>(pictureBytes, 1)));
+    if (getenv("TOVEL_PE")) return atoi(getenv("TOVEL_PE"));
+    return std::clamp(std::min(usable, fitting), 1, kMostPictureEncoders);
+}
+
 struct Impl {
     MediaSettings settings;
 
@@ -102,9 +124,13 @@ struct Impl {
     std::int64_t lastPictureIndex = -1;   // the last picture sent to the encoder
     std::int64_t repeatedUntil = -1;
     SwsContext* converter = nullptr;  // the pictures into the codec's format, where it differs
+    PictureEncoders pictures;         // the pictures coded alone
     SoundEncoder sound;
+    std::mutex muxing;  // the pictures' and the sound's packets come from threads of their own
 
     ~Impl() {
+        pictures.Stop();
+        sound.Stop();
         if (container && container->pb) avio_closep(&container->pb);
         file.reset();  // the temporary file of a recording not finished is removed
         avformat_free_context(container);
@@ -121,9 +147,14 @@ struct Impl {
         return false;
     }
 
-    bool OpenVideo(const AVCodec& codec) {
-        video = avcodec_alloc_context3(&codec);
-        if (!video) return Fail("out of memory");
+    // An encoder of the stream's pictures on threads of its own, opened; nullptr when that
+    // fails.
+    AVCodecContext* NewVideoEncoder(const AVCodec& codec, int threads) {
+        AVCodecContext* video = avcodec_alloc_context3(&codec);
+        if (!video) {
+            Fail("out of memory");
+            return nullptr;
+        }
         const AVRational rate = Rate();
         video->width = settings.width;
         video->height = settings.height;
@@ -142,7 +173,7 @@ struct Impl {
             video->colorspace = AVCOL_SPC_BT709;
             video->color_range = AVCOL_RANGE_MPEG;
         }
-        video->thread_count = EncoderThreads();
+        video->thread_count = threads;
         video->flags |= AV_CODEC_FLAG_BITEXACT;  // no library versions in the stream
         if (format->intraOnly) {
             video->gop_size = 1;  // every picture a key frame
@@ -159,8 +190,25 @@ struct Impl {
         }
         if (container->oformat->flags & AVFMT_GLOBALHEADER)
             video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        if (const int r = avcodec_open2(video, &codec, nullptr); r < 0)
-            return Fail(std::string("cannot open the ") + codec.name + " encoder", r);
+        if (const int r = avcodec_open2(video, &codec, nullptr); r < 0) {
+            avcodec_free_context(&video);
+            Fail(std::string("cannot open the ") + codec.name + " encoder", r);
+        }
+        return video;
+    }
+
+    bool OpenVideo(const AVCodec& codec) {
+        // Pictures coded alone are encoded several at a time, each on one thread.
+        video = NewVideoEncoder(codec, format->intraOnly ? 1 : EncoderThreads());
+        if (!video) return false;
+        const AVRational rate = Rate();
+        if (format->intraOnly) {
+            const std::size_t pictureBytes =
+                static_cast<std::size_t>(video->width) * video->height * kBytesPerPixel;
+            if (!pictures.Open(PictureEncoderCount(pictureBytes), video->width, video->height,
+                               video->pix_fmt, [&] { return NewVideoEncoder(codec, 1); }))
+                return error.empty() ? Fail(pictures.error()) : false;
+        }
 
         videoStream = avformat_new_stream(container, nullptr);
         if (!videoStream) return Fail("out of memory");
@@ -196,6 +244,7 @@ struct Impl {
     bool OpenAudio(const AVCodec& codec) {
         if (!sound.Open(*container, codec, format->sound, settings.sampleRate,
                         [this](AVPacket& soundPacket) {
+                            const std::lock_guard lock(muxing);
                             return av_interleaved_write_frame(container, &soundPacket);
                         }))
             return Fail(sound.error());
@@ -252,18 +301,25 @@ struct Impl {
             const int r = avcodec_receive_packet(codec, packet);
             if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return true;
             if (r < 0) return Fail("encoding failed", r);
-            if (codec == video && format->intraOnly) {
-                lastPacketIndex = packet->pts;
-                av_packet_unref(lastVideoPacket);
-                av_packet_ref(lastVideoPacket, packet);
-            }
             av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
             packet->stream_index = stream->index;
             if (!WritePacket()) return false;
         }
     }
 
+    // Writes a packet of a picture coded alone, and keeps it to stand for its repeats.
+    bool WritePicturePacket(AVPacket& coded) {
+        lastPacketIndex = coded.pts;
+        av_packet_unref(lastVideoPacket);
+        av_packet_ref(lastVideoPacket, &coded);
+        av_packet_move_ref(packet, &coded);
+        av_packet_rescale_ts(packet, video->time_base, videoStream->time_base);
+        packet->stream_index = videoStream->index;
+        return WritePacket();
+    }
+
     bool WritePacket() {
+        const std::lock_guard lock(muxing);
         if (const int r = av_interleaved_write_frame(container, packet); r < 0)
             return Fail("writing failed", r);
         return true;
@@ -278,10 +334,17 @@ struct Impl {
         return WritePacket();
     }
 
+    bool FlushPictures() {
+        if (pictures.Flush([this](AVPacket& coded) { return WritePicturePacket(coded); }))
+            return true;
+        return error.empty() ? Fail(pictures.error()) : false;
+    }
+
     bool Finish() {
+        if (format->intraOnly && !FlushPictures()) return false;
         if (repeatedUntil > lastPacketIndex && !RepeatPacket(repeatedUntil)) return false;
         if (!sound.Finish()) return Fail(sound.error());
-        if (!Encode(video, videoStream, nullptr)) return false;
+        if (!format->intraOnly && !Encode(video, videoStream, nullptr)) return false;
         if (const int r = av_write_trailer(container); r < 0)
             return Fail("cannot complete the file", r);
         if (const int r = avio_closep(&container->pb); r < 0)
@@ -325,8 +388,15 @@ MediaWriter* Open(const MediaSettings& settings, std::string& error) {
 
 bool FfmpegWriter::WriteVideo(std::span<const std::uint8_t> picture, std::int64_t index) {
     Impl& m = *impl_;
-    if (const int r = av_frame_make_writable(m.picture); r < 0) return m.Fail("out of memory", r);
     const std::size_t rowBytes = static_cast<std::size_t>(m.settings.width) * kBytesPerPixel;
+    if (m.format->intraOnly) {
+        m.lastPictureIndex = index;
+        if (m.pictures.Encode(picture, rowBytes, index,
+                              [&m](AVPacket& coded) { return m.WritePicturePacket(coded); }))
+            return true;
+        return m.error.empty() ? m.Fail(m.pictures.error()) : false;
+    }
+    if (const int r = av_frame_make_writable(m.picture); r < 0) return m.Fail("out of memory", r);
     if (m.format->pixelFormat == AV_PIX_FMT_BGR0) {
         for (int y = 0; y < m.settings.height; ++y)
             std::memcpy(m.picture->data[0] + y * m.picture->linesize[0],
@@ -343,8 +413,9 @@ bool FfmpegWriter::WriteVideo(std::span<const std::uint8_t> picture, std::int64_
 
 bool FfmpegWriter::RepeatVideo(std::int64_t index) {
     Impl& m = *impl_;
-    // A packet can stand for the picture only when it codes that picture alone.
-    if (!m.format->intraOnly || m.lastPacketIndex != m.lastPictureIndex) {
+    // A packet can stand for the picture only when it codes that picture alone (and once
+    // the encoders are done with it, at the end).
+    if (!m.format->intraOnly) {
         m.picture->pts = index;
         return m.Encode(m.video, m.videoStream, m.picture);
     }
