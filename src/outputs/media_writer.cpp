@@ -83,22 +83,37 @@ int EncoderThreads() {
                                        static_cast<unsigned>(kMaxEncoderThreads)));
 }
 
-// Pictures coded alone are shared among this many encoders at most, one per processor the
-// program may run on, and fewer where their pictures would hold more than this memory.
-constexpr int kMostPictureEncoders = 16;
-constexpr std::size_t kMostPictureEncoderBytes = std::size_t{256} << 20;
+// Pictures coded alone: several encoders on successive pictures, each coding a picture's
+// slices on threads of its own, together about one thread per processor the program may
+// run on. An FFV1 encoder holds a packet buffer for its worst case, zeroed, about 150
+// bytes per pixel: a few encoders, and fewer where they would hold more than the memory
+// allowed them.
+constexpr int kThreadsPerPictureEncoder = 4;
+constexpr int kMostPictureEncoders = 4;
+constexpr std::size_t kPictureEncoderBytesPerPixel = 160;
+constexpr std::size_t kMostPictureEncoderBytes = std::size_t{192} << 20;
 
-int PictureEncoderCount(std::size_t pictureBytes) {
+int UsableProcessors() {
     cpu_set_t processors;
     CPU_ZERO(&processors);
-    const int usable = sched_getaffinity(0, sizeof processors, &processors) == 0
-                           ? CPU_COUNT(&processors)
-                           : static_cast<int>(std::thread::hardware_concurrency());
-    const auto fitting = static_cast<int>(std::min<std::size_t>(
-        kMostPictureEncoders, kMostPictureEncoderBytes / PictureEncoders::kPicturesPerEncoder /
-                                  std::max<std::size_t>(pictureBytes, 1)));
-    if (getenv("TOVEL_PE")) return atoi(getenv("TOVEL_PE"));
-    return std::clamp(std::min(usable, fitting), 1, kMostPictureEncoders);
+    if (sched_getaffinity(0, sizeof processors, &processors) == 0) return CPU_COUNT(&processors);
+    return static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u));
+}
+
+struct PictureEncoderPlan {
+    int encoders;
+    int threadsEach;
+};
+
+PictureEncoderPlan PlanPictureEncoders(int width, int height) {
+    const int processors = UsableProcessors();
+    const int threadsEach = std::clamp(processors, 1, kThreadsPerPictureEncoder);
+    const std::size_t bytesEach =
+        static_cast<std::size_t>(width) * height * kPictureEncoderBytesPerPixel;
+    const auto fitting = static_cast<int>(
+        std::min<std::size_t>(kMostPictureEncoders, kMostPictureEncoderBytes / bytesEach));
+    const int wanted = (processors + threadsEach - 1) / threadsEach;
+    return {std::clamp(std::min(wanted, fitting), 1, kMostPictureEncoders), threadsEach};
 }
 
 struct Impl {
@@ -198,15 +213,15 @@ struct Impl {
     }
 
     bool OpenVideo(const AVCodec& codec) {
-        // Pictures coded alone are encoded several at a time, each on one thread.
+        // Pictures coded alone go to the encoders of `pictures`; this one gives the stream
+        // its parameters.
         video = NewVideoEncoder(codec, format->intraOnly ? 1 : EncoderThreads());
         if (!video) return false;
         const AVRational rate = Rate();
         if (format->intraOnly) {
-            const std::size_t pictureBytes =
-                static_cast<std::size_t>(video->width) * video->height * kBytesPerPixel;
-            if (!pictures.Open(PictureEncoderCount(pictureBytes), video->width, video->height,
-                               video->pix_fmt, [&] { return NewVideoEncoder(codec, 1); }))
+            const PictureEncoderPlan plan = PlanPictureEncoders(video->width, video->height);
+            if (!pictures.Open(plan.encoders, video->width, video->height, video->pix_fmt,
+                               [&] { return NewVideoEncoder(codec, plan.threadsEach); }))
                 return error.empty() ? Fail(pictures.error()) : false;
         }
 

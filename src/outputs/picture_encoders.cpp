@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "outputs/start_thread.h"
+
 namespace outputs {
 namespace {
 
@@ -49,7 +51,7 @@ bool PictureEncoders::Open(int count, int width, int height, AVPixelFormat forma
             return Fail("out of memory", r);
     }
     for (AVCodecContext* encoder : encoders_)
-        threads_.emplace_back([this, encoder] { Run(encoder); });
+        threads_.push_back(StartThread([this, encoder] { Run(encoder); }));
     return true;
 }
 

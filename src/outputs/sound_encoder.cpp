@@ -8,6 +8,7 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include "outputs/start_thread.h"
 #include "sound/chip_renderer.h"
 
 namespace outputs {
@@ -81,7 +82,7 @@ bool SoundEncoder::Open(AVFormatContext& container, const AVCodec& codec, const 
     av_channel_layout_copy(&sound_->ch_layout, &audio_->ch_layout);
     if (const int r = av_frame_get_buffer(sound_, 0); r < 0) return Fail("out of memory", r);
     converted_.assign(av_sample_fmt_is_planar(audio_->sample_fmt) ? 2 : 1, nullptr);
-    thread_ = std::thread([this] { Run(); });
+    thread_ = StartThread([this] { Run(); });
     return true;
 }
 

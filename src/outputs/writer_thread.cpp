@@ -4,6 +4,8 @@
 #include <new>
 #include <utility>
 
+#include "outputs/start_thread.h"
+
 namespace outputs {
 namespace {
 
@@ -11,12 +13,14 @@ namespace {
 // size, at most 640 x 400): enough that the machine, and so the chip's sound, goes on while
 // the encoders work through a stretch of changing pictures (a fade, a wipe), few enough to
 // bound the memory.
-constexpr std::size_t kMostQueuedPictureBytes = std::size_t{64} << 20;
+constexpr std::size_t kMostQueuedPictureBytes = std::size_t{32} << 20;
 
 }  // namespace
 
 WriterThread::WriterThread(std::unique_ptr<RecordingWriter> writer, Prepare prepare)
-    : writer_(std::move(writer)), prepare_(std::move(prepare)), thread_([this] { Run(); }) {}
+    : writer_(std::move(writer)),
+      prepare_(std::move(prepare)),
+      thread_(StartThread([this] { Run(); })) {}
 
 WriterThread::~WriterThread() {
     {
