@@ -51,7 +51,11 @@ constexpr AVRational kSquarePixels{1, 1};
 // Lossless: FFV1 keeps every pixel and FLAC every sample at the chip's rate, each pixel as
 // the VGA drew it. For sharing: H.264 and AAC at a rate every player takes, in square
 // pixels, since sites and many players ignore a sample aspect.
-constexpr SoundFormat kFlac{"flac", AV_SAMPLE_FMT_S16, 0, 0, nullptr};
+// FLAC's level 5: the quickest of its levels on the intro's sound and within 4 % of the
+// smallest (level 11, three times slower; 12, ten times), where the sound is a sixteenth of
+// the file (bench/flac_levels.sh).
+constexpr int kFlacLevel = 5;
+constexpr SoundFormat kFlac{"flac", AV_SAMPLE_FMT_S16, 0, 0, nullptr, kFlacLevel};
 constexpr SoundFormat kAac{"aac", AV_SAMPLE_FMT_FLTP, 48'000, 192'000, kAacCoder};
 constexpr ContainerFormat kFormats[] = {
     {RecordingKind::kLossless, "matroska", "ffv1", AV_PIX_FMT_BGR0, true, kVgaPixelAspect, kFlac,

@@ -55,6 +55,7 @@ bool SoundEncoder::Open(AVFormatContext& container, const AVCodec& codec, const 
     av_channel_layout_copy(&audio_->ch_layout, &stereo);
     audio_->time_base = {1, audio_->sample_rate};
     audio_->bit_rate = format.bitRate;
+    audio_->compression_level = format.compressionLevel;
     audio_->flags |= AV_CODEC_FLAG_BITEXACT;
     if (format.coder) av_opt_set(audio_->priv_data, "aac_coder", format.coder, 0);
     if (container.oformat->flags & AVFMT_GLOBALHEADER) audio_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;

@@ -32,6 +32,7 @@ struct SoundFormat {
     int sampleRate;     // 0: the chip's own rate, kept as it is
     int bitRate;        // 0: lossless
     const char* coder;  // the AAC encoder's search for its quantizers; nullptr: none
+    int compressionLevel = FF_COMPRESSION_DEFAULT;
 };
 
 class SoundEncoder {
