@@ -7,6 +7,7 @@
 #include "outputs/output_file.h"
 #include "outputs/recorder.h"
 #include "outputs/vgm_writer.h"
+#include "sound/opl_emulator.h"
 
 namespace app {
 
@@ -35,7 +36,13 @@ std::vector<std::unique_ptr<pc::MachineObserver>> CreateOutputs(
             .progressBar = options.headless && ::isatty(STDERR_FILENO),
             .expectedRunTime = IntroRunTime(),
         };
-        auto recorder = outputs::Recorder::Create(settings, error);
+        std::unique_ptr<outputs::Recorder> recorder;
+        try {
+            recorder = outputs::Recorder::Create(settings, error);
+        } catch (const sound::ChipUnavailable& missing) {
+            // Unwound: the recording's file is gone with it.
+            error = "cannot record to '" + options.record + "': " + missing.what();
+        }
         if (!recorder) return {};
         created.push_back(std::move(recorder));
     }

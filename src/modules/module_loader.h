@@ -1,6 +1,7 @@
 // The program's own modules: parts linked into shared objects of their own (FFmpeg's
-// writer, the window), so that a run loads the many libraries behind them only when it
-// uses them, and a machine without those libraries still runs what does not need them.
+// writer, the window, the chip's emulator), so that a run loads the libraries behind them
+// only when it uses them, and a machine without those libraries still runs what does not
+// need them.
 //
 // A module is looked for only in places as trusted as the program itself: beside it (the
 // build tree, an unpacked copy), in the library folder of its installation, and in the

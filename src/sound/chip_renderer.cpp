@@ -1,12 +1,12 @@
 // The chip's emulator (libadplug's) fed the queued writes at their samples, then the AC coupling.
 #include "sound/chip_renderer.h"
 
-#include <adplug/nemuopl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <deque>
 #include <numbers>
+
+#include "sound/opl_emulator.h"
 
 namespace sound {
 namespace {
@@ -42,7 +42,7 @@ void AcCoupling::Apply(std::int16_t* pairs, int count) {
 }
 
 struct ChipRenderer::Impl {
-    explicit Impl(int rate) : rate(rate), chip(rate), coupling(rate) { chip.init(); }
+    explicit Impl(int rate) : rate(rate), chip(OpenOplEmulator(rate)), coupling(rate) {}
 
     // Renders sample pairs [rendered, pair).
     void RenderTo(std::int64_t pair, std::vector<std::int16_t>& out) {
@@ -51,14 +51,14 @@ struct ChipRenderer::Impl {
                 static_cast<int>(std::min<std::int64_t>(pair - rendered, kChunkPairs));
             const std::size_t at = out.size();
             out.resize(at + static_cast<std::size_t>(count) * kSamplesPerPair);
-            chip.update(out.data() + at, count);
+            chip->Render(out.data() + at, count);
             coupling.Apply(out.data() + at, count);
             rendered += count;
         }
     }
 
     int rate;
-    CNemuopl chip;
+    std::unique_ptr<OplEmulator> chip;
     AcCoupling coupling;
     std::deque<QueuedWrite> queue;
     std::int64_t rendered = 0;
@@ -80,7 +80,7 @@ void ChipRenderer::RenderUntil(pc::Nanos until, std::vector<std::int16_t>& out) 
         // A write lands at the start of the sample pair its time falls in; one for a pair
         // already rendered takes effect at once.
         m.RenderTo(std::min(pc::CountAt(write.time, m.rate), end), out);
-        m.chip.write(write.reg, write.value);
+        m.chip->Write(write.reg, write.value);
         m.queue.pop_front();
     }
     m.RenderTo(end, out);

@@ -37,6 +37,7 @@ class AcCoupling {
 
 class ChipRenderer : public pc::MachineObserver {
   public:
+    // Throws ChipUnavailable (opl_emulator.h) where the emulator cannot be loaded.
     explicit ChipRenderer(int sampleRate = kOplNativeRate);
     ~ChipRenderer() override;
 

@@ -1,7 +1,8 @@
-// The program's modules, loaded on demand: the plain program links neither FFmpeg nor SDL,
-// a copy of it without a module still runs whatever does not need that module, and what
-// does is refused with its reason before anything is written. A file in a place the
-// program does not trust (its working directory) is never loaded as a module.
+// The program's modules, loaded on demand: the plain program links neither FFmpeg nor SDL
+// nor the chip's emulator, a copy of it without a module still runs whatever does not need
+// that module, and what does is refused with its reason before anything is written (or, for
+// the window's sound, plays without it). A file in a place the program does not trust (its
+// working directory) is never loaded as a module.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -24,6 +25,7 @@ using namespace std::chrono_literals;
 
 constexpr const char* kMediaModule = "tovel-media.so";
 constexpr const char* kWindowModule = "tovel-window.so";
+constexpr const char* kChipModule = "tovel-chip.so";
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -34,17 +36,17 @@ fs::path BuiltModule(const char* file) {
     return fs::path(TOVEL_BINARY).parent_path() / file;
 }
 
-TEST(Modules, PlainProgramLinksNeitherFfmpegNorSdl) {
+TEST(Modules, PlainProgramLinksNeitherFfmpegNorSdlNorTheChip) {
     const CommandResult ldd = RunCommand("ldd '" + std::string(TOVEL_BINARY) + "'");
     const std::string& listing = ldd.output;
     ASSERT_EQ(ldd.code, 0) << listing;
     for (const char* library : {"libavformat", "libavcodec", "libavutil", "libswscale",
-                                "libswresample", "libSDL2", "libX11", "libz.so"})
+                                "libswresample", "libSDL2", "libX11", "libz.so", "libadplug"})
         EXPECT_EQ(listing.find(library), std::string::npos) << library << " in\n" << listing;
 }
 
 TEST(Modules, CopyWithoutAModuleRunsWhatDoesNotNeedIt) {
-    for (const char* file : {kMediaModule, kWindowModule})
+    for (const char* file : {kMediaModule, kWindowModule, kChipModule})
         if (fs::exists(fs::path(TOVEL_INSTALLED_MODULE_DIR) / file))
             GTEST_SKIP() << "tovel is installed on this machine: its modules would be found";
     struct Case {
@@ -56,6 +58,7 @@ TEST(Modules, CopyWithoutAModuleRunsWhatDoesNotNeedIt) {
         const char* leaves = "";    // the one file left in the working directory
         const char* planted = "";   // a module of that name planted in the working directory
         const char* replaced = "";  // the window module's place holds this foreign library
+        std::vector<std::pair<std::string, std::string>> env = {};  // besides DISPLAY
     };
     const std::string data = DataDirectory();
     const std::vector<Case> cases = {
@@ -66,7 +69,7 @@ TEST(Modules, CopyWithoutAModuleRunsWhatDoesNotNeedIt) {
          pc::kExitCannotRecord,
          "tovel: cannot record to 'a.mkv': the media module tovel-media.so is not installed"},
         {"a recording needs the window",
-         {kMediaModule},
+         {kMediaModule, kChipModule},
          {"--headless", "--data", data, "--to", "1", "--record", "a.mkv"},
          pc::kExitOk,
          "tovel: recorded 70 frames",
@@ -77,6 +80,26 @@ TEST(Modules, CopyWithoutAModuleRunsWhatDoesNotNeedIt) {
          pc::kExitNoDisplay,
          "tovel: cannot open a window: the window module tovel-window.so is not installed "
          "(looked for "},
+        {"a missing chip module is not said or leaves files",
+         {kMediaModule, kWindowModule},
+         {"--headless", "--data", data, "--record", "a.mkv"},
+         pc::kExitCannotRecord,
+         "tovel: cannot record to 'a.mkv': the chip module tovel-chip.so is not installed"},
+        {"a recording without sound needs the chip",
+         {},
+         {"--headless", "--data", data, "--to", "1", "--record", "a.gif"},
+         pc::kExitOk,
+         "tovel: recorded",
+         "a.gif"},
+        {"a missing chip keeps the window from playing",
+         {kWindowModule},
+         {"--data", data, "--break-at", "0.1", "--exit-at-end"},
+         pc::kExitCtrlBreak,
+         "tovel: no sound (the chip module tovel-chip.so is not installed",
+         "",
+         "",
+         "",
+         {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}}},
         {"a module is loaded from the working directory",
          {},
          {"--data", data},
@@ -106,7 +129,8 @@ TEST(Modules, CopyWithoutAModuleRunsWhatDoesNotNeedIt) {
         ChildProcess::Setup setup;
         setup.args = {(dir.path() / "tovel").string()};
         setup.args.insert(setup.args.end(), c.arguments.begin(), c.arguments.end());
-        setup.env = {{"DISPLAY", ":4711"}};  // the module is missing before the display is
+        setup.env = c.env;
+        setup.env.emplace_back("DISPLAY", ":4711");  // a module is missing before the display is
         setup.directory = run;
         setup.errors = dir.path() / "errors";
         ChildProcess tovel(setup);

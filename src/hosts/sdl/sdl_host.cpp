@@ -17,6 +17,7 @@
 #include "machine/frames.h"
 #include "machine/program_end.h"
 #include "machine/run_signals.h"
+#include "sound/opl_emulator.h"
 
 namespace hosts {
 namespace {
@@ -359,7 +360,11 @@ std::unique_ptr<pc::Host> OpenSdlHost(const SdlOptions& options, std::string& er
     std::unique_ptr<AudioOutput> audio;
     if (!options.mute) {
         std::string why;
-        audio = AudioOutput::Open(why);
+        try {
+            audio = AudioOutput::Open(why);
+        } catch (const sound::ChipUnavailable& missing) {
+            why = missing.what();  // the window plays on without sound
+        }
         if (!audio) std::fprintf(stderr, "tovel: no sound (%s)\n", why.c_str());
     }
     return std::make_unique<SdlHost>(options, std::move(window), std::move(audio));
