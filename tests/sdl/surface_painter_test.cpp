@@ -96,8 +96,8 @@ TEST(SurfacePainter, RedrawsAndReportsOnlyTheLinesOfChangedRows) {
 
     for (const int row : {1, 2, 4}) rgb[(row * kWidth + 3) * 3 + 2] = 99;
     image.Draw({rgb, kWidth, kHeight}, *surface, picture, false, changed);
-    const std::vector<SDL_Rect> expected = {{6, 2, 2, 4},
-                                            {6, 8, 2, 2}};  // column 3, rows 1-2 and 4
+    // Column 3 of rows 1-2 and 4, one rectangle: the row between is too small to part them.
+    const std::vector<SDL_Rect> expected = {{6, 2, 2, 8}};
     ASSERT_EQ(changed.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i)
         EXPECT_TRUE(SDL_RectEquals(&changed[i], &expected[i])) << "band " << i;
@@ -232,6 +232,27 @@ TEST(SurfacePainter, DrawsAgainEveryDotWhoseNumberOrColourChanged) {
             EXPECT_TRUE(changed.empty());
         }
     }
+}
+
+TEST(SurfacePainter, PresentsNearbyRunsOfChangedLinesTogetherAndFarOnesApart) {
+    constexpr int kWidth = 2, kHeight = 6;
+    constexpr int kLineDots = static_cast<int>(ScaledImage::kRectangleCostDots);
+    const Surface surface = MakeSurface(kLineDots, kHeight);
+    const SDL_Rect picture{0, 0, kLineDots, kHeight};  // a row a line
+    std::vector<std::uint8_t> rgb = Gradient(kWidth, kHeight, 0);
+    ScaledImage image;
+    std::vector<SDL_Rect> changed;
+    image.Draw({rgb, kWidth, kHeight}, *surface, picture, true, changed);
+
+    // Rows 0 and 2 are a line apart, as many dots as a rectangle costs; 2 and 5 two lines.
+    for (const int row : {0, 2, 5})
+        for (int x = 0; x < kWidth; ++x) rgb[(row * kWidth + x) * 3 + 2] = 99;
+    changed.clear();
+    image.Draw({rgb, kWidth, kHeight}, *surface, picture, false, changed);
+    const std::vector<SDL_Rect> expected = {{0, 0, kLineDots, 3}, {0, 5, kLineDots, 1}};
+    ASSERT_EQ(changed.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_TRUE(SDL_RectEquals(&changed[i], &expected[i])) << "rectangle " << i;
 }
 }  // namespace
 }  // namespace hosts

@@ -55,6 +55,16 @@ constexpr RepeatDots kRepeatByFactor[] = {nullptr,   Repeat<1>, Repeat<2>, Repea
                                           Repeat<5>, Repeat<6>, Repeat<7>, Repeat<8>};
 constexpr int kMostRepeated = static_cast<int>(std::size(kRepeatByFactor)) - 1;
 
+// Whether two runs of changed lines are better presented as one rectangle: the window
+// system's cost of a rectangle is about that of copying this many unchanged dots.
+bool Near(const SDL_Rect& a, const SDL_Rect& b) {
+    SDL_Rect both;
+    SDL_UnionRect(&a, &b, &both);
+    const std::int64_t unchanged =
+        std::int64_t{both.w} * both.h - std::int64_t{a.w} * a.h - std::int64_t{b.w} * b.h;
+    return unchanged <= ScaledImage::kRectangleCostDots;
+}
+
 }  // namespace
 
 std::vector<int> NearestRows(int height, int rows) {
@@ -150,6 +160,7 @@ void ScaledImage::Draw(const PainterImage& image, SDL_Surface& surface, const SD
         palette_ = palette;
     }
     auto* const pixels = static_cast<std::uint8_t*>(surface.pixels);
+    const std::size_t firstBand = changed.size();
     // The run of changed lines being written: its first line and its columns.
     int bandStart = -1;
     int bandFirst = picture.w;
@@ -177,8 +188,12 @@ void ScaledImage::Draw(const PainterImage& image, SDL_Surface& surface, const SD
         }
         if (lineChanged && bandStart < 0) bandStart = d;
         if (!lineChanged && bandStart >= 0) {
-            changed.push_back(
-                {picture.x + bandFirst, picture.y + bandStart, bandEnd - bandFirst, d - bandStart});
+            const SDL_Rect band{picture.x + bandFirst, picture.y + bandStart, bandEnd - bandFirst,
+                                d - bandStart};
+            if (changed.size() > firstBand && Near(changed.back(), band))
+                SDL_UnionRect(&changed.back(), &band, &changed.back());
+            else
+                changed.push_back(band);
             bandStart = -1;
             bandFirst = picture.w;
             bandEnd = 0;

@@ -33,9 +33,14 @@ struct PainterImage {
 
 class ScaledImage {
   public:
+    // Two runs of changed lines are presented as one rectangle where that adds no more than
+    // this many unchanged dots (16 lines of a picture at 4 x): a picture revealed every
+    // other line goes to the window system in one piece, not in a hundred.
+    static constexpr std::int64_t kRectangleCostDots = 16 * 1280;
+
     // Draws image into the 32-bit pixels of surface at picture, only what differs from the
     // image drawn before (all with everything true); appends the rectangles written to
-    // changed, one around each run of changed lines.
+    // changed, one around each run of changed lines or each group of nearby runs.
     void Draw(const PainterImage& image, SDL_Surface& surface, const SDL_Rect& picture,
               bool everything, std::vector<SDL_Rect>& changed);
 
