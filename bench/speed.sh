@@ -10,12 +10,14 @@
 #   - a headless run: wall time, and against the chip alone flat out;
 #   - recordings (.mkv, .mp4) of the headless run: wall time against the chip alone flat
 #     out, the two run one after the other, RUNS times;
-#   - the page (bench/web_run.mjs), where build-web/site is built.
+#   - the page (bench/web_run.mjs), where build-web/site is built: all of Chromium's CPU
+#     with the page at 1280 x 960 CSS pixels against the window's at --scale 4, the two
+#     side by side, each under an X server of its own that is counted with it, RUNS times.
 #
 #   bench/speed.sh [BUILD_DIR]      (default: build; RUNS=3, SKIP="window page" to skip parts)
 #
-# About 2 minutes per window run and a few seconds per recording; ratios, not times, are
-# what compares across machines.
+# About 2 minutes per window run, 50 s per page run and a few seconds per recording; ratios,
+# not times, are what compares across machines.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -133,7 +135,7 @@ done
 if [[ $skip != *" page "* ]]; then
   if [ -d "$root/build-web/site" ] && command -v node >/dev/null; then
     echo "the page (bench/web_run.mjs)..." >&2
-    TOVEL_BUILD=$build node "$root/bench/web_run.mjs" | grep -i 'cpu' || true
+    RUNS=$runs TOVEL_BUILD=$build node "$root/bench/web_run.mjs" | grep '^page CPU' || true
   else
     echo "the page: not measured (build it first: scripts/web --build-only)"
   fi

@@ -1,25 +1,45 @@
-// The page's size, start and CPU time, in the system's Chromium (headless):
+// The page's size, start and CPU time, in the system's Chromium:
 //   - the bytes a static server sends (gzip) for the page, its scripts, WebAssembly and data;
 //   - page time until the text screen with the start prompt shows (target under 1 s), and
 //     from the start to the intro's first line;
-//   - CPU time over the first SECONDS of the intro: the intro's own (the machine's worker
-//     thread, the page's script as DevTools counts script time, and the sound worklet's
-//     thread), against
-//     the native window (build/tovel --scale 1 under Xvfb, sound to SDL's disk driver, whole
-//     process) over the same time; what the browser spends besides is shown too.
+//   - the page's CPU against the native window's at the same size, side by side: Chromium
+//     in a window of its own X server (Xvfb), its page 1280 x 960 CSS pixels (the picture
+//     at 4x), and build/tovel --scale 4 under another Xvfb (sound to SDL's disk driver),
+//     started together and measured over the same SECONDS of wall time from 1.5 s after
+//     their start on. The page's CPU is that of all of Chromium's processes (the browser,
+//     the renderer with the machine's worker and the sound worklet, the GPU process that
+//     composites and draws the window, the audio service), read from /proc; each side's X
+//     server is counted with it; and the page's own threads alone (the machine's worker,
+//     the renderer's main thread, the sound worklet's) against the window's process alone.
+//     RUNS times; the ranges of the ratios.
 //
-//   node bench/web_run.mjs [SECONDS]      (default 30; needs build-web/site and build/tovel)
-import {spawn, spawnSync, execFileSync} from 'node:child_process';
+//   node bench/web_run.mjs [SECONDS]      (default 40; RUNS=3; needs build-web/site,
+//                                           build/tovel and Xvfb)
+// TOVEL_BENCH_PROCESSES=1 shows the page's CPU by process and thread.
+import {spawn, execFileSync} from 'node:child_process';
 import {existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, openSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import path from 'node:path';
 import {gzipSync} from 'node:zlib';
-import {root, siteDir, startServer, launchBrowser, waitForState} from '../tests/web/browser.mjs';
+import {root, siteDir, startServer, launchBrowser, waitForState, peek, sleep}
+  from '../tests/web/browser.mjs';
 
-const seconds = Number(process.argv[2] ?? 30);
+const seconds = Number(process.argv[2] ?? 40);
+const runs = Number(process.env.RUNS ?? 3);
 const nativeBuild = process.env.TOVEL_BUILD ?? path.join(root, 'build');
 const kSizeTarget = 250 * 1024;
 const kClockTicksPerSecond = 100;  // /proc's unit of CPU time
+const kSettleMs = 1500;            // from the start to the first reading: both are running
+// The page's picture at 4x: its viewport the window's size at --scale 4, in a window that
+// has room for the browser's own bar above it.
+const kViewport = {width: 1280, height: 960};
+const kBrowserWindow = {width: 1280, height: 1100};
+const kScreen = '1600x1200x24';
+const kRatioGoal = 1.2;
+// The threads that run the page's own code: the machine's worker, the page's script (the
+// renderer's main thread, with the style, layout and painting it causes) and the sound
+// worklet's.
+const kOwnThreads = ['renderer: DedicatedWorker', 'renderer: chromium', 'renderer: Realtime AudioW'];
 
 function sizes() {
   let raw = 0;
@@ -36,44 +56,161 @@ function sizes() {
               `(target under ${kSizeTarget / 1024} KB)`);
 }
 
-// CPU seconds of a process's threads, by thread name; its main thread is "main".
-function threadTimes(pid) {
-  const times = {};
-  for (const tid of readdirSync(`/proc/${pid}/task`)) {
+const cpuOfStat = (stat) => {
+  const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+  return (Number(fields[11]) + Number(fields[12])) / kClockTicksPerSecond;
+};
+
+// CPU seconds of a process (all its threads), 0 where it has ended.
+function processCpu(pid) {
+  try {
+    return cpuOfStat(readFileSync(`/proc/${pid}/stat`, 'utf8'));
+  } catch {
+    return 0;
+  }
+}
+
+// CPU seconds by thread name, "process kind: thread".
+function threadCpu(pid, kind, into) {
+  let tids = [];
+  try {
+    tids = readdirSync(`/proc/${pid}/task`);
+  } catch {
+    return;
+  }
+  for (const tid of tids) {
     try {
       const stat = readFileSync(`/proc/${pid}/task/${tid}/stat`, 'utf8');
-      const name = tid === String(pid) ? 'main' : stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      const cpu = (Number(fields[11]) + Number(fields[12])) / kClockTicksPerSecond;
-      times[name] = (times[name] ?? 0) + cpu;
+      const name = `${kind}: ${stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'))}`;
+      into[name] = (into[name] ?? 0) + cpuOfStat(stat);
     } catch {
       // the thread ended
     }
   }
-  return times;
 }
 
-// The renderer processes among the browser's descendants (they start from its zygote).
-function rendererPids(browserPid) {
+// A process and all its descendants, each with its kind (Chromium's --type, its audio
+// service named).
+function family(rootPid) {
   const out = execFileSync('ps', ['-e', '-o', 'pid=,ppid=,args='], {encoding: 'utf8'});
   const processes = out.trim().split('\n').map((line) => {
     const [pid, ppid, ...args] = line.trim().split(/\s+/);
-    return {pid: Number(pid), ppid: Number(ppid), renderer: args.includes('--type=renderer')};
+    const type = args.find((arg) => arg.startsWith('--type='))?.slice(7) ?? 'browser';
+    const sub = args.find((arg) => arg.startsWith('--utility-sub-type='))?.split('.').at(-2);
+    return {pid: Number(pid), ppid: Number(ppid), kind: sub ? `${type} ${sub}` : type};
   });
-  const family = new Set([browserPid]);
+  const members = new Set([rootPid]);
   for (let grown = true; grown;) {
     grown = false;
     for (const p of processes)
-      if (family.has(p.ppid) && !family.has(p.pid)) {
-        family.add(p.pid);
+      if (members.has(p.ppid) && !members.has(p.pid)) {
+        members.add(p.pid);
         grown = true;
       }
   }
-  return processes.filter((p) => p.renderer && family.has(p.pid)).map((p) => p.pid);
+  return processes.filter((p) => members.has(p.pid));
 }
 
-async function page() {
-  const server = await startServer();
+// CPU by process kind of a browser's processes now (processes started later count from 0).
+function browserCpu(browserPid, threads) {
+  const byKind = {};
+  for (const {pid, kind} of family(browserPid)) {
+    byKind[kind] = (byKind[kind] ?? 0) + processCpu(pid);
+    if (threads) threadCpu(pid, kind, threads);
+  }
+  return byKind;
+}
+
+function difference(after, before) {
+  return Object.fromEntries(Object.entries(after).map(([k, v]) => [k, v - (before[k] ?? 0)]));
+}
+const total = (byKind) => Object.values(byKind).reduce((sum, cpu) => sum + cpu, 0);
+
+// An X server of its own: {display, pid, close}.
+async function startX(work, name) {
+  const displayFile = path.join(work, `${name}.display`);
+  const fd = openSync(displayFile, 'w');
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', kScreen, '-nolisten', 'tcp'],
+                     {stdio: ['ignore', 'ignore', 'ignore', fd]});
+  let number = '';
+  for (let i = 0; i < 100 && !number; ++i) {
+    await sleep(50);
+    number = readFileSync(displayFile, 'utf8').trim();
+  }
+  if (!number) throw new Error('Xvfb did not start');
+  return {display: `:${number}`, pid: xvfb.pid, close: () => xvfb.kill()};
+}
+
+// The page, loaded in a Chromium window and ready: started by a click.
+async function openPage(server, x) {
+  const chromium = await launchBrowser({display: x.display, windowSize: kBrowserWindow,
+                                        viewport: kViewport});
+  const tab = await chromium.browser.newPage();
+  await tab.goto(server.url);
+  await waitForState(tab, () => window.tovel.state.phase === 'ready', 10000);
+  const cdp = await tab.createCDPSession();
+  const box = await peek(cdp, `(() => { const r = document.getElementById('screen')
+      .getBoundingClientRect(); return [r.width, r.height]; })()`);
+  return {chromium, tab, cdp, box, pid: chromium.browser.process().pid};
+}
+
+// One run: the page and the window started together, read over the same stretch.
+async function sideBySide(server, work, tovel) {
+  const pageX = await startX(work, 'page');
+  const windowX = await startX(work, 'window');
+  let page = null;
+  let window = null;
+  try {
+    page = await openPage(server, pageX);
+    const env = {...process.env, DISPLAY: windowX.display, SDL_AUDIODRIVER: 'disk',
+                 SDL_DISKAUDIOFILE: '/dev/null'};
+    await page.tab.click('#stage');
+    window = spawn(tovel, ['--scale', '4', '--data', path.join(nativeBuild, 'data')],
+                   {env, stdio: 'ignore'});
+    await sleep(kSettleMs);
+    const threads = [{}, {}];
+    const read = async (n) => ({
+      page: browserCpu(page.pid, threads[n]), pageX: processCpu(pageX.pid),
+      window: processCpu(window.pid), windowX: processCpu(windowX.pid),
+      machineTime: await peek(page.cdp, 'tovel.state.frameTime') / 1e9,
+    });
+    const before = await read(0);
+    await sleep(seconds * 1000);
+    const after = await read(1);
+    const sound = await peek(page.cdp, 'tovel.state.sound');
+    const byKind = difference(after.page, before.page);
+    const byThread = difference(threads[1], threads[0]);
+    const used = {
+      page: total(byKind), pageX: after.pageX - before.pageX,
+      window: after.window - before.window, windowX: after.windowX - before.windowX,
+      own: kOwnThreads.reduce((sum, name) => sum + (byThread[name] ?? 0), 0),
+    };
+    const kinds = Object.entries(byKind).map(([k, v]) => `${k} ${v.toFixed(2)}`).join(', ');
+    console.log(`  page ${used.page.toFixed(2)} s (${kinds}), its X ${used.pageX.toFixed(2)} s; ` +
+                `window ${used.window.toFixed(2)} s, its X ${used.windowX.toFixed(2)} s; ` +
+                `the page's machine time ${before.machineTime.toFixed(1)}-` +
+                `${after.machineTime.toFixed(1)} s, its picture ${page.box.join(' x ')} CSS px, ` +
+                `sound ${sound?.missing ?? '-'} frames missing, ${sound?.late ?? '-'} late`);
+    if (process.env.TOVEL_BENCH_PROCESSES) {
+      const spent = Object.entries(byThread).filter(([, cpu]) => cpu >= 0.05)
+          .sort((a, b) => b[1] - a[1]);
+      for (const [name, cpu] of spent) console.log(`    ${cpu.toFixed(2)} s  ${name}`);
+    }
+    return used;
+  } finally {
+    window?.kill('SIGTERM');
+    await page?.chromium.close();
+    pageX.close();
+    windowX.close();
+  }
+}
+
+function range(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return `${sorted[0].toFixed(2)}-${sorted.at(-1).toFixed(2)}`;
+}
+
+async function startFigures(server) {
   const chromium = await launchBrowser();
   try {
     const tab = await chromium.browser.newPage();
@@ -82,84 +219,41 @@ async function page() {
     const readyMs = await tab.evaluate(() => tovel.state.readyMs);
     console.log(`start: the text screen with the prompt at ${readyMs.toFixed(0)} ms of page time ` +
                 '(target under 1000 ms)');
-    const cdp = await tab.createCDPSession();
-    await cdp.send('Performance.enable');
-    const metrics = async () => Object.fromEntries(
-        (await cdp.send('Performance.getMetrics')).metrics.map(({name, value}) => [name, value]));
-    const pids = rendererPids(chromium.browser.process().pid);
-    const before = pids.map(threadTimes);
-    const metricsBefore = await metrics();
     const clickMs = await tab.evaluate(() => performance.now());
     await tab.click('#stage');
-    await waitForState(tab, (ns) => window.tovel.state.frameTime >= ns, (seconds + 30) * 1000,
-                       seconds * 1e9);
-    const after = pids.map(threadTimes);
-    const metricsAfter = await metrics();
-    const script = metricsAfter.ScriptDuration - metricsBefore.ScriptDuration;
-    const tasks = metricsAfter.TaskDuration - metricsBefore.TaskDuration;
-    const state = await tab.evaluate(() => tovel.state);
-    console.log(`  from the start to the first line: ${(state.firstTextMs - clickMs).toFixed(0)} ms ` +
+    await waitForState(tab, () => window.tovel.state.firstTextMs !== null, 10000);
+    const firstTextMs = await tab.evaluate(() => tovel.state.firstTextMs);
+    console.log(`  from the start to the first line: ${(firstTextMs - clickMs).toFixed(0)} ms ` +
                 '(the audio context starts, then 100 ms of lead)');
-    const used = {};
-    after.forEach((threads, i) => {
-      for (const [name, cpu] of Object.entries(threads))
-        used[name] = (used[name] ?? 0) + cpu - (before[i][name] ?? 0);
-    });
-    if (process.env.TOVEL_BENCH_THREADS) console.log(used);
-    const main = used.main ?? 0;
-    const threadsNamed = (pattern) => Object.entries(used).filter(([name]) => pattern.test(name))
-        .reduce((sum, [, cpu]) => sum + cpu, 0);
-    const audio = threadsNamed(/Audio|Worklet/i);
-    const machine = threadsNamed(/DedicatedWorker/i);  // machine_worker.js
-    const total = Object.values(used).reduce((sum, cpu) => sum + cpu, 0);
-    console.log(`page, first ${seconds} s: the machine's worker (WebAssembly) ` +
-                `${machine.toFixed(2)} s, page.js ${script.toFixed(2)} s, sound worklet's ` +
-                `thread ${audio.toFixed(2)} s`);
-    console.log(`  the browser besides: main thread's tasks ${tasks.toFixed(2)} s (CPU ` +
-                `${main.toFixed(2)} s), renderer process ${total.toFixed(2)} s; sound ` +
-                `${state.sound?.missing ?? '-'} frames missing, ${state.sound?.late ?? '-'} late`);
-    return machine + script + audio;
   } finally {
     await chromium.close();
-    server.close();
-  }
-}
-
-// The native window over the same stretch, ended by SIGTERM (an end at once).
-async function nativeWindow() {
-  const tovel = path.join(nativeBuild, 'tovel');
-  if (!existsSync(tovel) || !existsSync('/usr/bin/Xvfb')) {
-    console.log('native: no build/tovel or Xvfb, skipped');
-    return null;
-  }
-  const work = mkdtempSync(path.join(tmpdir(), 'tovel-bench-'));
-  const display = openSync(path.join(work, 'display'), 'w');
-  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1024x768x24', '-nolisten', 'tcp'],
-                     {stdio: ['ignore', 'ignore', 'ignore', display]});
-  try {
-    let number = '';
-    for (let i = 0; i < 100 && !number; ++i) {
-      await new Promise((resolve) => setTimeout(resolve, 50));
-      number = readFileSync(path.join(work, 'display'), 'utf8').trim();
-    }
-    const env = {...process.env, DISPLAY: `:${number}`, SDL_AUDIODRIVER: 'disk',
-                 SDL_DISKAUDIOFILE: path.join(work, 'sound.raw')};
-    const run = spawnSync('bash', ['-c',
-      `TIMEFORMAT='%U %S'; time (timeout -s TERM ${seconds} "$0" --scale 1 --exit-at-end --data "$1" ` +
-      '>/dev/null 2>&1 || true)', tovel, path.join(nativeBuild, 'data')], {env, encoding: 'utf8'});
-    const [user, system] = run.stderr.trim().split('\n').at(-1).split(' ').map(Number);
-    console.log(`native window, first ${seconds} s: ${(user + system).toFixed(2)} s ` +
-                `(user ${user}, system ${system})`);
-    return user + system;
-  } finally {
-    xvfb.kill();
-    rmSync(work, {recursive: true, force: true});
   }
 }
 
 sizes();
-const pageCpu = await page();
-const nativeCpu = await nativeWindow();
-if (nativeCpu !== null)
-  console.log(`CPU: page ${pageCpu.toFixed(2)} s, native window ${nativeCpu.toFixed(2)} s, ` +
-              `ratio ${(pageCpu / nativeCpu).toFixed(2)} (target at most 2)`);
+const server = await startServer();
+try {
+  await startFigures(server);
+  const tovel = path.join(nativeBuild, 'tovel');
+  if (!existsSync(tovel) || !existsSync('/usr/bin/Xvfb')) {
+    console.log('CPU: no build/tovel or Xvfb, not measured');
+  } else {
+    const work = mkdtempSync(path.join(tmpdir(), 'tovel-bench-'));
+    try {
+      console.log(`CPU over ${seconds} s, the page at 1280 x 960 CSS px beside the window at ` +
+                  `--scale 4, ${runs} runs:`);
+      const results = [];
+      for (let run = 0; run < runs; ++run) results.push(await sideBySide(server, work, tovel));
+      const ratios = results.map((r) => (r.page + r.pageX) / (r.window + r.windowX));
+      const alone = results.map((r) => r.page / r.window);
+      const own = results.map((r) => r.own / r.window);
+      console.log(`page CPU / window CPU at 4x, each with its X server: ${range(ratios)}x ` +
+                  `(goal at most ${kRatioGoal}x); without the X servers ${range(alone)}x; ` +
+                  `the page's own threads alone ${range(own)}x`);
+    } finally {
+      rmSync(work, {recursive: true, force: true});
+    }
+  }
+} finally {
+  server.close();
+}

@@ -62,7 +62,7 @@ int Run(int argc, char** argv) {
                                        options.exitAtEnd, app::VersionLine()};
         host = hosts::CreateSdlHost(window, why);
         if (!host) {
-            std::fprintf(stderr, "tovel: cannot open a window (%s); try --headless --record FILE\n",
+            std::fprintf(stderr, "tovel: cannot open a window: %s; try --headless --record FILE\n",
                          why.c_str());
             return pc::kExitNoDisplay;
         }

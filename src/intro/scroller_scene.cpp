@@ -2,6 +2,7 @@
 // one pixel row per clock tick (as fast as the machine goes while a key is held), and
 // the window closes again from the bottom up.
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "gfx/pcx.h"
@@ -66,11 +67,20 @@ void AdvanceScroll(ScrollState& state) {
     }
 }
 
-const Glyph* FindGlyph(char character) {
-    const auto code = static_cast<std::uint8_t>(character);
+// The font's glyph of each character code, the first of its glyphs that has that code;
+// looked up once, not searched for every character of every row drawn.
+using GlyphsByCode = std::array<const Glyph*, 256>;
+
+GlyphsByCode IndexFont() {
+    GlyphsByCode byCode{};
     for (const Glyph& glyph : ScrollerFont)
-        if (glyph.code == code) return &glyph;  // the first match wins
-    return nullptr;
+        if (!byCode[glyph.code]) byCode[glyph.code] = &glyph;  // the first match wins
+    return byCode;
+}
+
+const Glyph* FindGlyph(char character) {
+    static const GlyphsByCode byCode = IndexFont();
+    return byCode[static_cast<std::uint8_t>(character)];
 }
 
 void DrawTextRow(std::uint16_t x, std::uint16_t y, std::uint8_t row, std::uint8_t color,

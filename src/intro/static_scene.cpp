@@ -1,6 +1,8 @@
 // TV static: the screen is filled once with random colours whose grey levels flicker
 // through the colour table; two pictures flash in a window over it, their transparent
 // parts filled in advance with the very static beneath them.
+#include <cstring>
+
 #include "gfx/pcx.h"
 #include "gfx/screen.h"
 #include "intro/data_files.h"
@@ -68,10 +70,9 @@ void ShowStaticFrame(const StaticPictures& pictures) {
     const int choice = 1 + pc::Random(2);
     const PictureBuffer& picture = choice == 1 ? pictures.first : pictures.second;
     auto screen = pc::Screen();
-    for (int y = kStaticWindowTop; y < kStaticWindowTop + kStaticAreaHeight; ++y)
-        for (int x = kStaticWindowLeft; x < kStaticWindowLeft + kStaticAreaWidth; ++x)
-            screen[y * pc::kScreenWidth + x] =
-                picture[(y - kStaticWindowTop) * pc::kScreenWidth + (x - kStaticWindowLeft)];
+    for (int y = 0; y < kStaticAreaHeight; ++y)
+        std::memcpy(&screen[(y + kStaticWindowTop) * pc::kScreenWidth + kStaticWindowLeft],
+                    &picture[y * pc::kScreenWidth], kStaticAreaWidth);
 }
 
 void FlickerFrames(const StaticPictures& pictures) {

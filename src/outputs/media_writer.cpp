@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 extern "C" {
@@ -22,6 +21,9 @@ extern "C" {
 
 namespace outputs {
 namespace {
+
+// The pictures handed in: packed, blue first, the fourth byte unused.
+constexpr AVPixelFormat kRecordedPixels = AV_PIX_FMT_BGR0;
 
 // Each container with the codecs it is written with.
 struct ContainerFormat {
@@ -56,8 +58,17 @@ constexpr ContainerFormat kFormats[] = {
      true},
 };
 
-constexpr int kMaxEncoderThreads = 8;
+// Fixed, not the machine's core count: x264's output depends on its number of threads,
+// and the file's bytes must not depend on the machine.
+constexpr int kEncoderThreads = 8;
 constexpr int kFfv1Slices = 12;  // fixed, so that the file does not depend on the machine
+// The file's first frames are each coded, repeated or not. A reader has no field for the
+// nominal rate of a file whose frames last differently (the H.264 stream's timing says
+// 70.086 or the rate asked for, but FFmpeg's readers do not read it): they guess it from the
+// first 20 frame durations, and a run of one-frame durations there gives them the period.
+constexpr std::int64_t kFramesAllCoded = 30;
+// The conversion's bands: the same bytes however many.
+constexpr int kConverterThreads = 8;
 constexpr const char* kH264Quality = "16";  // constant rate factor: visually lossless
 constexpr const char* kH264Preset = "veryfast";
 constexpr const char* kH264Profile = "high";
@@ -72,11 +83,6 @@ const ContainerFormat* FormatFor(RecordingKind kind) {
     for (const ContainerFormat& format : kFormats)
         if (format.kind == kind) return &format;
     return nullptr;
-}
-
-int EncoderThreads() {
-    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u,
-                                       static_cast<unsigned>(kMaxEncoderThreads)));
 }
 
 struct Impl {
@@ -98,10 +104,18 @@ struct Impl {
     AVFrame* picture = nullptr;
     AVPacket* packet = nullptr;
     AVPacket* lastVideoPacket = nullptr;  // in the codec's time base
-    std::int64_t lastPacketIndex = -1;    // the frame it codes
-    std::int64_t lastPictureIndex = -1;   // the last picture sent to the encoder
+    // Pictures coded by reference to others: the last packet out, written once the next
+    // one is out or, at the end, with the duration that ends the track at its last frame.
+    AVPacket* heldVideoPacket = nullptr;
+    std::int64_t lastPacketIndex = -1;   // the frame it codes
+    std::int64_t lastPictureIndex = -1;  // the last picture sent to the encoder
     std::int64_t repeatedUntil = -1;
+    // Pictures coded by reference to others: the last one forced to be a key frame, and
+    // the most frames from one key frame to the next (at most one second).
+    std::int64_t lastKeyIndex = -1;
+    std::int64_t keyFrameInterval = 0;
     SwsContext* converter = nullptr;  // the pictures into the codec's format, where it differs
+    AVFrame* source = nullptr;        // the picture handed in, as the converter takes it
     SoundEncoder sound;
 
     ~Impl() {
@@ -111,8 +125,10 @@ struct Impl {
         avcodec_free_context(&video);
         av_frame_free(&picture);
         sws_freeContext(converter);
+        av_frame_free(&source);
         av_packet_free(&packet);
         av_packet_free(&lastVideoPacket);
+        av_packet_free(&heldVideoPacket);
     }
 
     bool Fail(const std::string& what, int code = 0) {
@@ -142,7 +158,7 @@ struct Impl {
             video->colorspace = AVCOL_SPC_BT709;
             video->color_range = AVCOL_RANGE_MPEG;
         }
-        video->thread_count = EncoderThreads();
+        video->thread_count = kEncoderThreads;
         video->flags |= AV_CODEC_FLAG_BITEXACT;  // no library versions in the stream
         if (format->intraOnly) {
             video->gop_size = 1;  // every picture a key frame
@@ -153,9 +169,13 @@ struct Impl {
             av_opt_set(video->priv_data, "preset", kH264Preset, 0);
             av_opt_set(video->priv_data, "profile", kH264Profile, 0);
             // A key frame at least once a second, each group of pictures closed, so that a
-            // player or a site's editor can start at any second.
-            video->gop_size = static_cast<int>(settings.rate.num / settings.rate.den);
+            // player or a site's editor can start at any second. A picture that repeats is
+            // not sent (the one before lasts longer), so the encoder counts fewer frames than
+            // the time they cover: SendPicture forces the key frames by time.
+            keyFrameInterval = settings.rate.num / settings.rate.den;
+            video->gop_size = static_cast<int>(keyFrameInterval);
             video->flags |= AV_CODEC_FLAG_CLOSED_GOP;
+            av_opt_set(video->priv_data, "forced-idr", "1", 0);
         }
         if (container->oformat->flags & AVFMT_GLOBALHEADER)
             video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -176,15 +196,33 @@ struct Impl {
         picture->width = video->width;
         picture->height = video->height;
         if (const int r = av_frame_get_buffer(picture, 0); r < 0) return Fail("out of memory", r);
-        if (format->pixelFormat == AV_PIX_FMT_BGR0) return true;
-        // BT.709 limited range, as the stream is labelled; chroma averaged over each 2 x 2
-        // block (area), so that an upscaled pixel keeps its own colour; the same bytes on
-        // every processor (bit-exact).
-        converter =
-            sws_getContext(video->width, video->height, AV_PIX_FMT_BGR0, video->width,
-                           video->height, format->pixelFormat,
-                           SWS_AREA | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr);
-        if (!converter) return Fail("no conversion to the codec's pixel format");
+        if (format->pixelFormat == kRecordedPixels) return true;
+        return OpenConverter();
+    }
+
+    // BT.709 limited range, as the stream is labelled; chroma averaged over each 2 x 2
+    // block (area), so that an upscaled pixel keeps its own colour; the same bytes on
+    // every processor (bit-exact). The conversion works in bands on threads of its own,
+    // off the writer's thread, with the same bytes as in one piece.
+    bool OpenConverter() {
+        converter = sws_alloc_context();
+        source = av_frame_alloc();
+        if (!converter || !source) return Fail("out of memory");
+        for (const auto& [name, value] :
+             {std::pair<const char*, std::int64_t>{"srcw", video->width},
+              {"srch", video->height},
+              {"src_format", kRecordedPixels},
+              {"dstw", video->width},
+              {"dsth", video->height},
+              {"dst_format", format->pixelFormat},
+              {"sws_flags", SWS_AREA | SWS_ACCURATE_RND | SWS_BITEXACT},
+              {"threads", kConverterThreads}})
+            av_opt_set_int(converter, name, value, 0);
+        if (sws_init_context(converter, nullptr, nullptr) < 0)
+            return Fail("no conversion to the codec's pixel format");
+        source->format = kRecordedPixels;
+        source->width = video->width;
+        source->height = video->height;
         const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
         constexpr int kFullRange = 1, kLimitedRange = 0;
         constexpr int kNoChange = 0, kUnity = 1 << 16;  // brightness; contrast and saturation
@@ -235,7 +273,8 @@ struct Impl {
         if (!OpenVideo(*videoCodec) || !OpenAudio(*audioCodec) || !CreateFile()) return false;
         packet = av_packet_alloc();
         lastVideoPacket = av_packet_alloc();
-        if (!packet || !lastVideoPacket) return Fail("out of memory");
+        heldVideoPacket = av_packet_alloc();
+        if (!packet || !lastVideoPacket || !heldVideoPacket) return Fail("out of memory");
         AVDictionary* options = nullptr;
         if (format->fastStart) av_dict_set(&options, "movflags", "+faststart", 0);
         const int r = avformat_write_header(container, &options);
@@ -259,14 +298,61 @@ struct Impl {
             }
             av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
             packet->stream_index = stream->index;
-            if (!WritePacket()) return false;
+            if (codec == video && !format->intraOnly) {
+                if (heldVideoPacket->data && !WritePacket(heldVideoPacket)) return false;
+                av_packet_move_ref(heldVideoPacket, packet);
+                continue;
+            }
+            if (!WritePacket(packet)) return false;
         }
     }
 
-    bool WritePacket() {
-        if (const int r = av_interleaved_write_frame(container, packet); r < 0)
+    bool WritePacket(AVPacket* written) {
+        if (const int r = av_interleaved_write_frame(container, written); r < 0)
             return Fail("writing failed", r);
         return true;
+    }
+
+    // The muxer ends the track at the last packet's decoding time plus its duration, and
+    // its presentation at its picture's time plus the duration. Decoding times run behind
+    // by the pictures held for reordering, which in a file whose frames last differently
+    // can be far more than a frame; the last packet, which nothing follows, may be decoded
+    // as late as it is shown, and then both end at the last frame's end.
+    bool WriteLastVideoPacket() {
+        if (!heldVideoPacket->data) return true;
+        const std::int64_t end =
+            av_rescale_q(lastPictureIndex + 1, video->time_base, videoStream->time_base);
+        heldVideoPacket->dts = heldVideoPacket->pts;
+        heldVideoPacket->duration = end - heldVideoPacket->pts;
+        return WritePacket(heldVideoPacket);
+    }
+
+    // Converts the picture handed in (packed bgr0) into the one sent to the encoder.
+    bool Convert(std::span<const std::uint8_t> given) {
+        // Lent to the converter, which takes only counted buffers without copying them.
+        av_buffer_unref(&source->buf[0]);
+        source->buf[0] = av_buffer_create(
+            const_cast<std::uint8_t*>(given.data()), given.size(), [](void*, std::uint8_t*) {},
+            nullptr, 0);
+        if (!source->buf[0]) return Fail("out of memory");
+        source->data[0] = source->buf[0]->data;
+        source->linesize[0] = settings.width * kBytesPerPixel;
+        const int r = sws_scale_frame(converter, picture, source);
+        av_buffer_unref(&source->buf[0]);
+        if (r < 0) return Fail("the conversion failed", r);
+        return true;
+    }
+
+    // Sends the picture (converted) to the encoder as output frame index; between pictures
+    // that refer to others, a key frame where the last one is a second old.
+    bool SendPicture(std::int64_t index) {
+        picture->pict_type = AV_PICTURE_TYPE_NONE;
+        if (!format->intraOnly && (lastKeyIndex < 0 || index - lastKeyIndex >= keyFrameInterval)) {
+            picture->pict_type = AV_PICTURE_TYPE_I;
+            lastKeyIndex = index;
+        }
+        picture->pts = lastPictureIndex = index;
+        return Encode(video, videoStream, picture);
     }
 
     bool RepeatPacket(std::int64_t index) {
@@ -275,13 +361,16 @@ struct Impl {
         packet->pts = packet->dts = index;
         av_packet_rescale_ts(packet, video->time_base, videoStream->time_base);
         packet->stream_index = videoStream->index;
-        return WritePacket();
+        return WritePacket(packet);
     }
 
     bool Finish() {
-        if (repeatedUntil > lastPacketIndex && !RepeatPacket(repeatedUntil)) return false;
+        // The last picture shown up to the end: the file lasts to its last frame.
+        if (format->intraOnly ? repeatedUntil > lastPacketIndex && !RepeatPacket(repeatedUntil)
+                              : repeatedUntil > lastPictureIndex && !SendPicture(repeatedUntil))
+            return false;
         if (!sound.Finish()) return Fail(sound.error());
-        if (!Encode(video, videoStream, nullptr)) return false;
+        if (!Encode(video, videoStream, nullptr) || !WriteLastVideoPacket()) return false;
         if (const int r = av_write_trailer(container); r < 0)
             return Fail("cannot complete the file", r);
         if (const int r = avio_closep(&container->pb); r < 0)
@@ -327,27 +416,28 @@ bool FfmpegWriter::WriteVideo(std::span<const std::uint8_t> picture, std::int64_
     Impl& m = *impl_;
     if (const int r = av_frame_make_writable(m.picture); r < 0) return m.Fail("out of memory", r);
     const std::size_t rowBytes = static_cast<std::size_t>(m.settings.width) * kBytesPerPixel;
-    if (m.format->pixelFormat == AV_PIX_FMT_BGR0) {
+    if (m.format->pixelFormat == kRecordedPixels) {
         for (int y = 0; y < m.settings.height; ++y)
             std::memcpy(m.picture->data[0] + y * m.picture->linesize[0],
                         picture.data() + y * rowBytes, rowBytes);
-    } else {
-        const std::uint8_t* const rows[] = {picture.data()};
-        const int strides[] = {static_cast<int>(rowBytes)};
-        sws_scale(m.converter, rows, strides, 0, m.settings.height, m.picture->data,
-                  m.picture->linesize);
+    } else if (!m.Convert(picture)) {
+        return false;
     }
-    m.picture->pts = m.lastPictureIndex = index;
-    return m.Encode(m.video, m.videoStream, m.picture);
+    return m.SendPicture(index);
 }
 
+// A picture that repeats costs nothing: the one before lasts longer. Coded alone, its
+// packet stands for it at the end; coded by reference, it is sent again only where a key
+// frame is due, so that a player can start at any second.
 bool FfmpegWriter::RepeatVideo(std::int64_t index) {
     Impl& m = *impl_;
-    // A packet can stand for the picture only when it codes that picture alone.
-    if (!m.format->intraOnly || m.lastPacketIndex != m.lastPictureIndex) {
-        m.picture->pts = index;
+    if (m.format->intraOnly && m.lastPacketIndex != m.lastPictureIndex) {
+        m.picture->pts = index;  // its packet is not out of the encoder yet
         return m.Encode(m.video, m.videoStream, m.picture);
     }
+    if (!m.format->intraOnly &&
+        (index < kFramesAllCoded || index - m.lastKeyIndex >= m.keyFrameInterval))
+        return m.SendPicture(index);
     m.repeatedUntil = index;
     return true;
 }

@@ -22,7 +22,7 @@ struct DecodedRecording {
     std::string videoCodec, audioCodec;
     int width = 0, height = 0;
     AVPixelFormat pixelFormat = AV_PIX_FMT_NONE;
-    AVRational frameRate{0, 1};
+    AVRational frameRate{0, 1};  // the nominal rate, of which each frame's time is a multiple
     AVRational sampleAspect{0, 1};
     std::vector<double> frameSeconds;  // each decoded frame's time stamp
     // The first plane of the frames asked for (by decoded frame number), rows unpadded.
@@ -98,15 +98,17 @@ inline DecodedRecording DecodeRecording(const std::filesystem::path& path,
     if (audio) out.audioCodec = avcodec_get_name(audio->codecpar->codec_id);
     out.width = video->codecpar->width;
     out.height = video->codecpar->height;
-    out.frameRate = video->avg_frame_rate;
+    // Not the average: a file that leaves out the pictures that repeat has fewer frames
+    // than its rate would give.
+    out.frameRate = video->r_frame_rate;
     out.sampleAspect = av_guess_sample_aspect_ratio(format, video, nullptr);
     if (audio) out.sampleRate = audio->codecpar->sample_rate;
 
     AVPacket* packet = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();
     bool firstAudio = true;
-    // A video file at a constant frame rate may hold a picture that repeats as one frame
-    // that lasts longer: it comes back as the frames it stands for, as a player shows them.
+    // A video file may hold a picture that repeats as one frame that lasts longer: it
+    // comes back as the frames of the nominal rate it stands for, as a player shows them.
     // A GIF's frames are kept as they are.
     const bool holdsRepeats = video->codecpar->codec_id != AV_CODEC_ID_GIF;
     const double framePeriod = out.frameRate.num > 0 ? 1 / av_q2d(out.frameRate) : 0;

@@ -27,6 +27,7 @@ namespace fs = std::filesystem;
 // A stretch of the picture scene: fades, so that a frame taken at the wrong moment shows.
 constexpr double kClipFrom = 20, kClipTo = 21.5;
 constexpr double kLoadingScreen = 0.3;  // text mode
+constexpr double kStillPicture = 22;    // a picture held for about four seconds
 
 std::string Record(const fs::path& path, const std::string& options, double from, double to) {
     const test::CommandResult run =
@@ -76,6 +77,7 @@ std::vector<std::string> TopLevelBoxes(const fs::path& path) {
 // IDR picture (a closed group: nothing after it refers to a picture before it).
 struct KeyFrames {
     double longestGapSeconds = 0;
+    double firstSeconds = 0, lastSeconds = 0;
     bool allIdr = true;
     int count = 0;
 };
@@ -93,7 +95,9 @@ KeyFrames KeyFramesOf(const fs::path& path) {
             const double seconds = packet->pts * av_q2d(format->streams[video]->time_base);
             if (keys.count > 0)
                 keys.longestGapSeconds = std::max(keys.longestGapSeconds, seconds - last);
-            last = seconds;
+            else
+                keys.firstSeconds = seconds;
+            last = keys.lastSeconds = seconds;
             ++keys.count;
             // Length-prefixed NAL units: an IDR slice is type 5.
             bool idr = false;
@@ -135,6 +139,7 @@ TEST(RecordingKinds, EachKindIsWhatPlayersAndSitesTake) {
         int rate;                                     // 0: the VGA's own
         std::map<std::string, std::string> expected;  // ffprobe's fields
         double from = kClipFrom;
+        std::int64_t mostPictures = 0;  // .mp4: coded pictures at most; 0: one a frame
     };
     const std::map<std::string, std::string> kSharing = {
         {"streams.stream.0.codec_name", "h264"},
@@ -210,6 +215,9 @@ TEST(RecordingKinds, EachKindIsWhatPlayersAndSitesTake) {
          {{"streams.stream.0.width", "640"}, {"streams.stream.0.height", "400"}}},
         {"the loading screen's text frames not sized and sampled as pictures are", "k.mp4",
          "--record-fps 60", 0.5, 60, sharing(1600, 1200, "60/1"), kLoadingScreen},
+        {"a still picture coded again at every frame, or without a key frame each second", "m.mp4",
+         "", 3, 0, sharing(1600, 1200, "125875/1796"), kStillPicture,
+         33},  // the first 30 frames, a key frame at each second, the last frame
         {"the loading screen's text frames not halved into a .gif",
          "l.gif",
          "",
@@ -238,7 +246,17 @@ TEST(RecordingKinds, EachKindIsWhatPlayersAndSitesTake) {
                 << c.fault << ": a picture that repeats written again";
             continue;  // Matroska gives no stream times
         }
-        EXPECT_EQ(fields["streams.stream.0.nb_read_frames"], std::to_string(frames)) << c.fault;
+        // A picture that repeats is not coded again: the one before lasts longer, each
+        // frame still at its moment on the grid of the nominal rate.
+        EXPECT_LE(std::stoll(fields["streams.stream.0.nb_read_frames"]),
+                  c.mostPictures ? c.mostPictures : frames)
+            << c.fault << ": pictures coded";
+        const test::DecodedRecording decoded = test::DecodeRecording(path);
+        ASSERT_EQ(decoded.frameSeconds.size(), static_cast<std::size_t>(frames))
+            << c.fault << ": the frames shown";
+        for (std::size_t k = 0; k < decoded.frameSeconds.size(); ++k)
+            ASSERT_NEAR(decoded.frameSeconds[k], static_cast<double>(k) * frameSeconds, 1e-4)
+                << c.fault << ": frame " << k << " off its moment";
         EXPECT_NEAR(std::stod(fields["streams.stream.0.duration"]), duration, frameSeconds / 2)
             << c.fault << ": the pictures' duration to the frame";
         EXPECT_NEAR(std::stod(fields["streams.stream.1.duration"]), duration, 0.03)
@@ -249,6 +267,9 @@ TEST(RecordingKinds, EachKindIsWhatPlayersAndSitesTake) {
         EXPECT_TRUE(moov < mdat && mdat != boxes.end()) << c.fault << ": the index first";
         const KeyFrames keys = KeyFramesOf(path);
         EXPECT_LE(keys.longestGapSeconds, 1.0) << c.fault << ": a key frame every second";
+        EXPECT_EQ(keys.firstSeconds, 0) << c.fault << ": a key frame first";
+        EXPECT_LE(duration - keys.lastSeconds, 1.0)
+            << c.fault << ": a key frame in the last second";
         EXPECT_TRUE(keys.allIdr) << c.fault << ": each group of pictures closed";
     }
 }
@@ -324,6 +345,7 @@ TEST(RecordingKinds, Mp4At60FpsShowsTheFrameOnShowAtEveryMoment) {
     const test::DecodedRecording decoded = test::DecodeRecording(path, {}, true);
     ASSERT_TRUE(decoded.ok);
     ASSERT_EQ(decoded.frameSeconds.size(), static_cast<std::size_t>(count));
+    EXPECT_EQ(decoded.frameRate.num, kRate * decoded.frameRate.den) << "the nominal rate";
     constexpr int kBlockWidth = 5, kBlockHeight = 6;
     constexpr double kCodecLoss = 3;  // luma levels, on average
     // The mean error of the luma at the middle of every VGA pixel's block against BT.709's

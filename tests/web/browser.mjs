@@ -71,14 +71,19 @@ export async function launchFirefox(executablePath) {
   }};
 }
 
-export async function launchBrowser() {
+// Headless; or, given an X display (as DISPLAY's value), in a window of windowSize there;
+// viewport: its pages' size in CSS pixels (puppeteer's 800 x 600 where not given).
+export async function launchBrowser({display = null, windowSize = null, viewport} = {}) {
   const profile = mkdtempSync(path.join(tmpdir(), 'tovel-chromium-'));
-  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+  const args = ['--disable-gpu', '--disable-quic', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
     `--user-data-dir=${profile}`];
+  if (!display) args.push('--headless');
+  if (windowSize) args.push(`--window-size=${windowSize.width},${windowSize.height}`);
   if (process.getuid?.() === 0) args.push('--no-sandbox');  // Chromium refuses root otherwise
   const browser = await puppeteer.launch({executablePath: findChromium(), args,
-    headless: true, userDataDir: profile});
+    headless: !display, userDataDir: profile, defaultViewport: viewport,
+    env: display ? {...process.env, DISPLAY: display} : process.env});
   return {browser, close: async () => {
     await browser.close();
     rmSync(profile, {recursive: true, force: true});

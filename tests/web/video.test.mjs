@@ -10,8 +10,10 @@ import path from 'node:path';
 import {root, startServer, launchBrowser, findFirefox, launchFirefox} from './browser.mjs';
 
 const build = process.env.TOVEL_BUILD ?? path.join(root, 'build');
-const clipFrom = 20;
-const clipSeconds = 2;
+// A fade, then a picture held past the clip's end: frames that last differently, a key
+// frame forced within the hold and a last frame that lasts to the end.
+const clipFrom = 21;
+const clipSeconds = 2.5;
 
 const firefox = findFirefox();
 

@@ -334,9 +334,7 @@ class SdlHost : public pc::Host {
     bool displayLossReported_ = false;
 };
 
-}  // namespace
-
-std::unique_ptr<pc::Host> CreateSdlHost(const SdlOptions& options, std::string& error) {
+std::unique_ptr<pc::Host> OpenSdlHost(const SdlOptions& options, std::string& error) {
     // The terminal's Ctrl+C belongs to the program (a break), not to SDL.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // Without a display server SDL's probing only prints noise before it falls back to
@@ -378,4 +376,11 @@ std::unique_ptr<pc::Host> CreateSdlHost(const SdlOptions& options, std::string& 
     return std::make_unique<SdlHost>(options, std::move(window), std::move(audio));
 }
 
+}  // namespace
 }  // namespace hosts
+
+// The module's entry, looked up by name (kCreateSdlHostSymbol) by the program.
+extern "C" [[gnu::visibility("default")]] pc::Host* tovel_create_sdl_host(
+    const hosts::SdlOptions& options, std::string& error) {
+    return hosts::OpenSdlHost(options, error).release();
+}

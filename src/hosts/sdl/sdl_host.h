@@ -1,4 +1,8 @@
 // The window host: the intro in real time, in a window with sound.
+//
+// It is SDL's work and lives in a module of its own (tovel-window.so), loaded only when a
+// window is asked for: a headless run does not load SDL and the forty-odd libraries behind
+// it, and a machine without them still runs headless and records.
 #pragma once
 
 #include <memory>
@@ -19,7 +23,12 @@ struct SdlOptions {
     std::string software;  // the program and its version, for the screenshots
 };
 
-// nullptr, with the reason in error, when no window can be opened.
+// Loads the module and opens the window and its sound; nullptr, with the reason in error
+// in one line, when no window can be opened.
 std::unique_ptr<pc::Host> CreateSdlHost(const SdlOptions& options, std::string& error);
+
+// The module's one entry, by this name: what CreateSdlHost does once it is loaded.
+using CreateSdlHostFunction = pc::Host*(const SdlOptions& options, std::string& error);
+inline constexpr const char* kCreateSdlHostSymbol = "tovel_create_sdl_host";
 
 }  // namespace hosts

@@ -29,7 +29,23 @@ function heardNanos() {
   return (clock.pair / kChipRate * kMsPerSecond + guessedMs) * kNanosPerMs;
 }
 
-// What the module calls (page.cpp), sent on; the buffers are the module's copies.
+// The frames' buffers the page has given back, by their length in bytes, to be filled
+// again: a run allocates a few, not one per frame.
+const spareFrames = new Map();
+const kMostSpareFrames = 8;
+
+function spareFrame(bytes) {
+  return spareFrames.get(bytes)?.pop() ?? new ArrayBuffer(bytes);
+}
+
+function takeBack(buffer) {
+  const spare = spareFrames.get(buffer.byteLength) ?? [];
+  spareFrames.set(buffer.byteLength, spare);
+  if (spare.length < kMostSpareFrames) spare.push(buffer);
+}
+
+// What the module calls (page.cpp), sent on; the buffers are the module's copies, a frame's
+// in a spare buffer (rgba is a view of the module's memory).
 const page = {
   heardNanos,
   consoleWrite(time, bytes) {
@@ -42,7 +58,9 @@ const page = {
     postMessage({kind: 'videoMode', time, mode});
   },
   frame(time, number, rgba) {
-    postMessage({kind: 'frame', time, number, rgba}, rgba ? [rgba.buffer] : []);
+    const copy = new Uint8Array(spareFrame(rgba.length));
+    copy.set(rgba);
+    postMessage({kind: 'frame', time, number, rgba: copy}, [copy.buffer]);
   },
   sound(firstPair, samples) {
     soundPort?.postMessage({firstPair, samples}, [samples.buffer]);
@@ -62,6 +80,8 @@ const keys = {
 onmessage = ({data}) => {
   if (data.kind === 'key') {
     keys[data.call](data);
+  } else if (data.kind === 'frameDone') {
+    takeBack(data.rgba.buffer);
   } else if (data.kind === 'start') {
     clock = data.clock;
     soundPort = data.soundPort ?? null;

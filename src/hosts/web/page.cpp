@@ -18,7 +18,7 @@ EM_JS(void, PageVideoMode, (double time, int mode), {
     Module.page.videoMode(time, mode);
 });
 EM_JS(void, PageFrame, (double time, double number, const std::uint8_t* rgba, int length), {
-    Module.page.frame(time, number, length ? HEAPU8.slice(rgba, rgba + length) : null);
+    Module.page.frame(time, number, HEAPU8.subarray(rgba, rgba + length));
 });
 EM_JS(void, PageSound, (double firstPair, const std::int16_t* samples, int count), {
     Module.page.sound(firstPair, HEAP16.slice(samples >> 1, (samples >> 1) + count));

@@ -22,7 +22,8 @@ pc::Nanos HeardTime();
 void ConsoleWrite(pc::Nanos time, std::string_view text);
 void ConsoleClear(pc::Nanos time);
 void VideoMode(pc::Nanos time, std::uint8_t mode);
-// A VGA frame; rgba is empty when it looks exactly like the frame before.
+// A VGA frame that looks different from the one before (no other is sent), its RGBA
+// valid during the call.
 void Frame(pc::Nanos time, std::int64_t number, std::span<const std::uint8_t> rgba);
 // Interleaved stereo samples of the chip from sample pair firstPair on, at the chip's own rate.
 void Sound(std::int64_t firstPair, std::span<const std::int16_t> samples);

@@ -113,11 +113,12 @@
 
   const text = new TextScreen(textElement, element('spoken'));
   const picture = canvas.getContext('2d', {alpha: false});
-  let image = picture.createImageData(canvas.width, canvas.height);
   // The frame's size from its bytes: a picture is 320x200, a text screen 640x400.
   const kPictureSize = [320, 200];
   const kScannedSize = [640, 400];
   const kRgbaBytes = 4;
+  // One image of each size, made once, that every frame of that size is copied into.
+  const images = new Map();
 
   // --- state, for the page and its tests -------------------------------------------------
   const state = {
@@ -146,6 +147,7 @@
   const pending = [];  // what the machine sent, in machine-time order
   let pendingImage = null;
   let ending = null;
+  let animationFrame = 0;  // the animation frame asked for to present what is due
 
   // Input for the machine, between its steps.
   const machineCall = (call) => (scan, character = 0) =>
@@ -175,16 +177,24 @@
     canvas.classList.remove('poster');
   }
 
+  // A frame's buffer goes back to the machine's worker, which fills it again.
+  function giveBack(rgba) {
+    machine?.postMessage({kind: 'frameDone', rgba}, [rgba.buffer]);
+  }
+
+  // The canvas is written once per frame that changed (the machine sends no other).
   function draw(rgba) {
     const [width, height] =
         rgba.length === kPictureSize[0] * kPictureSize[1] * kRgbaBytes ? kPictureSize : kScannedSize;
     if (canvas.width !== width || canvas.height !== height) {
       canvas.width = width;
       canvas.height = height;
-      image = picture.createImageData(width, height);
     }
+    let image = images.get(width);
+    if (!image) images.set(width, image = picture.createImageData(width, height));
     image.data.set(rgba);
     picture.putImageData(image, 0, 0);
+    giveBack(rgba);
   }
 
   // Before the start: the title picture, dimmed, behind the prompt.
@@ -204,9 +214,18 @@
     if (ending && !pending.length) finish();
   }
 
+  // Presents at the next animation frame, and at each after it while anything waits for
+  // its time: nothing runs at the display's rate while the picture stands still. A hidden
+  // page gets no animation frames: what is due is presented at once, keeping no backlog.
+  function presentSoon() {
+    if (document.hidden) presentDue();
+    else if (!animationFrame) animationFrame = requestAnimationFrame(animate);
+  }
+
   function animate() {
+    animationFrame = 0;
     presentDue();
-    if (state.phase !== 'ended') requestAnimationFrame(animate);
+    if (pending.length || ending) presentSoon();
   }
 
   // The closing text stays; the exit code goes to the document (for scripts and tests), and
@@ -250,31 +269,37 @@
     start();
   }
 
+  function later(time, apply) {
+    pending.push({time, apply});
+    presentSoon();
+  }
+
   // What the machine sends (page.cpp through machine_worker.js).
   const fromMachine = {
     consoleWrite({time, bytes}) {
-      pending.push({time, apply: () => {
+      later(time, () => {
         if (state.firstTextMs === null) state.firstTextMs = performance.now();
         text.write(bytes);
-      }});
+      });
     },
     consoleClear({time}) {
-      pending.push({time, apply: () => text.clear()});
+      later(time, () => text.clear());
     },
     videoMode({time, mode}) {
-      pending.push({time, apply: () => showMode(mode)});
+      later(time, () => showMode(mode));
     },
+    // Of several frames due at once only the last is drawn; the others go back unseen.
     frame({time, number, rgba}) {
-      pending.push({time, apply: () => {
+      later(time, () => {
         state.frame = number;
         state.frameTime = time;
-        if (rgba) pendingImage = rgba;
-      }});
-      presentDue();  // a page without animation frames (hidden) keeps no backlog
+        if (pendingImage) giveBack(pendingImage);
+        pendingImage = rgba;
+      });
     },
     ended({code, message}) {
       ending = {code, message};
-      presentDue();
+      presentSoon();
       // A hidden page gets no animation frames: it still ends when the sound reaches the end.
       const poll = setInterval(() => {
         if (ending) presentDue();
@@ -351,7 +376,6 @@
     state.phase = 'running';
     endButton.hidden = false;
     layOut();  // the controls are wider now
-    requestAnimationFrame(animate);
   }
 
   // Sound may start only in a user activation: a click, a touch's lift, a key other than
@@ -580,6 +604,10 @@
   window.addEventListener('keydown', keyDown);
   window.addEventListener('keyup', keyUp);
   window.addEventListener('blur', releaseAll);
+  // What came while the page was hidden and is not due yet.
+  document.addEventListener('visibilitychange', () => {
+    if (pending.length || ending) presentSoon();
+  });
   stage.addEventListener('pointerdown', pointerDown);
   stage.addEventListener('click', startOnActivation);
   // A touch's own click may come late or not at all (a held touch).

@@ -86,12 +86,10 @@ void WebHost::ConsoleClear() {
 }
 
 // A picture goes to the page at its own 320 x 200 pixels, a text screen as the VGA scans it,
-// 640 x 400: the page tells them by their size.
+// 640 x 400: the page tells them by their size. A frame that looks like the one before is
+// not sent: the page goes on showing that one.
 void WebHost::OnFrame(const pc::FrameView& frame) {
-    if (!shown_.Keep(frame)) {
-        page::Frame(frame.time, frame.number, {});
-        return;
-    }
+    if (!shown_.Keep(frame)) return;
     if (frame.textMode()) {
         pc::RenderDisplay(frame, scanned_);
         for (int i = 0; i < pc::kDisplayWidth * pc::kDisplayHeight; ++i) {
