@@ -23,12 +23,6 @@ namespace {
 
 // How often events are still pumped while the machine catches up without waiting.
 constexpr pc::Nanos kPollWhileBehind = 2'000'000;
-// A clock tick between frames that is due within this (about a frame's time) runs without
-// a wake-up of its own: the chip writes it makes carry their own time and are heard then,
-// and what it changes on screen shows at the next frame, which waits for its time. The
-// machine is then never more than this ahead of real time; ticks during animations cost
-// no extra wake-up, only those during a held picture do.
-constexpr pc::Nanos kTickLead = 14'000'000;
 
 // SDL from start to end; the last member of the host to go.
 struct SdlSession {
@@ -115,10 +109,6 @@ class SdlHost : public pc::Host {
                                      window_ && window_->visible() ? &window_->shown() : nullptr))
             return;
         pc::Nanos wait = t - RealNow();
-        if (tick && !pc::IsFrameStart(t) && wait > 0 && wait <= kTickLead) {
-            if (!quitting_) report_.Tick();
-            return;
-        }
         if (wait <= 0 && RealNow() - lastPoll_ >= kPollWhileBehind) {
             PollEvents(machine);  // running behind: input is still taken
             lastPoll_ = RealNow();
