@@ -95,7 +95,7 @@ bool ScaledImage::Reset(const PainterImage& image, const SDL_Rect& picture) {
     factor_ = factor <= kMostRepeated ? factor : 0;
     const std::size_t dots = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
     row_.resize(static_cast<std::size_t>(width_));
-    drawn_.assign(dots, 0);
+    drawn_.assign(indexed ? 0 : dots, 0);
     numbers_.assign(indexed ? dots : 0, 0);
     return true;
 }
@@ -104,20 +104,33 @@ ScaledImage::Span ScaledImage::ConvertRow(const PainterImage& image, const SDL_P
                                           int y, bool everything, bool coloursChanged) {
     const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
     const std::size_t width = static_cast<std::size_t>(width_);
+    Span span{0, width_};
     if (indexed_) {
         const std::uint8_t* numbers = image.dots.data() + at;
-        std::uint8_t* drawnNumbers = numbers_.data() + at;
-        // The same colour numbers through the same table: the same row.
-        if (!everything && !coloursChanged && std::memcmp(numbers, drawnNumbers, width) == 0)
-            return {};
-        std::memcpy(drawnNumbers, numbers, width);
-        for (std::size_t x = 0; x < width; ++x) row_[x] = palette_[numbers[x]];
-    } else {
-        const std::uint8_t* dot = image.dots.data() + at * kRgbBytes;
-        for (std::size_t x = 0; x < width; ++x, dot += kRgbBytes) row_[x] = Pack(format, dot);
+        std::uint8_t* drawn = numbers_.data() + at;
+        // A dot changed where its colour did: its number, or the colour of its number.
+        const auto same = [&](int x) {
+            const std::size_t i = static_cast<std::size_t>(x);
+            return coloursChanged ? palette_[numbers[i]] == drawnPalette_[drawn[i]]
+                                  : numbers[i] == drawn[i];
+        };
+        if (!everything) {
+            if (!coloursChanged && std::memcmp(numbers, drawn, width) == 0) return {};
+            while (span.first < width_ && same(span.first)) ++span.first;
+            if (span.first == width_) {
+                std::memcpy(drawn, numbers, width);
+                return {};
+            }
+            while (same(span.end - 1)) --span.end;
+        }
+        std::memcpy(drawn, numbers, width);
+        for (int x = span.first; x < span.end; ++x)
+            row_[static_cast<std::size_t>(x)] = palette_[numbers[static_cast<std::size_t>(x)]];
+        return span;
     }
+    const std::uint8_t* dot = image.dots.data() + at * kRgbBytes;
+    for (std::size_t x = 0; x < width; ++x, dot += kRgbBytes) row_[x] = Pack(format, dot);
     Uint32* drawn = drawn_.data() + at;
-    Span span{0, width_};
     if (!everything) {
         while (span.first < width_ && row_[static_cast<std::size_t>(span.first)] ==
                                           drawn[static_cast<std::size_t>(span.first)])
@@ -156,8 +169,9 @@ void ScaledImage::Draw(const PainterImage& image, SDL_Surface& surface, const SD
         std::array<Uint32, pc::Dac::kEntries> palette;
         for (std::size_t i = 0; i < palette.size(); ++i)
             palette[i] = Pack(format, (*image.colours)[i].data());
-        coloursChanged = palette != palette_;
+        drawnPalette_ = palette_;
         palette_ = palette;
+        coloursChanged = palette_ != drawnPalette_;
     }
     auto* const pixels = static_cast<std::uint8_t*>(surface.pixels);
     const std::size_t firstBand = changed.size();

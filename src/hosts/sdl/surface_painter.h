@@ -53,15 +53,18 @@ class ScaledImage {
 
     // Takes the image's size, kind and place on the surface, drawing all again when they change.
     bool Reset(const PainterImage& image, const SDL_Rect& picture);
-    // Source row y in the window's pixel format in row_, and what of it changed since drawn.
+    // What of source row y changed since drawn, that part in the window's pixel format in row_.
     Span ConvertRow(const PainterImage& image, const SDL_PixelFormat& format, int y,
                     bool everything, bool coloursChanged);
     // The span's dots from row_ on one line, scaled.
     void WriteLine(Uint32* line, Span span) const;
 
-    std::vector<Uint32> drawn_;          // each source dot as drawn last, in the window's format
-    std::vector<std::uint8_t> numbers_;  // the colour numbers drawn last (of an indexed image)
-    std::array<Uint32, pc::Dac::kEntries> palette_{};  // the colour table drawn last
+    // What was drawn last: an RGB image's dots in the window's format, or an indexed
+    // image's colour numbers and its colour table before the one being drawn.
+    std::vector<Uint32> drawn_;
+    std::vector<std::uint8_t> numbers_;
+    std::array<Uint32, pc::Dac::kEntries> drawnPalette_{};
+    std::array<Uint32, pc::Dac::kEntries> palette_{};  // the colour table being drawn
     std::vector<int> columns_;       // the source column of each destination column
     std::vector<int> firstColumns_;  // the first destination column of each source column
     std::vector<int> rows_;          // the source row of each destination line
