@@ -427,8 +427,9 @@ bool FfmpegWriter::WriteVideo(std::span<const std::uint8_t> picture, std::int64_
 }
 
 // A picture that repeats costs nothing: the one before lasts longer. Coded alone, its
-// packet stands for it at the end; coded by reference, it is sent again only where a key
-// frame is due, so that a player can start at any second.
+// packet stands for it at the end; coded by reference, it is sent again only among the
+// file's first frames (kFramesAllCoded) and where a key frame is due, so that a player can
+// start at any second.
 bool FfmpegWriter::RepeatVideo(std::int64_t index) {
     Impl& m = *impl_;
     if (m.format->intraOnly && m.lastPacketIndex != m.lastPictureIndex) {
