@@ -243,7 +243,13 @@ try {
       console.log(`CPU over ${seconds} s, the page at 1280 x 960 CSS px beside the window at ` +
                   `--scale 4, ${runs} runs:`);
       const results = [];
-      for (let run = 0; run < runs; ++run) results.push(await sideBySide(server, work, tovel));
+      // A browser lost under load (its X server or renderer gone) costs its run one more try.
+      for (let run = 0; run < runs; ++run) {
+        results.push(await sideBySide(server, work, tovel).catch((error) => {
+          console.log(`  run ${run + 1} failed (${error.message}), once more:`);
+          return sideBySide(server, work, tovel);
+        }));
+      }
       const ratios = results.map((r) => (r.page + r.pageX) / (r.window + r.windowX));
       const alone = results.map((r) => r.page / r.window);
       const own = results.map((r) => r.own / r.window);

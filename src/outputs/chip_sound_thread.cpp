@@ -1,9 +1,12 @@
 // The chip renderer on its own thread, fed chip writes and asked for samples up to a time.
 #include "outputs/chip_sound_thread.h"
 
+#include "outputs/start_thread.h"
+
 namespace outputs {
 
-ChipSoundThread::ChipSoundThread() : chip_(sound::kOplNativeRate), thread_([this] { Run(); }) {}
+ChipSoundThread::ChipSoundThread()
+    : chip_(sound::kOplNativeRate), thread_(StartThread([this] { Run(); })) {}
 
 ChipSoundThread::~ChipSoundThread() {
     {

@@ -4,7 +4,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <vector>
+
+#include <sched.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -17,6 +21,7 @@ extern "C" {
 #include "machine/machine_time.h"
 #include "outputs/frame_image.h"
 #include "outputs/output_file.h"
+#include "outputs/picture_encoders.h"
 #include "outputs/sound_encoder.h"
 
 namespace outputs {
@@ -49,7 +54,11 @@ constexpr AVRational kSquarePixels{1, 1};
 // Lossless: FFV1 keeps every pixel and FLAC every sample at the chip's rate, each pixel as
 // the VGA drew it. For sharing: H.264 and AAC at a rate every player takes, in square
 // pixels, since sites and many players ignore a sample aspect.
-constexpr SoundFormat kFlac{"flac", AV_SAMPLE_FMT_S16, 0, 0, nullptr};
+// FLAC's level 5: the quickest of its levels on the intro's sound and within 4 % of the
+// smallest (level 11, three times slower; 12, ten times), where the sound is a sixteenth of
+// the file (bench/flac_levels.sh).
+constexpr int kFlacLevel = 5;
+constexpr SoundFormat kFlac{"flac", AV_SAMPLE_FMT_S16, 0, 0, nullptr, kFlacLevel};
 constexpr SoundFormat kAac{"aac", AV_SAMPLE_FMT_FLTP, 48'000, 192'000, kAacCoder};
 constexpr ContainerFormat kFormats[] = {
     {RecordingKind::kLossless, "matroska", "ffv1", AV_PIX_FMT_BGR0, true, kVgaPixelAspect, kFlac,
@@ -85,6 +94,39 @@ const ContainerFormat* FormatFor(RecordingKind kind) {
     return nullptr;
 }
 
+// Pictures coded alone: several encoders on successive pictures, each coding a picture's
+// slices on threads of its own, together about one thread per processor the program may
+// run on. An FFV1 encoder holds a packet buffer for its worst case, zeroed, about 150
+// bytes per pixel: a few encoders, and fewer where they would hold more than the memory
+// allowed them.
+constexpr int kThreadsPerPictureEncoder = 4;
+constexpr int kMostPictureEncoders = 4;
+constexpr std::size_t kPictureEncoderBytesPerPixel = 160;
+constexpr std::size_t kMostPictureEncoderBytes = std::size_t{192} << 20;
+
+int UsableProcessors() {
+    cpu_set_t processors;
+    CPU_ZERO(&processors);
+    if (sched_getaffinity(0, sizeof processors, &processors) == 0) return CPU_COUNT(&processors);
+    return static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u));
+}
+
+struct PictureEncoderPlan {
+    int encoders;
+    int threadsEach;
+};
+
+PictureEncoderPlan PlanPictureEncoders(int width, int height) {
+    const int processors = UsableProcessors();
+    const int threadsEach = std::clamp(processors, 1, kThreadsPerPictureEncoder);
+    const std::size_t bytesEach =
+        static_cast<std::size_t>(width) * height * kPictureEncoderBytesPerPixel;
+    const auto fitting = static_cast<int>(
+        std::min<std::size_t>(kMostPictureEncoders, kMostPictureEncoderBytes / bytesEach));
+    const int wanted = (processors + threadsEach - 1) / threadsEach;
+    return {std::clamp(std::min(wanted, fitting), 1, kMostPictureEncoders), threadsEach};
+}
+
 struct Impl {
     MediaSettings settings;
 
@@ -116,9 +158,13 @@ struct Impl {
     std::int64_t keyFrameInterval = 0;
     SwsContext* converter = nullptr;  // the pictures into the codec's format, where it differs
     AVFrame* source = nullptr;        // the picture handed in, as the converter takes it
+    PictureEncoders pictures;         // the pictures coded alone
     SoundEncoder sound;
+    std::mutex muxing;  // the pictures' and the sound's packets come from threads of their own
 
     ~Impl() {
+        pictures.Stop();
+        sound.Stop();
         if (container && container->pb) avio_closep(&container->pb);
         file.reset();  // the temporary file of a recording not finished is removed
         avformat_free_context(container);
@@ -137,9 +183,14 @@ struct Impl {
         return false;
     }
 
-    bool OpenVideo(const AVCodec& codec) {
-        video = avcodec_alloc_context3(&codec);
-        if (!video) return Fail("out of memory");
+    // An encoder of the stream's pictures on threads of its own, opened; nullptr when that
+    // fails.
+    AVCodecContext* NewVideoEncoder(const AVCodec& codec, int threads) {
+        AVCodecContext* video = avcodec_alloc_context3(&codec);
+        if (!video) {
+            Fail("out of memory");
+            return nullptr;
+        }
         const AVRational rate = Rate();
         video->width = settings.width;
         video->height = settings.height;
@@ -158,7 +209,7 @@ struct Impl {
             video->colorspace = AVCOL_SPC_BT709;
             video->color_range = AVCOL_RANGE_MPEG;
         }
-        video->thread_count = kEncoderThreads;
+        video->thread_count = threads;
         video->flags |= AV_CODEC_FLAG_BITEXACT;  // no library versions in the stream
         if (format->intraOnly) {
             video->gop_size = 1;  // every picture a key frame
@@ -179,8 +230,25 @@ struct Impl {
         }
         if (container->oformat->flags & AVFMT_GLOBALHEADER)
             video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        if (const int r = avcodec_open2(video, &codec, nullptr); r < 0)
-            return Fail(std::string("cannot open the ") + codec.name + " encoder", r);
+        if (const int r = avcodec_open2(video, &codec, nullptr); r < 0) {
+            avcodec_free_context(&video);
+            Fail(std::string("cannot open the ") + codec.name + " encoder", r);
+        }
+        return video;
+    }
+
+    bool OpenVideo(const AVCodec& codec) {
+        // Pictures coded alone go to the encoders of `pictures`; this one gives the stream
+        // its parameters.
+        video = NewVideoEncoder(codec, format->intraOnly ? 1 : kEncoderThreads);
+        if (!video) return false;
+        const AVRational rate = Rate();
+        if (format->intraOnly) {
+            const PictureEncoderPlan plan = PlanPictureEncoders(video->width, video->height);
+            if (!pictures.Open(plan.encoders, video->width, video->height, video->pix_fmt,
+                               [&] { return NewVideoEncoder(codec, plan.threadsEach); }))
+                return error.empty() ? Fail(pictures.error()) : false;
+        }
 
         videoStream = avformat_new_stream(container, nullptr);
         if (!videoStream) return Fail("out of memory");
@@ -234,6 +302,7 @@ struct Impl {
     bool OpenAudio(const AVCodec& codec) {
         if (!sound.Open(*container, codec, format->sound, settings.sampleRate,
                         [this](AVPacket& soundPacket) {
+                            const std::lock_guard lock(muxing);
                             return av_interleaved_write_frame(container, &soundPacket);
                         }))
             return Fail(sound.error());
@@ -291,11 +360,6 @@ struct Impl {
             const int r = avcodec_receive_packet(codec, packet);
             if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return true;
             if (r < 0) return Fail("encoding failed", r);
-            if (codec == video && format->intraOnly) {
-                lastPacketIndex = packet->pts;
-                av_packet_unref(lastVideoPacket);
-                av_packet_ref(lastVideoPacket, packet);
-            }
             av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
             packet->stream_index = stream->index;
             if (codec == video && !format->intraOnly) {
@@ -307,7 +371,19 @@ struct Impl {
         }
     }
 
+    // Writes a packet of a picture coded alone, and keeps it to stand for its repeats.
+    bool WritePicturePacket(AVPacket& coded) {
+        lastPacketIndex = coded.pts;
+        av_packet_unref(lastVideoPacket);
+        av_packet_ref(lastVideoPacket, &coded);
+        av_packet_move_ref(packet, &coded);
+        av_packet_rescale_ts(packet, video->time_base, videoStream->time_base);
+        packet->stream_index = videoStream->index;
+        return WritePacket(packet);
+    }
+
     bool WritePacket(AVPacket* written) {
+        const std::lock_guard lock(muxing);
         if (const int r = av_interleaved_write_frame(container, written); r < 0)
             return Fail("writing failed", r);
         return true;
@@ -364,13 +440,21 @@ struct Impl {
         return WritePacket(packet);
     }
 
+    bool FlushPictures() {
+        if (pictures.Flush([this](AVPacket& coded) { return WritePicturePacket(coded); }))
+            return true;
+        return error.empty() ? Fail(pictures.error()) : false;
+    }
+
     bool Finish() {
+        if (format->intraOnly && !FlushPictures()) return false;
         // The last picture shown up to the end: the file lasts to its last frame.
         if (format->intraOnly ? repeatedUntil > lastPacketIndex && !RepeatPacket(repeatedUntil)
                               : repeatedUntil > lastPictureIndex && !SendPicture(repeatedUntil))
             return false;
         if (!sound.Finish()) return Fail(sound.error());
-        if (!Encode(video, videoStream, nullptr) || !WriteLastVideoPacket()) return false;
+        if (!format->intraOnly && (!Encode(video, videoStream, nullptr) || !WriteLastVideoPacket()))
+            return false;
         if (const int r = av_write_trailer(container); r < 0)
             return Fail("cannot complete the file", r);
         if (const int r = avio_closep(&container->pb); r < 0)
@@ -414,8 +498,15 @@ MediaWriter* Open(const MediaSettings& settings, std::string& error) {
 
 bool FfmpegWriter::WriteVideo(std::span<const std::uint8_t> picture, std::int64_t index) {
     Impl& m = *impl_;
-    if (const int r = av_frame_make_writable(m.picture); r < 0) return m.Fail("out of memory", r);
     const std::size_t rowBytes = static_cast<std::size_t>(m.settings.width) * kBytesPerPixel;
+    if (m.format->intraOnly) {
+        m.lastPictureIndex = index;
+        if (m.pictures.Encode(picture, rowBytes, index,
+                              [&m](AVPacket& coded) { return m.WritePicturePacket(coded); }))
+            return true;
+        return m.error.empty() ? m.Fail(m.pictures.error()) : false;
+    }
+    if (const int r = av_frame_make_writable(m.picture); r < 0) return m.Fail("out of memory", r);
     if (m.format->pixelFormat == kRecordedPixels) {
         for (int y = 0; y < m.settings.height; ++y)
             std::memcpy(m.picture->data[0] + y * m.picture->linesize[0],
@@ -427,14 +518,11 @@ bool FfmpegWriter::WriteVideo(std::span<const std::uint8_t> picture, std::int64_
 }
 
 // A picture that repeats costs nothing: the one before lasts longer. Coded alone, its
-// packet stands for it at the end; coded by reference, it is sent again only where a key
+// packet stands for it at the end, once the encoders are done with it; coded by reference,
+// it is sent again only among the file's first frames (kFramesAllCoded) and where a key
 // frame is due, so that a player can start at any second.
 bool FfmpegWriter::RepeatVideo(std::int64_t index) {
     Impl& m = *impl_;
-    if (m.format->intraOnly && m.lastPacketIndex != m.lastPictureIndex) {
-        m.picture->pts = index;  // its packet is not out of the encoder yet
-        return m.Encode(m.video, m.videoStream, m.picture);
-    }
     if (!m.format->intraOnly &&
         (index < kFramesAllCoded || index - m.lastKeyIndex >= m.keyFrameInterval))
         return m.SendPicture(index);

@@ -2,11 +2,13 @@
 #include "outputs/sound_encoder.h"
 
 #include <algorithm>
+#include <new>
 
 extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include "outputs/start_thread.h"
 #include "sound/chip_renderer.h"
 
 namespace outputs {
@@ -27,6 +29,7 @@ std::string AvError(int code) {
 }  // namespace
 
 SoundEncoder::~SoundEncoder() {
+    Stop();
     avcodec_free_context(&audio_);
     av_frame_free(&sound_);
     av_packet_free(&packet_);
@@ -52,6 +55,7 @@ bool SoundEncoder::Open(AVFormatContext& container, const AVCodec& codec, const 
     av_channel_layout_copy(&audio_->ch_layout, &stereo);
     audio_->time_base = {1, audio_->sample_rate};
     audio_->bit_rate = format.bitRate;
+    audio_->compression_level = format.compressionLevel;
     audio_->flags |= AV_CODEC_FLAG_BITEXACT;
     if (format.coder) av_opt_set(audio_->priv_data, "aac_coder", format.coder, 0);
     if (container.oformat->flags & AVFMT_GLOBALHEADER) audio_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -79,17 +83,76 @@ bool SoundEncoder::Open(AVFormatContext& container, const AVCodec& codec, const 
     av_channel_layout_copy(&sound_->ch_layout, &audio_->ch_layout);
     if (const int r = av_frame_get_buffer(sound_, 0); r < 0) return Fail("out of memory", r);
     converted_.assign(av_sample_fmt_is_planar(audio_->sample_fmt) ? 2 : 1, nullptr);
+    thread_ = StartThread([this] { Run(); });
     return true;
+}
+
+void SoundEncoder::Stop() {
+    if (!thread_.joinable()) return;
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
 }
 
 bool SoundEncoder::Write(std::span<const std::int16_t> stereo) {
     if (stereo.empty()) return true;
-    return QueueSoundInPieces(stereo, false) && EncodeQueuedSound(false);
+    return Post({stereo.begin(), stereo.end()}, false);
 }
 
 bool SoundEncoder::Finish() {
-    return QueueSoundInPieces({}, true) && QueueSound(nullptr, 0) && EncodeQueuedSound(true) &&
-           Encode(nullptr);
+    if (!Post({}, true)) return false;
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return finished_ || failed_; });
+    if (outOfMemory_) std::rethrow_exception(outOfMemory_);
+    return !failed_;
+}
+
+bool SoundEncoder::Post(std::vector<std::int16_t> stereo, bool end) {
+    {
+        std::lock_guard lock(mutex_);
+        if (outOfMemory_) std::rethrow_exception(outOfMemory_);
+        if (failed_) return false;
+        if (end)
+            endQueued_ = true;
+        else
+            queued_.push_back(std::move(stereo));
+    }
+    changed_.notify_all();
+    return true;
+}
+
+void SoundEncoder::Run() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+        changed_.wait(lock, [&] { return stopping_ || !queued_.empty() || endQueued_; });
+        if (stopping_) return;
+        std::vector<std::int16_t> stereo;
+        const bool end = queued_.empty();
+        if (!end) {
+            stereo = std::move(queued_.front());
+            queued_.pop_front();
+        }
+        lock.unlock();
+        bool ok = false;
+        try {
+            ok = end ? QueueSoundInPieces({}, true) && QueueSound(nullptr, 0) &&
+                           EncodeQueuedSound(true) && Encode(nullptr)
+                     : QueueSoundInPieces(stereo, false) && EncodeQueuedSound(false);
+        } catch (const std::bad_alloc&) {
+            lock.lock();
+            outOfMemory_ = std::current_exception();
+            lock.unlock();
+            Fail("out of memory");
+        }
+        lock.lock();
+        failed_ = failed_ || !ok;
+        finished_ = end && ok;
+        changed_.notify_all();
+        if (failed_ || finished_) return;
+    }
 }
 
 bool SoundEncoder::Encode(const AVFrame* frame) {

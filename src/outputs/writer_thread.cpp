@@ -4,17 +4,23 @@
 #include <new>
 #include <utility>
 
+#include "outputs/start_thread.h"
+
 namespace outputs {
 namespace {
 
-// Pictures handed in and not yet encoded: enough to ride out an encoder's slow frame, few
-// enough to bound the memory (four 1600 x 1200 pictures are 31 MB).
-constexpr int kMostQueuedPictures = 4;
+// The bytes of the pictures handed in and not yet taken by the writer (at the frames' own
+// size, at most 640 x 400): enough that the machine, and so the chip's sound, goes on while
+// the encoders work through a stretch of changing pictures (a fade, a wipe), few enough to
+// bound the memory.
+constexpr std::size_t kMostQueuedPictureBytes = std::size_t{32} << 20;
 
 }  // namespace
 
 WriterThread::WriterThread(std::unique_ptr<RecordingWriter> writer, Prepare prepare)
-    : writer_(std::move(writer)), prepare_(std::move(prepare)), thread_([this] { Run(); }) {}
+    : writer_(std::move(writer)),
+      prepare_(std::move(prepare)),
+      thread_(StartThread([this] { Run(); })) {}
 
 WriterThread::~WriterThread() {
     {
@@ -59,10 +65,14 @@ bool WriterThread::Post(Task task) {
     {
         std::unique_lock lock(mutex_);
         if (picture)
-            changed_.wait(lock, [&] { return failed_ || queuedPictures_ < kMostQueuedPictures; });
+            changed_.wait(lock, [&] {
+                return failed_ ||
+                       queuedPictureBytes_ + task.picture.size() <= kMostQueuedPictureBytes ||
+                       queuedPictureBytes_ == 0;
+            });
         if (outOfMemory_) throw std::bad_alloc();
         if (failed_) return false;
-        if (picture) ++queuedPictures_;
+        if (picture) queuedPictureBytes_ += task.picture.size();
         tasks_.push_back(std::move(task));
     }
     changed_.notify_all();
@@ -110,7 +120,7 @@ void WriterThread::Run() {
         outOfMemory_ = outOfMemory_ || outOfMemory;
         busy_ = false;
         if (task.kind == Task::Kind::kPicture) {
-            --queuedPictures_;
+            queuedPictureBytes_ -= task.picture.size();
             spare_.push_back(std::move(task.picture));
         }
         if (!ok) {

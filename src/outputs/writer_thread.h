@@ -45,7 +45,7 @@ class WriterThread final : public RecordingWriter {
         std::vector<std::int16_t> sound{};
     };
 
-    // Queues task, first waiting while the most pictures are queued; false once the
+    // Queues task, first waiting while the most picture bytes are queued; false once the
     // writer has failed.
     bool Post(Task task);
     // Waits until every task is done; false once the writer has failed.
@@ -60,7 +60,7 @@ class WriterThread final : public RecordingWriter {
     std::condition_variable changed_;
     std::deque<Task> tasks_;
     std::vector<std::vector<std::uint8_t>> spare_;  // picture buffers to use again
-    int queuedPictures_ = 0;
+    std::size_t queuedPictureBytes_ = 0;
     bool busy_ = false;  // the thread carries a task out
     bool failed_ = false;
     bool outOfMemory_ = false;  // the thread ran out: std::bad_alloc for the recorder's thread
