@@ -519,7 +519,8 @@ bool FfmpegWriter::WriteVideo(std::span<const std::uint8_t> picture, std::int64_
 
 // A picture that repeats costs nothing: the one before lasts longer. Coded alone, its
 // packet stands for it at the end, once the encoders are done with it; coded by reference,
-// it is sent again only where a key frame is due, so that a player can start at any second.
+// it is sent again only among the file's first frames (kFramesAllCoded) and where a key
+// frame is due, so that a player can start at any second.
 bool FfmpegWriter::RepeatVideo(std::int64_t index) {
     Impl& m = *impl_;
     if (!m.format->intraOnly &&
