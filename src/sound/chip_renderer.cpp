@@ -4,7 +4,6 @@
 #include <adplug/nemuopl.h>
 
 #include <algorithm>
-#include <cmath>
 #include <deque>
 #include <numbers>
 
@@ -19,6 +18,14 @@ struct QueuedWrite {
     std::uint8_t reg;
     std::uint8_t value;
 };
+
+// std::lround (halves away from zero) without the library call, for the filter's outputs,
+// far inside long's range: the fraction x - trunc(x) is exact there, so is the result.
+long RoundHalfAway(double x) {
+    const long whole = static_cast<long>(x);
+    const double fraction = x - static_cast<double>(whole);
+    return whole + (fraction >= 0.5) - (fraction <= -0.5);
+}
 
 }  // namespace
 
@@ -36,7 +43,7 @@ void AcCoupling::Apply(std::int16_t* pairs, int count) {
             const double out = keep_ * (lastOut_[c] + in - lastIn_[c]);
             lastIn_[c] = in;
             lastOut_[c] = out;
-            sample = static_cast<std::int16_t>(std::clamp(std::lround(out), -32768L, 32767L));
+            sample = static_cast<std::int16_t>(std::clamp(RoundHalfAway(out), -32768L, 32767L));
         }
     }
 }

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -485,20 +486,50 @@ TEST(OutputFiles, EveryRunWritesReplacesOrRefusesAsItSays) {
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
+// The test's thread, and so the programs it starts, on one processor alone while in scope.
+class OnOneProcessor {
+  public:
+    OnOneProcessor() {
+        CPU_ZERO(&all_);
+        sched_getaffinity(0, sizeof all_, &all_);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (!CPU_ISSET(cpu, &all_)) continue;
+            CPU_SET(cpu, &one);
+            break;
+        }
+        sched_setaffinity(0, sizeof one, &one);
+    }
+    ~OnOneProcessor() { sched_setaffinity(0, sizeof all_, &all_); }
+    OnOneProcessor(const OnOneProcessor&) = delete;
+    OnOneProcessor& operator=(const OnOneProcessor&) = delete;
+
+  private:
+    cpu_set_t all_;
+};
+
 TEST(OutputFiles, SameOptionsGiveByteIdenticalFiles) {
     struct Case {
         const char* fault;
         std::vector<std::string> outputs;
+        bool secondOnOneProcessor;  // the .mkv's encoders are as many as the processors allow
     };
     std::vector<Case> cases = {
-        {"Matroska's random UIDs", {"--record", "run.mkv"}},
-        {"a VGM that depends on more than the run", {"--record-opl", "run.vgm"}},
+        {"Matroska's random UIDs, or packets that depend on how many encoders share the "
+         "pictures",
+         {"--record", "run.mkv"},
+         true},
+        {"a VGM that depends on more than the run", {"--record-opl", "run.vgm"}, false},
     };
     if (avcodec_find_encoder_by_name("libx264"))
-        cases.push_back({"an MP4 that depends on more than the run", {"--record", "run.mp4"}});
+        cases.push_back(
+            {"an MP4 that depends on more than the run", {"--record", "run.mp4"}, false});
     for (const Case& c : cases) {
         std::string first;
         for (int attempt = 0; attempt < 2; ++attempt) {
+            std::optional<OnOneProcessor> oneProcessor;
+            if (attempt == 1 && c.secondOnOneProcessor) oneProcessor.emplace();
             TempDirectory dir;
             WriteData(dir.path() / "data");
             std::vector<std::string> arguments = kQuickRun;

@@ -16,7 +16,9 @@ const kNanosPerSecond = 1e9;
 // Frames are taken up to this machine time (inside the scroller); then a key is held.
 // TOVEL_WEB_FULL_RUN=1 holds none and compares the whole run (105 s instead of 45).
 const kHoldKeyAt = process.env.TOVEL_WEB_FULL_RUN ? Infinity : 32 * kNanosPerSecond;
-const kSnapshotEveryMs = 700;
+// A still picture gives one snapshot however long it stands: the page's frame number moves
+// only when the picture changes.
+const kSnapshotEveryMs = 400;
 // The held key takes the scroller to its end in a few seconds; the rest is the finale.
 const kEndAfterHoldMs = 30000;
 const kLoadingDots = 20;

@@ -58,7 +58,9 @@ bool EventWait::Wait(pc::Nanos duration) {
         if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) ||
             XEventsQueued(display, QueuedAlready) > 0)
             return true;
-        XFlush(display);
+        // Requests still in Xlib's buffer go out first; flushing also reads the connection,
+        // a system call per wait, so it is left out when every request has been answered.
+        if (XNextRequest(display) - 1 != LastKnownRequestProcessed(display)) XFlush(display);
         pollfd connection{fd_, POLLIN, 0};
         const timespec timeout{static_cast<time_t>(duration / pc::kNanosPerSecond),
                                static_cast<long>(duration % pc::kNanosPerSecond)};

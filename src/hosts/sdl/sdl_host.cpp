@@ -116,6 +116,7 @@ class SdlHost : public pc::Host {
         // A signal that ends the run at once ends the wait too.
         while (wait > 0 && !quitting_ && !machine.ImmediateBreakRequested()) {
             if (waiter_.Wait(wait)) PollEvents(machine);
+            lastPoll_ = RealNow();  // the wait watched for input too
             EndWhereTheDisplayIsLost();
             wait = t - RealNow();
         }

@@ -149,9 +149,9 @@ void Window::SetVisible(bool visible) {
     }
 }
 
-// The painter takes a picture at its own 320 x 200 pixels (its nearest-neighbour scaling
-// shows them as the scanned 2 x 2 blocks would) and a text screen as scanned; the texture
-// always holds the scanned 640 x 400.
+// The painter takes a picture as its 320 x 200 colour numbers and colour table (its
+// nearest-neighbour scaling shows them as the scanned 2 x 2 blocks would) and a text screen
+// as scanned; the texture always holds the scanned 640 x 400.
 void Window::Show(const pc::FrameView& frame) {
     frameNumber_ = frame.number;
     frameTime_ = frame.time;
@@ -159,7 +159,7 @@ void Window::Show(const pc::FrameView& frame) {
     const bool text = frame.textMode();
     if (text || !painter_) pc::RenderDisplay(shown_.view(), scanned_);
     if (painter_) {
-        if (!text) ShownRgb(rgb_);
+        if (!text) colours_ = pc::ExpandDac(shown_.dac());
         Paint();
         return;
     }
@@ -178,11 +178,11 @@ void Window::Show(const pc::FrameView& frame) {
 
 void Window::Paint() {
     if (shown_.empty())
-        painter_->Paint({}, pc::kScreenWidth, pc::kScreenHeight);
+        painter_->Paint({});
     else if (shown_.view().textMode())
-        painter_->Paint(scanned_, pc::kDisplayWidth, pc::kDisplayHeight);
+        painter_->Paint({scanned_, pc::kDisplayWidth, pc::kDisplayHeight});
     else
-        painter_->Paint(rgb_, pc::kScreenWidth, pc::kScreenHeight);
+        painter_->Paint({shown_.pixels(), pc::kScreenWidth, pc::kScreenHeight, &colours_});
 }
 
 void Window::Redraw() {

@@ -64,7 +64,7 @@ class Window {
     SDL_Texture* texture_ = nullptr;
     // Where no GPU draws, instead of the renderer: the picture scaled on the CPU.
     std::unique_ptr<SurfacePainter> painter_;
-    std::vector<std::uint8_t> rgb_;      // a picture the painter shows, 320 x 200
+    pc::RgbTable colours_{};             // the colour table of a picture the painter shows
     std::vector<std::uint8_t> scanned_;  // the frame on show as scanned, 640 x 400
 
     pc::LastFrame shown_;

@@ -4,11 +4,66 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace hosts {
 namespace {
 
 constexpr int kRgbBytes = 3;
 constexpr int kSurfaceBytesPerPixel = 4;
+
+Uint32 Pack(const SDL_PixelFormat& format, const std::uint8_t* rgb) {
+    return Uint32{rgb[0]} << format.Rshift | Uint32{rgb[1]} << format.Gshift |
+           Uint32{rgb[2]} << format.Bshift | format.Amask;
+}
+
+// count dots, each written factor times in a row; a whole factor known when compiled lets
+// the compiler write several dots at once.
+template <int kFactor>
+void Repeat(const Uint32* dots, int count, Uint32* out) {
+    int x = 0;
+#if defined(__SSE2__)
+    // Four dots at a time, each spread over a register of four and stored as one.
+    constexpr int kLanes = 4;
+    if constexpr (kFactor >= kLanes) {
+        for (; x + kLanes <= count; x += kLanes, out += kLanes * kFactor) {
+            const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dots + x));
+            const __m128i spread[kLanes] = {
+                _mm_shuffle_epi32(four, 0x00), _mm_shuffle_epi32(four, 0x55),
+                _mm_shuffle_epi32(four, 0xAA), _mm_shuffle_epi32(four, 0xFF)};
+            for (int lane = 0; lane < kLanes; ++lane) {
+                Uint32* at = out + lane * kFactor;
+                for (int i = 0; i + kLanes <= kFactor; i += kLanes)
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(at + i), spread[lane]);
+                // The rest overlaps the last store: the same dot again.
+                if constexpr (kFactor % kLanes != 0)
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(at + kFactor - kLanes),
+                                     spread[lane]);
+            }
+        }
+    }
+#endif
+    for (; x < count; ++x, out += kFactor)
+        for (int i = 0; i < kFactor; ++i) out[i] = dots[x];
+}
+
+using RepeatDots = void (*)(const Uint32*, int, Uint32*);
+// By whole factor; the window's sizes at --scale 1 to 8 and most fullscreen ones.
+constexpr RepeatDots kRepeatByFactor[] = {nullptr,   Repeat<1>, Repeat<2>, Repeat<3>, Repeat<4>,
+                                          Repeat<5>, Repeat<6>, Repeat<7>, Repeat<8>};
+constexpr int kMostRepeated = static_cast<int>(std::size(kRepeatByFactor)) - 1;
+
+// Whether two runs of changed lines are better presented as one rectangle: the window
+// system's cost of a rectangle is about that of copying this many unchanged dots.
+bool Near(const SDL_Rect& a, const SDL_Rect& b) {
+    SDL_Rect both;
+    SDL_UnionRect(&a, &b, &both);
+    const std::int64_t unchanged =
+        std::int64_t{both.w} * both.h - std::int64_t{a.w} * a.h - std::int64_t{b.w} * b.h;
+    return unchanged <= ScaledImage::kRectangleCostDots;
+}
 
 }  // namespace
 
@@ -21,60 +76,141 @@ std::vector<int> NearestRows(int height, int rows) {
     return source;
 }
 
-void ScaledImage::Draw(std::span<const std::uint8_t> rgb, int width, int height,
-                       SDL_Surface& surface, const SDL_Rect& picture, bool everything,
-                       std::vector<SDL_Rect>& changed) {
-    const SDL_PixelFormat& format = *surface.format;
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * kRgbBytes;
-    if (everything || width != width_ || height != height_ ||
-        !SDL_RectEquals(&picture, &picture_) || drawn_.size() != rgb.size()) {
-        everything = true;
-        width_ = width;
-        height_ = height;
-        picture_ = picture;
-        columns_ = NearestRows(width, picture.w);
-        rows_ = NearestRows(height, picture.h);
-        row_.resize(static_cast<std::size_t>(width));
-        drawn_.assign(rgb.begin(), rgb.end());
+bool ScaledImage::Reset(const PainterImage& image, const SDL_Rect& picture) {
+    const bool indexed = image.colours != nullptr;
+    if (image.width == width_ && image.height == height_ && indexed == indexed_ &&
+        SDL_RectEquals(&picture, &picture_))
+        return false;
+    width_ = image.width;
+    height_ = image.height;
+    indexed_ = indexed;
+    picture_ = picture;
+    columns_ = NearestRows(width_, picture.w);
+    rows_ = NearestRows(height_, picture.h);
+    firstColumns_.resize(static_cast<std::size_t>(width_) + 1);
+    for (int x = 0; x <= width_; ++x)
+        firstColumns_[static_cast<std::size_t>(x)] = static_cast<int>(
+            std::lower_bound(columns_.begin(), columns_.end(), x) - columns_.begin());
+    const int factor = picture.w % width_ == 0 ? picture.w / width_ : 0;
+    factor_ = factor <= kMostRepeated ? factor : 0;
+    const std::size_t dots = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+    row_.resize(static_cast<std::size_t>(width_));
+    drawn_.assign(indexed ? 0 : dots, 0);
+    numbers_.assign(indexed ? dots : 0, 0);
+    return true;
+}
+
+ScaledImage::Span ScaledImage::ConvertRow(const PainterImage& image, const SDL_PixelFormat& format,
+                                          int y, bool everything, bool coloursChanged) {
+    const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+    const std::size_t width = static_cast<std::size_t>(width_);
+    Span span{0, width_};
+    if (indexed_) {
+        const std::uint8_t* numbers = image.dots.data() + at;
+        std::uint8_t* drawn = numbers_.data() + at;
+        // A dot changed where its colour did: its number, or the colour of its number.
+        const auto same = [&](int x) {
+            const std::size_t i = static_cast<std::size_t>(x);
+            return coloursChanged ? palette_[numbers[i]] == drawnPalette_[drawn[i]]
+                                  : numbers[i] == drawn[i];
+        };
+        if (!everything) {
+            if (!coloursChanged && std::memcmp(numbers, drawn, width) == 0) return {};
+            while (span.first < width_ && same(span.first)) ++span.first;
+            if (span.first == width_) {
+                std::memcpy(drawn, numbers, width);
+                return {};
+            }
+            while (same(span.end - 1)) --span.end;
+        }
+        std::memcpy(drawn, numbers, width);
+        for (int x = span.first; x < span.end; ++x)
+            row_[static_cast<std::size_t>(x)] = palette_[numbers[static_cast<std::size_t>(x)]];
+        return span;
     }
-    int bandStart = -1;  // the first line of the run of changed lines being written
-    int lastRow = -1;    // the source row of the line before, and whether it changed
-    bool lastChanged = false;
+    const std::uint8_t* dot = image.dots.data() + at * kRgbBytes;
+    for (std::size_t x = 0; x < width; ++x, dot += kRgbBytes) row_[x] = Pack(format, dot);
+    Uint32* drawn = drawn_.data() + at;
+    if (!everything) {
+        while (span.first < width_ && row_[static_cast<std::size_t>(span.first)] ==
+                                          drawn[static_cast<std::size_t>(span.first)])
+            ++span.first;
+        if (span.first == width_) return {};
+        while (row_[static_cast<std::size_t>(span.end - 1)] ==
+               drawn[static_cast<std::size_t>(span.end - 1)])
+            --span.end;
+    }
+    std::copy(row_.begin() + span.first, row_.begin() + span.end, drawn + span.first);
+    return span;
+}
+
+void ScaledImage::WriteLine(Uint32* line, Span span) const {
+    const int first = firstColumns_[static_cast<std::size_t>(span.first)];
+    if (factor_ > 0) {
+        kRepeatByFactor[factor_](row_.data() + span.first, span.end - span.first, line + first);
+        return;
+    }
+    const int end = firstColumns_[static_cast<std::size_t>(span.end)];
+    for (int d = first; d < end; ++d)
+        line[d] = row_[static_cast<std::size_t>(columns_[static_cast<std::size_t>(d)])];
+}
+
+void ScaledImage::Draw(const PainterImage& image, SDL_Surface& surface, const SDL_Rect& picture,
+                       bool everything, std::vector<SDL_Rect>& changed) {
+    const std::size_t dotBytes = image.colours ? 1 : kRgbBytes;
+    if (image.width <= 0 || image.height <= 0 ||
+        image.dots.size() < static_cast<std::size_t>(image.width) *
+                                static_cast<std::size_t>(image.height) * dotBytes)
+        return;
+    const SDL_PixelFormat& format = *surface.format;
+    if (Reset(image, picture)) everything = true;
+    bool coloursChanged = false;
+    if (indexed_) {
+        std::array<Uint32, pc::Dac::kEntries> palette;
+        for (std::size_t i = 0; i < palette.size(); ++i)
+            palette[i] = Pack(format, (*image.colours)[i].data());
+        drawnPalette_ = palette_;
+        palette_ = palette;
+        coloursChanged = palette_ != drawnPalette_;
+    }
     auto* const pixels = static_cast<std::uint8_t*>(surface.pixels);
-    auto lineAt = [&](int d) {
-        return reinterpret_cast<Uint32*>(pixels + (picture.y + d) * surface.pitch) + picture.x;
-    };
+    const std::size_t firstBand = changed.size();
+    // The run of changed lines being written: its first line and its columns.
+    int bandStart = -1;
+    int bandFirst = picture.w;
+    int bandEnd = 0;
+    int lastRow = -1;  // the source row of the line before, and what of it changed
+    Span span;
     for (int d = 0; d <= picture.h; ++d) {
         bool lineChanged = false;
         if (d < picture.h) {
             const int y = rows_[static_cast<std::size_t>(d)];
             if (y != lastRow) {
-                const std::uint8_t* source = rgb.data() + static_cast<std::size_t>(y) * rowBytes;
-                std::uint8_t* drawn = drawn_.data() + static_cast<std::size_t>(y) * rowBytes;
-                lastChanged = everything || std::memcmp(source, drawn, rowBytes) != 0;
-                if (lastChanged) {
-                    std::memcpy(drawn, source, rowBytes);
-                    for (int x = 0; x < width; ++x, source += kRgbBytes)
-                        row_[static_cast<std::size_t>(x)] = Uint32{source[0]} << format.Rshift |
-                                                            Uint32{source[1]} << format.Gshift |
-                                                            Uint32{source[2]} << format.Bshift |
-                                                            format.Amask;
-                    Uint32* line = lineAt(d);
-                    for (int x = 0; x < picture.w; ++x)
-                        line[x] =
-                            row_[static_cast<std::size_t>(columns_[static_cast<std::size_t>(x)])];
-                }
+                span = ConvertRow(image, format, y, everything, coloursChanged);
                 lastRow = y;
-            } else if (lastChanged) {
-                std::memcpy(lineAt(d), lineAt(d - 1),
-                            static_cast<std::size_t>(picture.w) * kSurfaceBytesPerPixel);
             }
-            lineChanged = lastChanged;
+            const int first = firstColumns_[static_cast<std::size_t>(span.first)];
+            const int end = firstColumns_[static_cast<std::size_t>(span.end)];
+            if (first < end) {
+                WriteLine(
+                    reinterpret_cast<Uint32*>(pixels + (picture.y + d) * surface.pitch) + picture.x,
+                    span);
+                lineChanged = true;
+                bandFirst = std::min(bandFirst, first);
+                bandEnd = std::max(bandEnd, end);
+            }
         }
         if (lineChanged && bandStart < 0) bandStart = d;
         if (!lineChanged && bandStart >= 0) {
-            changed.push_back({picture.x, picture.y + bandStart, picture.w, d - bandStart});
+            const SDL_Rect band{picture.x + bandFirst, picture.y + bandStart, bandEnd - bandFirst,
+                                d - bandStart};
+            if (changed.size() > firstBand && Near(changed.back(), band))
+                SDL_UnionRect(&changed.back(), &band, &changed.back());
+            else
+                changed.push_back(band);
             bandStart = -1;
+            bandFirst = picture.w;
+            bandEnd = 0;
         }
     }
 }
@@ -92,7 +228,7 @@ bool SurfacePainter::Drawable(const SDL_Surface* surface) {
            format.Gloss == 0 && format.Bloss == 0 && !SDL_MUSTLOCK(surface);
 }
 
-void SurfacePainter::Paint(std::span<const std::uint8_t> rgb, int width, int height) {
+void SurfacePainter::Paint(const PainterImage& image) {
     if (lost_) {
         // A resized window has a new surface.
         SDL_Surface* surface = SDL_GetWindowSurface(window_);
@@ -102,7 +238,7 @@ void SurfacePainter::Paint(std::span<const std::uint8_t> rgb, int width, int hei
     }
     const SDL_Rect picture = pictureRect_(surface_->w, surface_->h);
     changed_.clear();
-    if (!rgb.empty()) image_.Draw(rgb, width, height, *surface_, picture, lost_, changed_);
+    if (!image.dots.empty()) image_.Draw(image, *surface_, picture, lost_, changed_);
     const bool wasLost = lost_;
     lost_ = false;
     const int presented = wasLost ? SDL_UpdateWindowSurface(window_)
@@ -113,7 +249,7 @@ void SurfacePainter::Paint(std::span<const std::uint8_t> rgb, int width, int hei
     // A window resized since its surface was taken has a new one: all again, once.
     if (presented != 0 && !wasLost) {
         lost_ = true;
-        Paint(rgb, width, height);
+        Paint(image);
     }
 }
 

@@ -1,15 +1,20 @@
 // The picture drawn by the CPU straight into the window's own image, where no GPU draws:
-// each changed row of the RGB image turned into the window's pixels and scaled
-// (nearest-neighbour) in one pass, only the changed rows written and presented, the
-// border cleared only when the window's size or contents were lost. It replaces SDL's
-// renderer there, which scales the whole picture and clears the window on every present.
+// each changed row of the frame (a picture's colour numbers through its colour table, or a
+// text screen's RGB dots) turned into the window's pixels and scaled (nearest-neighbour)
+// in one pass, only the changed part of each row written, and only the rectangles around
+// the changed rows presented; the border cleared only when the window's size or contents
+// were lost. It replaces SDL's renderer there, which scales the whole picture and clears
+// the window on every present.
 #pragma once
 
 #include <SDL.h>
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
+
+#include "machine/frames.h"
 
 namespace hosts {
 
@@ -17,22 +22,58 @@ namespace hosts {
 // neighbour: line d shows row (2d + 1) * height / (2 * rows).
 std::vector<int> NearestRows(int height, int rows);
 
+// A frame as the painter takes it: width x height colour numbers through colours, or
+// (without colours) width x height RGB dots; rows packed.
+struct PainterImage {
+    std::span<const std::uint8_t> dots;
+    int width = 0;
+    int height = 0;
+    const pc::RgbTable* colours = nullptr;
+};
+
 class ScaledImage {
   public:
-    // Draws rgb (width x height dots, red, green, blue, rows packed) into the 32-bit
-    // pixels of surface at picture, only the rows that differ from the image drawn before
-    // (all with everything true); appends the rectangles written to changed.
-    void Draw(std::span<const std::uint8_t> rgb, int width, int height, SDL_Surface& surface,
-              const SDL_Rect& picture, bool everything, std::vector<SDL_Rect>& changed);
+    // Two runs of changed lines are presented as one rectangle where that adds no more than
+    // this many unchanged dots (16 lines of a picture at 4 x): a picture revealed every
+    // other line goes to the window system in one piece, not in a hundred.
+    static constexpr std::int64_t kRectangleCostDots = 16 * 1280;
+
+    // Draws image into the 32-bit pixels of surface at picture, only what differs from the
+    // image drawn before (all with everything true); appends the rectangles written to
+    // changed, one around each run of changed lines or each group of nearby runs.
+    void Draw(const PainterImage& image, SDL_Surface& surface, const SDL_Rect& picture,
+              bool everything, std::vector<SDL_Rect>& changed);
 
   private:
-    std::vector<std::uint8_t> drawn_;  // the image drawn last
-    std::vector<int> columns_;         // the source column of each destination column
-    std::vector<int> rows_;            // the source row of each destination line
-    std::vector<Uint32> row_;          // one source row in the window's pixel format
+    // The part of a source row that changed since it was drawn.
+    struct Span {
+        int first = 0;
+        int end = 0;  // one past the last changed dot; first == end: nothing changed
+    };
+
+    // Takes the image's size, kind and place on the surface, drawing all again when they change.
+    bool Reset(const PainterImage& image, const SDL_Rect& picture);
+    // What of source row y changed since drawn, that part in the window's pixel format in row_.
+    Span ConvertRow(const PainterImage& image, const SDL_PixelFormat& format, int y,
+                    bool everything, bool coloursChanged);
+    // The span's dots from row_ on one line, scaled.
+    void WriteLine(Uint32* line, Span span) const;
+
+    // What was drawn last: an RGB image's dots in the window's format, or an indexed
+    // image's colour numbers and its colour table before the one being drawn.
+    std::vector<Uint32> drawn_;
+    std::vector<std::uint8_t> numbers_;
+    std::array<Uint32, pc::Dac::kEntries> drawnPalette_{};
+    std::array<Uint32, pc::Dac::kEntries> palette_{};  // the colour table being drawn
+    std::vector<int> columns_;       // the source column of each destination column
+    std::vector<int> firstColumns_;  // the first destination column of each source column
+    std::vector<int> rows_;          // the source row of each destination line
+    std::vector<Uint32> row_;        // one source row in the window's pixel format
     SDL_Rect picture_{};
     int width_ = 0;
     int height_ = 0;
+    bool indexed_ = false;
+    int factor_ = 0;  // destination columns per source column when it is whole, else 0
 };
 
 class SurfacePainter {
@@ -45,8 +86,8 @@ class SurfacePainter {
     SurfacePainter(SDL_Window* window, PictureRectFor pictureRect);
     bool usable() const { return surface_ != nullptr; }
 
-    // Draws rgb (width x height dots; empty: nothing on show) and presents what changed.
-    void Paint(std::span<const std::uint8_t> rgb, int width, int height);
+    // Draws image (no dots: nothing on show) and presents what changed.
+    void Paint(const PainterImage& image);
     // The window's contents were lost (uncovered, resized, fullscreen): all is drawn again.
     void Invalidate() { lost_ = true; }
 

@@ -32,7 +32,7 @@ function heardNanos() {
 // The frames' buffers the page has given back, by their length in bytes, to be filled
 // again: a run allocates a few, not one per frame.
 const spareFrames = new Map();
-const kMostSpareFrames = 8;
+const kMostSpareFrames = 12;
 
 function spareFrame(bytes) {
   return spareFrames.get(bytes)?.pop() ?? new ArrayBuffer(bytes);
@@ -80,8 +80,8 @@ const keys = {
 onmessage = ({data}) => {
   if (data.kind === 'key') {
     keys[data.call](data);
-  } else if (data.kind === 'frameDone') {
-    takeBack(data.rgba.buffer);
+  } else if (data.kind === 'framesDone') {
+    for (const buffer of data.buffers) takeBack(buffer);
   } else if (data.kind === 'start') {
     clock = data.clock;
     soundPort = data.soundPort ?? null;

@@ -177,9 +177,15 @@
     canvas.classList.remove('poster');
   }
 
-  // A frame's buffer goes back to the machine's worker, which fills it again.
+  // The frames' buffers go back to the machine's worker, which fills them again, a few at a
+  // time: each message wakes the worker.
+  const kGiveBackAtOnce = 4;
+  const givenBack = [];
   function giveBack(rgba) {
-    machine?.postMessage({kind: 'frameDone', rgba}, [rgba.buffer]);
+    givenBack.push(rgba.buffer);
+    if (givenBack.length < kGiveBackAtOnce) return;
+    machine?.postMessage({kind: 'framesDone', buffers: givenBack}, givenBack);
+    givenBack.length = 0;
   }
 
   // The canvas is written once per frame that changed (the machine sends no other).
