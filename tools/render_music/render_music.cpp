@@ -10,6 +10,7 @@
 #include "machine/machine_time.h"
 #include "music/hsc_player.h"
 #include "sound/chip_renderer.h"
+#include "sound/opl_emulator.h"
 
 namespace {
 
@@ -48,9 +49,7 @@ void WriteWav(const char* path, const std::vector<std::int16_t>& samples, int ra
     out.write(reinterpret_cast<const char*>(samples.data()), dataBytes);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Render(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr, "usage: render_music MODULE OUT.wav [SECONDS [FADE_AT_SECONDS]]\n");
         return 2;
@@ -79,4 +78,15 @@ int main(int argc, char** argv) {
                          samples);
     WriteWav(argv[2], samples, renderer.sampleRate());
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Render(argc, argv);
+    } catch (const sound::ChipUnavailable& missing) {
+        std::fprintf(stderr, "render_music: %s\n", missing.what());
+        return 1;
+    }
 }
