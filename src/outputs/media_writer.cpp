@@ -68,8 +68,13 @@ constexpr ContainerFormat kFormats[] = {
 };
 
 // Fixed, not the machine's core count: x264's output depends on its number of threads,
-// and the file's bytes must not depend on the machine.
-constexpr int kEncoderThreads = 8;
+// and the file's bytes must not depend on the machine. With fewer pictures to code (a
+// repeated one is not sent), x264's look-ahead, which decides each picture's type and
+// weight in turn, bounds the whole recording: four threads of its own and twelve coding
+// threads took a whole .mp4 from about 14.2 to 11.2 s on 15 cores at the same PSNR
+// (51.0 dB) and size; on 2 cores it is the same (36 s).
+constexpr int kEncoderThreads = 12;
+constexpr const char* kH264LookaheadThreads = "lookahead-threads=4";
 constexpr int kFfv1Slices = 12;  // fixed, so that the file does not depend on the machine
 // The file's first frames are each coded, repeated or not. A reader has no field for the
 // nominal rate of a file whose frames last differently (the H.264 stream's timing says
@@ -227,6 +232,7 @@ struct Impl {
             video->gop_size = static_cast<int>(keyFrameInterval);
             video->flags |= AV_CODEC_FLAG_CLOSED_GOP;
             av_opt_set(video->priv_data, "forced-idr", "1", 0);
+            av_opt_set(video->priv_data, "x264-params", kH264LookaheadThreads, 0);
         }
         if (container->oformat->flags & AVFMT_GLOBALHEADER)
             video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
