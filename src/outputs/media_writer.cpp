@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -19,6 +18,7 @@ extern "C" {
 
 #include "machine/frames.h"
 #include "machine/machine_time.h"
+#include "outputs/av_error.h"
 #include "outputs/frame_image.h"
 #include "outputs/output_file.h"
 #include "outputs/picture_encoders.h"
@@ -86,12 +86,6 @@ constexpr int kConverterThreads = 8;
 constexpr const char* kH264Quality = "16";  // constant rate factor: visually lossless
 constexpr const char* kH264Preset = "veryfast";
 constexpr const char* kH264Profile = "high";
-
-std::string AvError(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
 
 const ContainerFormat* FormatFor(RecordingKind kind) {
     for (const ContainerFormat& format : kFormats)
@@ -263,14 +257,15 @@ struct Impl {
         videoStream->avg_frame_rate = rate;
         videoStream->r_frame_rate = rate;
         videoStream->sample_aspect_ratio = format->pixelAspect;
+        if (format->intraOnly) return true;
 
+        // Coded by reference: each picture converted into this one, then sent.
         picture = av_frame_alloc();
         if (!picture) return Fail("out of memory");
         picture->format = video->pix_fmt;
         picture->width = video->width;
         picture->height = video->height;
         if (const int r = av_frame_get_buffer(picture, 0); r < 0) return Fail("out of memory", r);
-        if (format->pixelFormat == kRecordedPixels) return true;
         return OpenConverter();
     }
 
@@ -504,8 +499,8 @@ MediaWriter* Open(const MediaSettings& settings, std::string& error) {
 
 bool FfmpegWriter::WriteVideo(std::span<const std::uint8_t> picture, std::int64_t index) {
     Impl& m = *impl_;
-    const std::size_t rowBytes = static_cast<std::size_t>(m.settings.width) * kBytesPerPixel;
     if (m.format->intraOnly) {
+        const std::size_t rowBytes = static_cast<std::size_t>(m.settings.width) * kBytesPerPixel;
         m.lastPictureIndex = index;
         if (m.pictures.Encode(picture, rowBytes, index,
                               [&m](AVPacket& coded) { return m.WritePicturePacket(coded); }))
@@ -513,14 +508,7 @@ bool FfmpegWriter::WriteVideo(std::span<const std::uint8_t> picture, std::int64_
         return m.error.empty() ? m.Fail(m.pictures.error()) : false;
     }
     if (const int r = av_frame_make_writable(m.picture); r < 0) return m.Fail("out of memory", r);
-    if (m.format->pixelFormat == kRecordedPixels) {
-        for (int y = 0; y < m.settings.height; ++y)
-            std::memcpy(m.picture->data[0] + y * m.picture->linesize[0],
-                        picture.data() + y * rowBytes, rowBytes);
-    } else if (!m.Convert(picture)) {
-        return false;
-    }
-    return m.SendPicture(index);
+    return m.Convert(picture) && m.SendPicture(index);
 }
 
 // A picture that repeats costs nothing: the one before lasts longer. Coded alone, its

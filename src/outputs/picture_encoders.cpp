@@ -4,18 +4,10 @@
 
 #include <cstring>
 
+#include "outputs/av_error.h"
 #include "outputs/start_thread.h"
 
 namespace outputs {
-namespace {
-
-std::string AvError(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
-
-}  // namespace
 
 PictureEncoders::~PictureEncoders() {
     Stop();

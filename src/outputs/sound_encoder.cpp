@@ -8,6 +8,7 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include "outputs/av_error.h"
 #include "outputs/start_thread.h"
 #include "sound/chip_renderer.h"
 
@@ -19,12 +20,6 @@ constexpr int kDefaultAudioFrameSize = 4096;
 // sound thread delivers, whose sizes follow the machine's load: the resampler's rounding
 // depends on where its input is cut, and the file's bytes must not.
 constexpr int kConvertPairs = 4096;
-
-std::string AvError(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
 
 }  // namespace
 
