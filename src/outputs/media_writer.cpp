@@ -12,8 +12,8 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
-#include <libswscale/swscale.h>
 }
 
 #include "machine/frames.h"
@@ -23,12 +23,10 @@ extern "C" {
 #include "outputs/output_file.h"
 #include "outputs/picture_encoders.h"
 #include "outputs/sound_encoder.h"
+#include "outputs/yuv420.h"
 
 namespace outputs {
 namespace {
-
-// The pictures handed in: packed, blue first, the fourth byte unused.
-constexpr AVPixelFormat kRecordedPixels = AV_PIX_FMT_BGR0;
 
 // Each container with the codecs it is written with.
 struct ContainerFormat {
@@ -81,8 +79,6 @@ constexpr int kFfv1Slices = 12;  // fixed, so that the file does not depend on t
 // 70.086 or the rate asked for, but FFmpeg's readers do not read it): they guess it from the
 // first 20 frame durations, and a run of one-frame durations there gives them the period.
 constexpr std::int64_t kFramesAllCoded = 30;
-// The conversion's bands: the same bytes however many.
-constexpr int kConverterThreads = 8;
 constexpr const char* kH264Quality = "16";  // constant rate factor: visually lossless
 constexpr const char* kH264Preset = "veryfast";
 constexpr const char* kH264Profile = "high";
@@ -155,9 +151,7 @@ struct Impl {
     // the most frames from one key frame to the next (at most one second).
     std::int64_t lastKeyIndex = -1;
     std::int64_t keyFrameInterval = 0;
-    SwsContext* converter = nullptr;  // the pictures into the codec's format, where it differs
-    AVFrame* source = nullptr;        // the picture handed in, as the converter takes it
-    PictureEncoders pictures;         // the pictures coded alone
+    PictureEncoders pictures;  // the pictures coded alone
     SoundEncoder sound;
     std::mutex muxing;  // the pictures' and the sound's packets come from threads of their own
 
@@ -169,8 +163,6 @@ struct Impl {
         avformat_free_context(container);
         avcodec_free_context(&video);
         av_frame_free(&picture);
-        sws_freeContext(converter);
-        av_frame_free(&source);
         av_packet_free(&packet);
         av_packet_free(&lastVideoPacket);
         av_packet_free(&heldVideoPacket);
@@ -259,44 +251,13 @@ struct Impl {
         videoStream->sample_aspect_ratio = format->pixelAspect;
         if (format->intraOnly) return true;
 
-        // Coded by reference: each picture converted into this one, then sent.
+        // Coded by reference: each picture handed in copied into this one, then sent.
         picture = av_frame_alloc();
         if (!picture) return Fail("out of memory");
         picture->format = video->pix_fmt;
         picture->width = video->width;
         picture->height = video->height;
         if (const int r = av_frame_get_buffer(picture, 0); r < 0) return Fail("out of memory", r);
-        return OpenConverter();
-    }
-
-    // BT.709 limited range, as the stream is labelled; chroma averaged over each 2 x 2
-    // block (area), so that an upscaled pixel keeps its own colour; the same bytes on
-    // every processor (bit-exact). The conversion works in bands on threads of its own,
-    // off the writer's thread, with the same bytes as in one piece.
-    bool OpenConverter() {
-        converter = sws_alloc_context();
-        source = av_frame_alloc();
-        if (!converter || !source) return Fail("out of memory");
-        for (const auto& [name, value] :
-             {std::pair<const char*, std::int64_t>{"srcw", video->width},
-              {"srch", video->height},
-              {"src_format", kRecordedPixels},
-              {"dstw", video->width},
-              {"dsth", video->height},
-              {"dst_format", format->pixelFormat},
-              {"sws_flags", SWS_AREA | SWS_ACCURATE_RND | SWS_BITEXACT},
-              {"threads", kConverterThreads}})
-            av_opt_set_int(converter, name, value, 0);
-        if (sws_init_context(converter, nullptr, nullptr) < 0)
-            return Fail("no conversion to the codec's pixel format");
-        source->format = kRecordedPixels;
-        source->width = video->width;
-        source->height = video->height;
-        const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
-        constexpr int kFullRange = 1, kLimitedRange = 0;
-        constexpr int kNoChange = 0, kUnity = 1 << 16;  // brightness; contrast and saturation
-        sws_setColorspaceDetails(converter, bt709, kFullRange, bt709, kLimitedRange, kNoChange,
-                                 kUnity, kUnity);
         return true;
     }
 
@@ -404,19 +365,24 @@ struct Impl {
         return WritePacket(heldVideoPacket);
     }
 
-    // Converts the picture handed in (packed bgr0) into the one sent to the encoder.
-    bool Convert(std::span<const std::uint8_t> given) {
-        // Lent to the converter, which takes only counted buffers without copying them.
-        av_buffer_unref(&source->buf[0]);
-        source->buf[0] = av_buffer_create(
-            const_cast<std::uint8_t*>(given.data()), given.size(), [](void*, std::uint8_t*) {},
-            nullptr, 0);
-        if (!source->buf[0]) return Fail("out of memory");
-        source->data[0] = source->buf[0]->data;
-        source->linesize[0] = settings.width * kBytesPerPixel;
-        const int r = sws_scale_frame(converter, picture, source);
-        av_buffer_unref(&source->buf[0]);
-        if (r < 0) return Fail("the conversion failed", r);
+    // Copies the picture handed in (the codec's planes packed) into the one sent to the
+    // encoder, which may keep the one before.
+    bool TakePicture(std::span<const std::uint8_t> given) {
+        if (given.size() != PackedYuv420Bytes(settings.width, settings.height))
+            return Fail("a picture of the wrong size");
+        if (const int r = av_frame_make_writable(picture); r < 0) return Fail("out of memory", r);
+        // Read only: the planes of the bytes given.
+        const Yuv420Planes planes =
+            PackedYuv420({const_cast<std::uint8_t*>(given.data()), given.size()}, settings.width,
+                         settings.height);
+        const int chromaWidth = ChromaSize(settings.width),
+                  chromaHeight = ChromaSize(settings.height);
+        av_image_copy_plane(picture->data[0], picture->linesize[0], planes.luma, planes.lumaStride,
+                            settings.width, settings.height);
+        av_image_copy_plane(picture->data[1], picture->linesize[1], planes.blueDifference,
+                            planes.chromaStride, chromaWidth, chromaHeight);
+        av_image_copy_plane(picture->data[2], picture->linesize[2], planes.redDifference,
+                            planes.chromaStride, chromaWidth, chromaHeight);
         return true;
     }
 
@@ -507,8 +473,7 @@ bool FfmpegWriter::WriteVideo(std::span<const std::uint8_t> picture, std::int64_
             return true;
         return m.error.empty() ? m.Fail(m.pictures.error()) : false;
     }
-    if (const int r = av_frame_make_writable(m.picture); r < 0) return m.Fail("out of memory", r);
-    return m.Convert(picture) && m.SendPicture(index);
+    return m.TakePicture(picture) && m.SendPicture(index);
 }
 
 // A picture that repeats costs nothing: the one before lasts longer. Coded alone, its

@@ -22,7 +22,9 @@ namespace outputs {
 struct MediaSettings {
     std::filesystem::path path;
     RecordingKind kind = RecordingKind::kLossless;  // .mkv or .mp4
-    int width = 0;                                  // of the pictures handed in, packed bgr0
+    // Of the pictures handed in: packed bgr0 for the .mkv, the .mp4's own 4:2:0 planes
+    // packed (yuv420.h) for the .mp4.
+    int width = 0;
     int height = 0;
     FrameRate rate = kVgaFrameRate;
     int sampleRate = 0;  // of the interleaved 16-bit stereo samples handed in

@@ -10,6 +10,7 @@
 #include "outputs/media_writer.h"
 #include "outputs/sharp_scale.h"
 #include "outputs/writer_thread.h"
+#include "outputs/yuv420.h"
 
 namespace outputs {
 namespace {
@@ -37,15 +38,26 @@ std::unique_ptr<Recorder> Recorder::Create(const RecorderSettings& settings, std
     if (!LayOutRecording(settings.path, settings.request, layout, error)) return nullptr;
     auto writer = OpenWriter(settings.path, layout, error);
     if (!writer) return nullptr;
-    // The scaling and the encoders work beside the machine, which hands them its frames at
-    // their own size and goes on.
-    auto scale = [layout](std::span<const std::uint8_t> given, std::vector<std::uint8_t>& out) {
-        out.resize(static_cast<std::size_t>(layout.width) * layout.height * kBytesPerPixel);
-        SharpScale(given, FrameImageArea(given.size()), out,
-                   {layout.width, layout.height, kBytesPerPixel});
-    };
+    // The scaling, the .mp4's conversion and the encoders work beside the machine, which
+    // hands them its frames at their own size and goes on.
+    const PixelArea to{layout.width, layout.height, kBytesPerPixel};
+    const std::size_t scaledBytes = static_cast<std::size_t>(to.width) * to.height * kBytesPerPixel;
+    WriterThread::Prepare prepare;
+    if (layout.kind == RecordingKind::kSharing)
+        prepare = [to, scaled = std::vector<std::uint8_t>(scaledBytes)](
+                      std::span<const std::uint8_t> given, std::vector<std::uint8_t>& out) mutable {
+            SharpScale(given, FrameImageArea(given.size()), scaled, to);
+            out.resize(PackedYuv420Bytes(to.width, to.height));
+            ConvertToYuv420(scaled, to.width, to.height, PackedYuv420(out, to.width, to.height));
+        };
+    else
+        prepare = [to, scaledBytes](std::span<const std::uint8_t> given,
+                                    std::vector<std::uint8_t>& out) {
+            out.resize(scaledBytes);
+            SharpScale(given, FrameImageArea(given.size()), out, to);
+        };
     return std::unique_ptr<Recorder>(new Recorder(
-        settings, layout, std::make_unique<WriterThread>(std::move(writer), std::move(scale))));
+        settings, layout, std::make_unique<WriterThread>(std::move(writer), std::move(prepare))));
 }
 
 Recorder::Recorder(const RecorderSettings& settings, const RecordingLayout& layout,
