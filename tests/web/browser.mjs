@@ -72,12 +72,13 @@ export async function launchFirefox(executablePath) {
 }
 
 // Headless; or, given an X display (as DISPLAY's value), in a window of windowSize there;
-// viewport: its pages' size in CSS pixels (puppeteer's 800 x 600 where not given).
-export async function launchBrowser({display = null, windowSize = null, viewport} = {}) {
+// viewport: its pages' size in CSS pixels (puppeteer's 800 x 600 where not given); args:
+// more of Chromium's switches.
+export async function launchBrowser({display = null, windowSize = null, viewport, args: more = []} = {}) {
   const profile = mkdtempSync(path.join(tmpdir(), 'tovel-chromium-'));
   const args = ['--disable-gpu', '--disable-quic', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
-    `--user-data-dir=${profile}`];
+    `--user-data-dir=${profile}`, ...more];
   if (!display) args.push('--headless');
   if (windowSize) args.push(`--window-size=${windowSize.width},${windowSize.height}`);
   if (process.getuid?.() === 0) args.push('--no-sandbox');  // Chromium refuses root otherwise
