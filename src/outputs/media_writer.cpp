@@ -72,7 +72,20 @@ constexpr ContainerFormat kFormats[] = {
 // threads took a whole .mp4 from about 14.2 to 11.2 s on 15 cores at the same PSNR
 // (51.0 dB) and size; on 2 cores it is the same (36 s).
 constexpr int kEncoderThreads = 12;
-constexpr const char* kH264LookaheadThreads = "lookahead-threads=4";
+// Beyond the preset, each measured on the whole intro (bench/mp4_quality.sh, README):
+// - the look-ahead's four threads (above);
+// - no B-frames: the look-ahead no longer tries every picture as one, a fifth of x264's
+//   work (64 to 50 s of CPU) and a quarter of the recording's time, for 0.02 dB of PSNR
+//   (51.01 to 50.99) in a file 0.3 % smaller: the intro's pictures are stills and fades,
+//   which a P-frame with weighted prediction codes as well;
+// - every picture coded alone an IDR picture (min-keyint 1): without B-frames x264 codes
+//   a change of scene soon after a key frame as an I-frame that is not one, yet marked as
+//   a key frame where no group of pictures closes; 223 key frames rather than 119,
+//   67.8 MB, 51.00 dB;
+// - 30 pictures between the look-ahead and the coding threads rather than one more than
+//   the B-frames, so that neither waits on the other's pace: the same bytes.
+constexpr const char* kH264Parameters =
+    "lookahead-threads=4:bframes=0:sync-lookahead=30:min-keyint=1";
 constexpr int kFfv1Slices = 12;  // fixed, so that the file does not depend on the machine
 // The file's first frames are each coded, repeated or not. A reader has no field for the
 // nominal rate of a file whose frames last differently (the H.264 stream's timing says
@@ -218,7 +231,7 @@ struct Impl {
             video->gop_size = static_cast<int>(keyFrameInterval);
             video->flags |= AV_CODEC_FLAG_CLOSED_GOP;
             av_opt_set(video->priv_data, "forced-idr", "1", 0);
-            av_opt_set(video->priv_data, "x264-params", kH264LookaheadThreads, 0);
+            av_opt_set(video->priv_data, "x264-params", kH264Parameters, 0);
         }
         if (container->oformat->flags & AVFMT_GLOBALHEADER)
             video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
