@@ -44,11 +44,20 @@ std::unique_ptr<Recorder> Recorder::Create(const RecorderSettings& settings, std
     const std::size_t scaledBytes = static_cast<std::size_t>(to.width) * to.height * kBytesPerPixel;
     WriterThread::Prepare prepare;
     if (layout.kind == RecordingKind::kSharing)
-        prepare = [to, scaled = std::vector<std::uint8_t>(scaledBytes)](
+        // Converted straight from the frame where the recording's size is a whole multiple of
+        // it (pictures at the default size), else from the picture scaled.
+        prepare = [to, scaledBytes, scaled = std::vector<std::uint8_t>()](
                       std::span<const std::uint8_t> given, std::vector<std::uint8_t>& out) mutable {
-            SharpScale(given, FrameImageArea(given.size()), scaled, to);
+            const PixelArea from = FrameImageArea(given.size());
             out.resize(PackedYuv420Bytes(to.width, to.height));
-            ConvertToYuv420(scaled, to.width, to.height, PackedYuv420(out, to.width, to.height));
+            const Yuv420Planes planes = PackedYuv420(out, to.width, to.height);
+            if (to.width % from.width == 0 && to.height % from.height == 0) {
+                ScaleUpToYuv420(given, from.width, from.height, to.width, to.height, planes);
+                return;
+            }
+            scaled.resize(scaledBytes);
+            SharpScale(given, from, scaled, to);
+            ConvertToYuv420(scaled, to.width, to.height, planes);
         };
     else
         prepare = [to, scaledBytes](std::span<const std::uint8_t> given,

@@ -1,4 +1,5 @@
-// The writer's tasks queued in order and run on its thread; the first failure is kept.
+// The writer's tasks queued in order, prepared on one thread and carried out on another; the
+// first failure is kept.
 #include "outputs/writer_thread.h"
 
 #include <new>
@@ -14,21 +15,35 @@ namespace {
 // the encoders work through a stretch of changing pictures (a fade, a wipe), few enough to
 // bound the memory.
 constexpr std::size_t kMostQueuedPictureBytes = std::size_t{32} << 20;
+// Prepared pictures waiting for the writer: one in hand while the next is made is enough to
+// keep the writer busy; each is at the recording's size (an .mp4's 1600 x 1200 is 2.9 MB).
+constexpr int kMostReadyPictures = 2;
 
 }  // namespace
 
 WriterThread::WriterThread(std::unique_ptr<RecordingWriter> writer, Prepare prepare)
-    : writer_(std::move(writer)),
-      prepare_(std::move(prepare)),
-      thread_(StartThread([this] { Run(); })) {}
+    : writer_(std::move(writer)), prepare_(std::move(prepare)) {
+    preparingThread_ = StartThread([this] { RunPreparing(); });
+    try {
+        writingThread_ = StartThread([this] { RunWriting(); });
+    } catch (...) {
+        Stop();
+        throw;
+    }
+}
 
 WriterThread::~WriterThread() {
+    Stop();
+}
+
+void WriterThread::Stop() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
     changed_.notify_all();
-    thread_.join();
+    for (std::thread* thread : {&preparingThread_, &writingThread_})
+        if (thread->joinable()) thread->join();
 }
 
 bool WriterThread::WriteVideo(std::span<const std::uint8_t> picture, std::int64_t index) {
@@ -81,7 +96,9 @@ bool WriterThread::Post(Task task) {
 
 bool WriterThread::Drain() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return failed_ || (tasks_.empty() && !busy_); });
+    changed_.wait(lock, [&] {
+        return failed_ || (tasks_.empty() && ready_.empty() && !preparing_ && !writing_);
+    });
     if (outOfMemory_) throw std::bad_alloc();
     return !failed_;
 }
@@ -89,9 +106,7 @@ bool WriterThread::Drain() {
 bool WriterThread::Carry(Task& task) {
     switch (task.kind) {
         case Task::Kind::kPicture:
-            if (!prepare_) return writer_->WriteVideo(task.picture, task.index);
-            prepare_(task.picture, prepared_);
-            return writer_->WriteVideo(prepared_, task.index);
+            return writer_->WriteVideo(task.picture, task.index);
         case Task::Kind::kRepeat:
             return writer_->RepeatVideo(task.index);
         case Task::Kind::kSound:
@@ -100,14 +115,76 @@ bool WriterThread::Carry(Task& task) {
     return false;
 }
 
-void WriterThread::Run() {
+void WriterThread::Failed(bool outOfMemory) {
+    outOfMemory_ = outOfMemory_ || outOfMemory;
+    failed_ = true;
+    if (!outOfMemory) error_ = writer_->error();
+    tasks_.clear();
+    ready_.clear();
+    queuedPictureBytes_ = 0;
+    readyPictures_ = 0;
+}
+
+// Takes the tasks in order; a picture, once there is room among the ready ones, is
+// prepared into a buffer of its own and its buffer handed back for the next picture.
+void WriterThread::RunPreparing() {
     std::unique_lock lock(mutex_);
     while (true) {
-        changed_.wait(lock, [&] { return stopping_ || (!failed_ && !tasks_.empty()); });
+        changed_.wait(lock, [&] {
+            return stopping_ || (!failed_ && !tasks_.empty() &&
+                                 (tasks_.front().kind != Task::Kind::kPicture ||
+                                  readyPictures_ < kMostReadyPictures));
+        });
         if (stopping_) return;
         Task task = std::move(tasks_.front());
         tasks_.pop_front();
-        busy_ = true;
+        // Sound and repeats keep their place among the pictures.
+        const bool picture = task.kind == Task::Kind::kPicture;
+        if (!picture || !prepare_) {
+            if (picture) {
+                queuedPictureBytes_ -= task.picture.size();
+                ++readyPictures_;
+            }
+            ready_.push_back(std::move(task));
+            changed_.notify_all();
+            continue;
+        }
+        std::vector<std::uint8_t> prepared;
+        if (!sparePrepared_.empty()) {
+            prepared = std::move(sparePrepared_.back());
+            sparePrepared_.pop_back();
+        }
+        preparing_ = true;
+        lock.unlock();
+        bool outOfMemory = false;
+        try {
+            prepare_(task.picture, prepared);
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true;  // thrown again on the recorder's thread
+        }
+        lock.lock();
+        preparing_ = false;
+        if (!failed_) queuedPictureBytes_ -= task.picture.size();
+        spare_.push_back(std::move(task.picture));
+        if (outOfMemory) {
+            Failed(true);
+        } else if (!failed_) {
+            task.picture = std::move(prepared);
+            ++readyPictures_;
+            ready_.push_back(std::move(task));
+        }
+        changed_.notify_all();
+    }
+}
+
+void WriterThread::RunWriting() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+        changed_.wait(lock, [&] { return stopping_ || (!failed_ && !ready_.empty()); });
+        if (stopping_) return;
+        Task task = std::move(ready_.front());
+        ready_.pop_front();
+        writing_ = true;
         lock.unlock();
         bool ok = false;
         bool outOfMemory = false;
@@ -117,17 +194,12 @@ void WriterThread::Run() {
             outOfMemory = true;  // thrown again on the recorder's thread
         }
         lock.lock();
-        outOfMemory_ = outOfMemory_ || outOfMemory;
-        busy_ = false;
+        writing_ = false;
         if (task.kind == Task::Kind::kPicture) {
-            queuedPictureBytes_ -= task.picture.size();
-            spare_.push_back(std::move(task.picture));
+            if (!failed_) --readyPictures_;
+            (prepare_ ? sparePrepared_ : spare_).push_back(std::move(task.picture));
         }
-        if (!ok) {
-            failed_ = true;
-            error_ = writer_->error();
-            tasks_.clear();
-        }
+        if (!ok && !failed_) Failed(outOfMemory);
         changed_.notify_all();
     }
 }

@@ -1,8 +1,10 @@
 // A recording's writer on a thread of its own: the recorder hands it pictures and sound and
-// goes on running the machine while the encoders work. The writer's calls are made in the
-// order given, so the file is byte for byte the one the writer makes alone; a failure is
-// reported by the next call (or by Finish) and ends the recording as before; memory that
-// runs out on the thread is std::bad_alloc from the next call, as it would be without it.
+// goes on running the machine while the encoders work. The pictures are prepared (scaled,
+// converted) on a second thread, a picture or two ahead of the writer, so that the writer
+// feeds the encoders without pause. The writer's calls are made in the order given, so the file is
+// byte for byte the one the writer makes alone; a failure is reported by the next call (or by
+// Finish) and ends the recording as before; memory that runs out on the thread is std::bad_alloc
+// from the next call, as it would be without it.
 #pragma once
 
 #include <condition_variable>
@@ -22,7 +24,8 @@ namespace outputs {
 
 class WriterThread final : public RecordingWriter {
   public:
-    // Turns a picture handed in into the one the writer takes (scales it), on the thread.
+    // Turns a picture handed in into the one the writer takes (scales it), on the preparing
+    // thread.
     using Prepare =
         std::function<void(std::span<const std::uint8_t> given, std::vector<std::uint8_t>& out)>;
 
@@ -50,23 +53,32 @@ class WriterThread final : public RecordingWriter {
     bool Post(Task task);
     // Waits until every task is done; false once the writer has failed.
     bool Drain();
-    void Run();
+    void RunPreparing();
+    void RunWriting();
     bool Carry(Task& task);
+    // Ends the recording after a failure or memory running out (mutex_ held).
+    void Failed(bool outOfMemory);
+    void Stop();  // ends and joins the threads started
 
     std::unique_ptr<RecordingWriter> writer_;
     Prepare prepare_;
-    std::vector<std::uint8_t> prepared_;  // the thread's own
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<Task> tasks_;
-    std::vector<std::vector<std::uint8_t>> spare_;  // picture buffers to use again
-    std::size_t queuedPictureBytes_ = 0;
-    bool busy_ = false;  // the thread carries a task out
+    std::deque<Task> tasks_;                                // as handed in
+    std::deque<Task> ready_;                                // prepared, for the writer
+    std::vector<std::vector<std::uint8_t>> spare_;          // picture buffers to use again
+    std::vector<std::vector<std::uint8_t>> sparePrepared_;  // prepared ones
+    std::size_t queuedPictureBytes_ = 0;                    // of tasks_
+    int readyPictures_ = 0;                                 // in ready_
+    bool preparing_ = false;                                // the preparing thread has a task
+    bool writing_ = false;                                  // the writing thread carries a task out
     bool failed_ = false;
-    bool outOfMemory_ = false;  // the thread ran out: std::bad_alloc for the recorder's thread
+    bool outOfMemory_ = false;  // a thread ran out: std::bad_alloc for the recorder's thread
     bool stopping_ = false;
     std::string error_;
-    std::thread thread_;  // last, so that it starts once everything else is in place
+    // Started once everything else is in place.
+    std::thread preparingThread_;
+    std::thread writingThread_;
 };
 
 }  // namespace outputs

@@ -2,6 +2,7 @@
 // and rounds exactly; rows and pixels that repeat the ones before are taken from them.
 #include "outputs/yuv420.h"
 
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -71,45 +72,88 @@ Chroma BlockChroma(const std::uint8_t* const* pixels, int count) {
     }
 }
 
-void LumaRow(const std::uint8_t* row, int width, std::uint8_t* out) {
-    std::uint32_t last = 0;
-    std::uint8_t lastLuma = Luma(row);
-    std::memcpy(&last, row, kBytesPerPixel);
-    for (int x = 0; x < width; ++x, row += kBytesPerPixel) {
-        std::uint32_t pixel;
-        std::memcpy(&pixel, row, kBytesPerPixel);
-        if (pixel != last) {
-            last = pixel;
-            lastLuma = Luma(row);
+// A picture as the conversion reads it: output pixel (x, y) is the bgr0 pixel at
+// rows[y] + kBytesPerPixel * columns[x], and repeats[y] says that row y is row y - 1.
+struct PictureRows {
+    int width = 0, height = 0;
+    std::vector<const std::uint8_t*> rows;
+    std::vector<std::size_t> columns;  // in bytes
+    std::vector<bool> repeats;
+};
+
+std::uint32_t PixelAt(const std::uint8_t* pixel) {
+    std::uint32_t value;
+    std::memcpy(&value, pixel, kBytesPerPixel);
+    return value;
+}
+
+void LumaRow(const std::uint8_t* row, const std::vector<std::size_t>& columns, std::uint8_t* out) {
+    std::uint32_t last = PixelAt(row + columns[0]);
+    std::uint8_t lastLuma = Luma(row + columns[0]);
+    for (std::size_t x = 0; x < columns.size(); ++x) {
+        const std::uint8_t* pixel = row + columns[x];
+        if (const std::uint32_t value = PixelAt(pixel); value != last) {
+            last = value;
+            lastLuma = Luma(pixel);
         }
         out[x] = lastLuma;
     }
 }
 
-// The chroma of the blocks of rows top and bottom (bottom == top for an odd last row).
-void ChromaRow(const std::uint8_t* top, const std::uint8_t* bottom, int width,
-               std::uint8_t* blueOut, std::uint8_t* redOut) {
+// The chroma of the blocks of rows top and bottom (bottom == top for an odd last row). A
+// block of the same four pixels as the one before has its chroma.
+void ChromaRow(const std::uint8_t* top, const std::uint8_t* bottom,
+               const std::vector<std::size_t>& columns, std::uint8_t* blueOut,
+               std::uint8_t* redOut) {
     const int rows = top == bottom ? 1 : 2;
-    std::uint64_t lastTop = 0, lastBottom = 0;
-    Chroma last{};
-    bool any = false;
-    for (int x = 0; x < width; x += 2) {
-        const int columns = x + 1 < width ? 2 : 1;
-        const std::size_t at = static_cast<std::size_t>(x) * kBytesPerPixel;
-        std::uint64_t topPair = 0, bottomPair = 0;
-        std::memcpy(&topPair, top + at, static_cast<std::size_t>(columns) * kBytesPerPixel);
-        std::memcpy(&bottomPair, bottom + at, static_cast<std::size_t>(columns) * kBytesPerPixel);
-        if (!any || topPair != lastTop || bottomPair != lastBottom || columns == 1) {
-            const std::uint8_t* pixels[] = {top + at, top + at + kBytesPerPixel, bottom + at,
-                                            bottom + at + kBytesPerPixel};
-            if (columns == 1) pixels[1] = pixels[2];
-            last = BlockChroma(pixels, rows * columns);
-            lastTop = topPair;
-            lastBottom = bottomPair;
-            any = true;
+    const std::size_t width = columns.size();
+    std::array<std::uint32_t, 4> last{};
+    Chroma chroma{};
+    for (std::size_t x = 0; x < width; x += 2) {
+        const bool pair = x + 1 < width;
+        const std::size_t left = columns[x], right = columns[pair ? x + 1 : x];
+        const std::array<const std::uint8_t*, 4> pixels = {top + left, top + right, bottom + left,
+                                                           bottom + right};
+        const std::array<std::uint32_t, 4> values = {PixelAt(pixels[0]), PixelAt(pixels[1]),
+                                                     PixelAt(pixels[2]), PixelAt(pixels[3])};
+        if (x == 0 || values != last || !pair) {
+            // An odd last column's block is its one or two pixels.
+            const std::array<const std::uint8_t*, 4> own = {pixels[0], pair ? pixels[1] : pixels[2],
+                                                            pixels[2], pixels[3]};
+            chroma = BlockChroma(own.data(), rows * (pair ? 2 : 1));
+            last = values;
         }
-        blueOut[x / 2] = last.blue;
-        redOut[x / 2] = last.red;
+        blueOut[x / 2] = chroma.blue;
+        redOut[x / 2] = chroma.red;
+    }
+}
+
+void Convert(const PictureRows& picture, const Yuv420Planes& out) {
+    const auto lumaRow = [&](int y) {
+        return out.luma + static_cast<std::ptrdiff_t>(y) * out.lumaStride;
+    };
+    const auto width = static_cast<std::size_t>(picture.width);
+    for (int y = 0; y < picture.height; ++y) {
+        if (picture.repeats[y])
+            std::memcpy(lumaRow(y), lumaRow(y - 1), width);
+        else
+            LumaRow(picture.rows[y], picture.columns, lumaRow(y));
+    }
+    const auto chromaWidth = static_cast<std::size_t>(ChromaSize(picture.width));
+    const std::vector<bool>& repeats = picture.repeats;
+    for (int y = 0; y < picture.height; y += 2) {
+        std::uint8_t* blue =
+            out.blueDifference + static_cast<std::ptrdiff_t>(y / 2) * out.chromaStride;
+        std::uint8_t* red =
+            out.redDifference + static_cast<std::ptrdiff_t>(y / 2) * out.chromaStride;
+        const bool pair = y + 1 < picture.height;
+        // Both rows the same as the two above: the same chroma as the row of blocks above.
+        if (y >= 2 && pair && repeats[y - 1] && repeats[y] && repeats[y + 1]) {
+            std::memcpy(blue, blue - out.chromaStride, chromaWidth);
+            std::memcpy(red, red - out.chromaStride, chromaWidth);
+            continue;
+        }
+        ChromaRow(picture.rows[y], picture.rows[pair ? y + 1 : y], picture.columns, blue, red);
     }
 }
 
@@ -118,36 +162,38 @@ void ChromaRow(const std::uint8_t* top, const std::uint8_t* bottom, int width,
 void ConvertToYuv420(std::span<const std::uint8_t> picture, int width, int height,
                      const Yuv420Planes& out) {
     const std::size_t rowBytes = static_cast<std::size_t>(width) * kBytesPerPixel;
-    const auto row = [&](int y) { return picture.data() + static_cast<std::size_t>(y) * rowBytes; };
-    // Whether each row repeats the one above it.
-    thread_local std::vector<bool> repeats;
-    repeats.assign(static_cast<std::size_t>(height), false);
-    for (int y = 1; y < height; ++y) repeats[y] = std::memcmp(row(y), row(y - 1), rowBytes) == 0;
-
-    const auto lumaRow = [&](int y) {
-        return out.luma + static_cast<std::ptrdiff_t>(y) * out.lumaStride;
-    };
+    thread_local PictureRows rows;
+    rows.width = width;
+    rows.height = height;
+    rows.rows.resize(static_cast<std::size_t>(height));
+    rows.repeats.assign(static_cast<std::size_t>(height), false);
     for (int y = 0; y < height; ++y) {
-        if (repeats[y])
-            std::memcpy(lumaRow(y), lumaRow(y - 1), static_cast<std::size_t>(width));
-        else
-            LumaRow(row(y), width, lumaRow(y));
+        rows.rows[y] = picture.data() + static_cast<std::size_t>(y) * rowBytes;
+        rows.repeats[y] = y > 0 && std::memcmp(rows.rows[y], rows.rows[y - 1], rowBytes) == 0;
     }
+    rows.columns.resize(static_cast<std::size_t>(width));
+    for (int x = 0; x < width; ++x) rows.columns[x] = static_cast<std::size_t>(x) * kBytesPerPixel;
+    Convert(rows, out);
+}
 
-    const int chromaWidth = ChromaSize(width);
-    for (int y = 0; y < height; y += 2) {
-        std::uint8_t* blue =
-            out.blueDifference + static_cast<std::ptrdiff_t>(y / 2) * out.chromaStride;
-        std::uint8_t* red =
-            out.redDifference + static_cast<std::ptrdiff_t>(y / 2) * out.chromaStride;
-        // Both rows the same as the two above: the same chroma as the row of blocks above.
-        if (y >= 2 && y + 1 < height && repeats[y - 1] && repeats[y] && repeats[y + 1]) {
-            std::memcpy(blue, blue - out.chromaStride, static_cast<std::size_t>(chromaWidth));
-            std::memcpy(red, red - out.chromaStride, static_cast<std::size_t>(chromaWidth));
-            continue;
-        }
-        ChromaRow(row(y), row(y + 1 < height ? y + 1 : y), width, blue, red);
+void ScaleUpToYuv420(std::span<const std::uint8_t> source, int sourceWidth, int sourceHeight,
+                     int width, int height, const Yuv420Planes& out) {
+    const int across = width / sourceWidth, down = height / sourceHeight;
+    const std::size_t rowBytes = static_cast<std::size_t>(sourceWidth) * kBytesPerPixel;
+    thread_local PictureRows rows;
+    rows.width = width;
+    rows.height = height;
+    rows.rows.resize(static_cast<std::size_t>(height));
+    rows.repeats.assign(static_cast<std::size_t>(height), false);
+    for (int y = 0; y < height; ++y) {
+        rows.rows[y] = source.data() + static_cast<std::size_t>(y / down) * rowBytes;
+        rows.repeats[y] =
+            y > 0 && (y % down != 0 || std::memcmp(rows.rows[y], rows.rows[y - 1], rowBytes) == 0);
     }
+    rows.columns.resize(static_cast<std::size_t>(width));
+    for (int x = 0; x < width; ++x)
+        rows.columns[x] = static_cast<std::size_t>(x / across) * kBytesPerPixel;
+    Convert(rows, out);
 }
 
 }  // namespace outputs

@@ -43,4 +43,9 @@ inline Yuv420Planes PackedYuv420(std::span<std::uint8_t> bytes, int width, int h
 void ConvertToYuv420(std::span<const std::uint8_t> picture, int width, int height,
                      const Yuv420Planes& out);
 
+// The same planes as ConvertToYuv420 of the source scaled up to width x height, whole
+// multiples of its size each way (each source pixel a block), without making that picture.
+void ScaleUpToYuv420(std::span<const std::uint8_t> source, int sourceWidth, int sourceHeight,
+                     int width, int height, const Yuv420Planes& out);
+
 }  // namespace outputs

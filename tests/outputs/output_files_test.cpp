@@ -513,7 +513,9 @@ TEST(OutputFiles, SameOptionsGiveByteIdenticalFiles) {
     struct Case {
         const char* fault;
         std::vector<std::string> outputs;
-        bool secondOnOneProcessor;  // the .mkv's encoders are as many as the processors allow
+        // The .mkv's encoders are as many as the processors allow; the .mp4's threads are
+        // fixed.
+        bool secondOnOneProcessor;
     };
     std::vector<Case> cases = {
         {"Matroska's random UIDs, or packets that depend on how many encoders share the "
@@ -523,8 +525,9 @@ TEST(OutputFiles, SameOptionsGiveByteIdenticalFiles) {
         {"a VGM that depends on more than the run", {"--record-opl", "run.vgm"}, false},
     };
     if (avcodec_find_encoder_by_name("libx264"))
-        cases.push_back(
-            {"an MP4 that depends on more than the run", {"--record", "run.mp4"}, false});
+        cases.push_back({"an MP4 that depends on more than the run, or on the processors it has",
+                         {"--record", "run.mp4"},
+                         true});
     for (const Case& c : cases) {
         std::string first;
         for (int attempt = 0; attempt < 2; ++attempt) {

@@ -68,6 +68,50 @@ TEST(WriterThread, EveryCallReachesTheWriterInOrderWithItsData) {
     EXPECT_EQ(log, expected);
 }
 
+// The pictures are prepared on a thread of their own, a few ahead of the writer: each
+// reaches the writer as prepared from its own picture, in its place among the others.
+TEST(WriterThread, PreparedPicturesKeepTheirPlaceAndTheirBytes) {
+    std::vector<std::string> log;
+    const auto prepare = [](std::span<const std::uint8_t> given, std::vector<std::uint8_t>& out) {
+        out.assign(given.size() / 2, static_cast<std::uint8_t>(given.front() + 100));
+    };
+    WriterThread writer(std::make_unique<LoggingWriter>(log, -1), prepare);
+    std::vector<std::uint8_t> picture(16);
+    std::vector<std::string> expected;
+    for (std::uint8_t frame = 0; frame < 50; ++frame) {
+        picture.assign(picture.size(), frame);
+        ASSERT_TRUE(writer.WriteVideo(picture, frame));
+        expected.push_back("picture " + std::to_string(frame + 100) + " at " +
+                           std::to_string(frame));
+        if (frame % 3 == 0) {
+            ASSERT_TRUE(writer.WriteAudio(std::vector<std::int16_t>(frame + 1u)));
+            expected.push_back("sound " + std::to_string(frame + 1));
+        }
+    }
+    ASSERT_TRUE(writer.Finish());
+    expected.push_back("finish");
+    EXPECT_EQ(log, expected);
+}
+
+TEST(WriterThread, MemoryRunningOutWhilePreparingIsBadAllocForTheCaller) {
+    std::vector<std::string> log;
+    int prepared = 0;
+    const auto prepare = [&prepared](std::span<const std::uint8_t> given,
+                                     std::vector<std::uint8_t>& out) {
+        if (++prepared == 3) throw std::bad_alloc();
+        out.assign(given.begin(), given.end());
+    };
+    WriterThread writer(std::make_unique<LoggingWriter>(log, -1), prepare);
+    const std::vector<std::uint8_t> picture(16);
+    EXPECT_THROW(
+        {
+            for (int frame = 0; frame < 1000; ++frame) writer.WriteVideo(picture, frame);
+            writer.Finish();
+        },
+        std::bad_alloc);
+    EXPECT_EQ(log.size(), 2u) << "pictures after the one that ran out written";
+}
+
 TEST(WriterThread, FailureOfTheWriterIsReportedWithItsReason) {
     struct Case {
         const char* fault;

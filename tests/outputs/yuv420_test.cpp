@@ -7,10 +7,12 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <vector>
 
 #include "outputs/frame_image.h"
+#include "outputs/sharp_scale.h"
 
 namespace outputs {
 namespace {
@@ -31,8 +33,10 @@ std::vector<std::uint8_t> Bgr0(const std::vector<Rgb>& colours) {
     return bytes;
 }
 
-// The conversion's planes, written with strides wider than the planes and read back.
-Planes Convert(const std::vector<Rgb>& colours, int width, int height) {
+using Conversion = std::function<void(const Yuv420Planes&)>;
+
+// The planes a conversion writes, with strides wider than the planes, read back.
+Planes Converted(const Conversion& convert, int width, int height) {
     constexpr int kPadding = 3;
     const int chromaWidth = (width + 1) / 2, chromaHeight = (height + 1) / 2;
     const int lumaStride = width + kPadding, chromaStride = chromaWidth + kPadding;
@@ -41,8 +45,7 @@ Planes Convert(const std::vector<Rgb>& colours, int width, int height) {
     std::vector<std::uint8_t> blue(static_cast<std::size_t>(chromaStride) * chromaHeight,
                                    kUntouched);
     std::vector<std::uint8_t> red = blue;
-    ConvertToYuv420(Bgr0(colours), width, height,
-                    {luma.data(), blue.data(), red.data(), lumaStride, chromaStride});
+    convert({luma.data(), blue.data(), red.data(), lumaStride, chromaStride});
     Planes out{width, height, {}, {}, {}};
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) out.luma.push_back(luma[y * lumaStride + x]);
@@ -55,6 +58,13 @@ Planes Convert(const std::vector<Rgb>& colours, int width, int height) {
             out.red.push_back(red[y * chromaStride + x]);
         }
     return out;
+}
+
+Planes Convert(const std::vector<Rgb>& colours, int width, int height) {
+    const std::vector<std::uint8_t> bytes = Bgr0(colours);
+    return Converted(
+        [&](const Yuv420Planes& planes) { ConvertToYuv420(bytes, width, height, planes); }, width,
+        height);
 }
 
 // Rec. ITU-R BT.709: Kr = 0.2126, Kb = 0.0722; limited range, 8 bits.
@@ -202,6 +212,49 @@ TEST(Yuv420, PicturesLikeTheReference) {
     for (const Case& c : cases) {
         ASSERT_EQ(c.colours.size(), static_cast<std::size_t>(c.width) * c.height) << c.fault;
         ExpectLikeReference(c.colours, c.width, c.height, c.fault);
+    }
+}
+
+TEST(Yuv420, ScaledUpStraightFromTheFrameLikeFromTheScaledPicture) {
+    struct Case {
+        const char* fault;
+        int width, height;  // of the source
+        int across, down;   // the multiples
+        bool rowsRepeat;    // source rows in pairs alike
+    };
+    const std::vector<Case> cases = {
+        {"a block of chroma across two source pixels (5 x 6, the .mp4's default)", 8, 5, 5, 6,
+         false},
+        {"an odd output size's last column or row", 3, 3, 3, 1, false},
+        {"a source row taken for the rows of the next one", 4, 7, 1, 3, false},
+        {"whole source rows that repeat taken from the wrong row", 5, 6, 2, 2, true},
+        {"the source at its own size", 5, 4, 1, 1, false},
+    };
+    std::mt19937 random(1200);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (const Case& c : cases) {
+        std::vector<Rgb> colours;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                colours.push_back(c.rowsRepeat && y % 2 == 1
+                                      ? colours[static_cast<std::size_t>((y - 1) * c.width + x)]
+                                      : Rgb{byte(random), byte(random), byte(random)});
+        const std::vector<std::uint8_t> source = Bgr0(colours);
+        const int width = c.width * c.across, height = c.height * c.down;
+        std::vector<std::uint8_t> scaled(static_cast<std::size_t>(width) * height * kBytesPerPixel);
+        SharpScale(source, {c.width, c.height, kBytesPerPixel}, scaled,
+                   {width, height, kBytesPerPixel});
+        const Planes straight = Converted(
+            [&](const Yuv420Planes& planes) {
+                ScaleUpToYuv420(source, c.width, c.height, width, height, planes);
+            },
+            width, height);
+        const Planes fromScaled = Converted(
+            [&](const Yuv420Planes& planes) { ConvertToYuv420(scaled, width, height, planes); },
+            width, height);
+        EXPECT_EQ(straight.luma, fromScaled.luma) << c.fault;
+        EXPECT_EQ(straight.blue, fromScaled.blue) << c.fault;
+        EXPECT_EQ(straight.red, fromScaled.red) << c.fault;
     }
 }
 

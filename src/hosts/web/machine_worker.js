@@ -57,10 +57,10 @@ const page = {
   videoMode(time, mode) {
     postMessage({kind: 'videoMode', time, mode});
   },
-  frame(time, number, rgba) {
+  frame(time, number, rgba, changed) {
     const copy = new Uint8Array(spareFrame(rgba.length));
     copy.set(rgba);
-    postMessage({kind: 'frame', time, number, rgba: copy}, [copy.buffer]);
+    postMessage({kind: 'frame', time, number, rgba: copy, changed}, [copy.buffer]);
   },
   sound(firstPair, samples) {
     soundPort?.postMessage({firstPair, samples}, [samples.buffer]);

@@ -17,8 +17,10 @@ EM_JS(void, PageConsoleClear, (double time), {
 EM_JS(void, PageVideoMode, (double time, int mode), {
     Module.page.videoMode(time, mode);
 });
-EM_JS(void, PageFrame, (double time, double number, const std::uint8_t* rgba, int length), {
-    Module.page.frame(time, number, HEAPU8.subarray(rgba, rgba + length));
+EM_JS(void, PageFrame, (double time, double number, const std::uint8_t* rgba, int length,
+                       int left, int top, int width, int height), {
+    Module.page.frame(time, number, HEAPU8.subarray(rgba, rgba + length),
+                      {left, top, width, height});
 });
 EM_JS(void, PageSound, (double firstPair, const std::int16_t* samples, int count), {
     Module.page.sound(firstPair, HEAP16.slice(samples >> 1, (samples >> 1) + count));
@@ -47,9 +49,11 @@ void VideoMode(pc::Nanos time, std::uint8_t mode) {
     PageVideoMode(static_cast<double>(time), mode);
 }
 
-void Frame(pc::Nanos time, std::int64_t number, std::span<const std::uint8_t> rgba) {
+void Frame(pc::Nanos time, std::int64_t number, std::span<const std::uint8_t> rgba,
+           const Changed& changed) {
     PageFrame(static_cast<double>(time), static_cast<double>(number), rgba.data(),
-              static_cast<int>(rgba.size()));
+              static_cast<int>(rgba.size()), changed.left, changed.top, changed.width,
+              changed.height);
 }
 
 void Sound(std::int64_t firstPair, std::span<const std::int16_t> samples) {

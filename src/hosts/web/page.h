@@ -22,9 +22,20 @@ pc::Nanos HeardTime();
 void ConsoleWrite(pc::Nanos time, std::string_view text);
 void ConsoleClear(pc::Nanos time);
 void VideoMode(pc::Nanos time, std::uint8_t mode);
+// The part of a frame where it differs from the frame sent before it, in its pixels; the
+// whole frame where that one had another size.
+struct Changed {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
 // A VGA frame that looks different from the one before (no other is sent), its RGBA
-// valid during the call.
-void Frame(pc::Nanos time, std::int64_t number, std::span<const std::uint8_t> rgba);
+// valid during the call: the page redraws only what changed, and the compositor then
+// scales and copies only that part to the screen.
+void Frame(pc::Nanos time, std::int64_t number, std::span<const std::uint8_t> rgba,
+           const Changed& changed);
 // Interleaved stereo samples of the chip from sample pair firstPair on, at the chip's own rate.
 void Sound(std::int64_t firstPair, std::span<const std::int16_t> samples);
 // The program has ended with this exit code; message is the run-time error line or empty.

@@ -14,6 +14,10 @@
   const kNanosPerSecond = 1e9;
   // How long the audio context may take to start running before the page goes without.
   const kAudioStartMs = 1500;
+  // The audio device's buffer, about 21 ms: the browser's own sound threads wake half as
+  // often as at its 'interactive' latency (10 ms), and the picture waits for it as for the
+  // rest of the output delay.
+  const kSoundBufferPairs = 1024;
   const kPrompt = 'click, tap or press a key to start';
   const kNoActivationPrompt = 'tap, click or press Enter to start with sound';
   // The files that the page fetches (the worker fetches the loader, which fetches the module).
@@ -146,8 +150,11 @@
   let wallStart = 0;
   const pending = [];  // what the machine sent, in machine-time order
   let pendingImage = null;
+  let pendingChanged = null;  // where the frames since the one drawn changed
+  let posterShown = false;    // the canvas shows the poster, not the run's last frame
   let ending = null;
   let animationFrame = 0;  // the animation frame asked for to present what is due
+  let presentTimer = 0;    // the timer until the next thing waiting is due
 
   // Input for the machine, between its steps.
   const machineCall = (call) => (scan, character = 0) =>
@@ -188,25 +195,47 @@
     givenBack.length = 0;
   }
 
-  // The canvas is written once per frame that changed (the machine sends no other).
-  function draw(rgba) {
-    const [width, height] =
-        rgba.length === kPictureSize[0] * kPictureSize[1] * kRgbaBytes ? kPictureSize : kScannedSize;
+  // The canvas is written once per frame that changed (the machine sends no other), and
+  // only where it changed (changed: {left, top, width, height}): the compositor then
+  // scales and copies only that part to the screen.
+  const sizeOf = (rgba) =>
+    rgba.length === kPictureSize[0] * kPictureSize[1] * kRgbaBytes ? kPictureSize : kScannedSize;
+  const whole = (rgba) => {
+    const [width, height] = sizeOf(rgba);
+    return {left: 0, top: 0, width, height};
+  };
+
+  function draw(rgba, changed) {
+    const [width, height] = sizeOf(rgba);
     if (canvas.width !== width || canvas.height !== height) {
       canvas.width = width;
       canvas.height = height;
+      changed = whole(rgba);
     }
     let image = images.get(width);
     if (!image) images.set(width, image = picture.createImageData(width, height));
     image.data.set(rgba);
-    picture.putImageData(image, 0, 0);
+    if (changed.width > 0 && changed.height > 0)
+      picture.putImageData(image, 0, 0, changed.left, changed.top, changed.width, changed.height);
     giveBack(rgba);
   }
 
-  // Before the start: the title picture, dimmed, behind the prompt.
+  // The box around two boxes of changed pixels; null is none.
+  function around(a, b) {
+    if (!a) return b;
+    const left = Math.min(a.left, b.left);
+    const top = Math.min(a.top, b.top);
+    return {left, top, width: Math.max(a.left + a.width, b.left + b.width) - left,
+            height: Math.max(a.top + a.height, b.top + b.height) - top};
+  }
+
+  // Before the start: the title picture, dimmed, behind the prompt; the run's first frame
+  // is drawn whole over it.
   function showPoster(rgba) {
-    draw(rgba);
+    draw(rgba, whole(rgba));
     canvas.classList.add('poster');
+    pendingChanged = null;
+    posterShown = true;
   }
 
   // Everything due by the sound being heard; of several frames only the last is drawn.
@@ -214,18 +243,33 @@
     const heard = heardNanos();
     while (pending.length && pending[0].time <= heard) pending.shift().apply();
     if (pendingImage) {
-      draw(pendingImage);
+      draw(pendingImage, pendingChanged);
       pendingImage = null;
+      pendingChanged = null;
     }
     if (ending && !pending.length) finish();
   }
 
-  // Presents at the next animation frame, and at each after it while anything waits for
-  // its time: nothing runs at the display's rate while the picture stands still. A hidden
-  // page gets no animation frames: what is due is presented at once, keeping no backlog.
+  // Presents at the animation frame after the first thing waiting is due: a timer waits
+  // for its time, so that nothing runs at the display's rate while the next change is still
+  // ahead (the machine sends its frames about 80 ms early). A hidden page gets no animation
+  // frames: what is due is presented at once, keeping no backlog.
+  const kLeastWaitMs = 2;  // the sound's clock moves in steps: a wait never spins
   function presentSoon() {
-    if (document.hidden) presentDue();
-    else if (!animationFrame) animationFrame = requestAnimationFrame(animate);
+    if (document.hidden) {
+      presentDue();
+      return;
+    }
+    if (animationFrame || presentTimer) return;
+    const dueInMs = pending.length ? (pending[0].time - heardNanos()) / kNanosPerMs : 0;
+    if (dueInMs <= 0) {
+      animationFrame = requestAnimationFrame(animate);
+    } else {
+      presentTimer = setTimeout(() => {
+        presentTimer = 0;
+        presentSoon();
+      }, Math.max(dueInMs, kLeastWaitMs));
+    }
   }
 
   function animate() {
@@ -265,6 +309,7 @@
     soundNode = null;
     pending.length = 0;
     pendingImage = null;
+    pendingChanged = null;
     held.clear();
     touchHeld = false;
     Object.assign(state, {mode: kModeText, frame: -1, frameTime: 0, exitCode: null,
@@ -294,13 +339,16 @@
     videoMode({time, mode}) {
       later(time, () => showMode(mode));
     },
-    // Of several frames due at once only the last is drawn; the others go back unseen.
-    frame({time, number, rgba}) {
+    // Of several frames due at once only the last is drawn, where any of them changed; the
+    // others go back unseen. Each frame's change is against the frame before it.
+    frame({time, number, rgba, changed}) {
       later(time, () => {
         state.frame = number;
         state.frameTime = time;
         if (pendingImage) giveBack(pendingImage);
         pendingImage = rgba;
+        pendingChanged = around(pendingChanged, posterShown ? whole(rgba) : changed);
+        posterShown = false;
       });
     },
     ended({code, message}) {
@@ -328,7 +376,8 @@
   async function openSound() {
     let context = null;
     try {
-      context = new AudioContext({sampleRate: kChipRate, latencyHint: 'interactive'});
+      context = new AudioContext({sampleRate: kChipRate,
+                                  latencyHint: kSoundBufferPairs / kChipRate});
       const resumed = context.resume();
       const deadline = performance.now() + kAudioStartMs;
       const left = () => Math.max(0, deadline - performance.now());

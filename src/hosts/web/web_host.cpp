@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
+#include <cstddef>
+#include <span>
+#include <utility>
 
 #include "hosts/web/page.h"
 #include "machine/display_image.h"
@@ -24,13 +26,45 @@ constexpr double kYieldWhileBehindMs = 20.0;
 // Sound goes to the page in pieces of at least this many sample pairs (about 20 ms), and before
 // every sleep.
 constexpr std::size_t kSoundPiecePairs = 1024;
-constexpr int kRgbaBytes = 4;
-constexpr std::uint8_t kOpaque = 0xFF;
-constexpr std::uint32_t kOpaqueAlpha = std::uint32_t{kOpaque} << 24;
+constexpr std::uint32_t kOpaqueAlpha = 0xFF'00'00'00;  // RGBA in memory order
+constexpr int kGreenShift = 8;
+constexpr int kBlueShift = 16;
 constexpr pc::Nanos kNanosPerMilli = 1'000'000;
+constexpr std::size_t kMostPixels =
+    static_cast<std::size_t>(pc::kDisplayWidth) * pc::kDisplayHeight;
 
 double WallMillis() {
     return emscripten_get_now();
+}
+
+std::uint32_t Rgba(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    return std::uint32_t{red} | std::uint32_t{green} << kGreenShift |
+           std::uint32_t{blue} << kBlueShift | kOpaqueAlpha;
+}
+
+// The box around every pixel where two frames of width x height pixels differ; empty
+// where none does.
+page::Changed ChangedPart(const std::uint32_t* before, const std::uint32_t* after, int width,
+                          int height) {
+    int top = height;
+    int bottom = 0;
+    int left = width;
+    int right = 0;
+    for (int y = 0; y < height; ++y) {
+        const std::uint32_t* was = before + static_cast<std::ptrdiff_t>(y) * width;
+        const std::uint32_t* is = after + static_cast<std::ptrdiff_t>(y) * width;
+        int first = 0;
+        while (first < width && was[first] == is[first]) ++first;
+        if (first == width) continue;
+        int end = width;
+        while (was[end - 1] == is[end - 1]) --end;
+        top = std::min(top, y);
+        bottom = y + 1;
+        left = std::min(left, first);
+        right = std::max(right, end);
+    }
+    if (bottom == 0) return {};
+    return {left, top, right - left, bottom - top};
 }
 
 }  // namespace
@@ -39,7 +73,8 @@ WebHost::WebHost()
     : lastYieldMs_(WallMillis()),
       chip_(sound::kOplNativeRate),
       scanned_(pc::kDisplayRgbBytes),
-      rgba_(static_cast<std::size_t>(pc::kDisplayWidth) * pc::kDisplayHeight * kRgbaBytes) {}
+      rgba_(kMostPixels),
+      sent_(kMostPixels) {}
 
 // The page's clock starts with the machine, at time 0.
 pc::Nanos WebHost::ClockNow() const {
@@ -90,27 +125,33 @@ void WebHost::ConsoleClear() {
 // not sent: the page goes on showing that one.
 void WebHost::OnFrame(const pc::FrameView& frame) {
     if (!shown_.Keep(frame)) return;
-    if (frame.textMode()) {
+    const bool text = frame.textMode();
+    const int width = text ? pc::kDisplayWidth : pc::kScreenWidth;
+    const int height = text ? pc::kDisplayHeight : pc::kScreenHeight;
+    const int pixels = width * height;
+    if (text) {
         pc::RenderDisplay(frame, scanned_);
-        for (int i = 0; i < pc::kDisplayWidth * pc::kDisplayHeight; ++i) {
-            std::memcpy(&rgba_[i * kRgbaBytes], &scanned_[i * pc::kDisplayDotBytes],
-                        pc::kDisplayDotBytes);
-            rgba_[i * kRgbaBytes + pc::kDisplayDotBytes] = kOpaque;
+        for (int i = 0; i < pixels; ++i) {
+            const std::uint8_t* dot = &scanned_[i * pc::kDisplayDotBytes];
+            rgba_[i] = Rgba(dot[0], dot[1], dot[2]);
         }
-        page::Frame(frame.time, frame.number,
-                    std::span(rgba_).first(static_cast<std::size_t>(pc::kDisplayWidth) *
-                                           pc::kDisplayHeight * kRgbaBytes));
-        return;
+    } else {
+        const pc::RgbTable rgb = pc::ExpandDac(shown_.dac());
+        std::array<std::uint32_t, pc::Dac::kEntries> colours;
+        for (int i = 0; i < pc::Dac::kEntries; ++i)
+            colours[i] = Rgba(rgb[i][0], rgb[i][1], rgb[i][2]);
+        const std::vector<std::uint8_t>& indices = shown_.pixels();
+        for (int i = 0; i < pixels; ++i) rgba_[i] = colours[indices[i]];
     }
-    const pc::RgbTable rgb = pc::ExpandDac(shown_.dac());
-    std::array<std::uint32_t, pc::Dac::kEntries> colours;  // RGBA in memory order
-    for (int i = 0; i < pc::Dac::kEntries; ++i)
-        colours[i] = std::uint32_t{rgb[i][0]} | std::uint32_t{rgb[i][1]} << 8 |
-                     std::uint32_t{rgb[i][2]} << 16 | kOpaqueAlpha;
-    const std::vector<std::uint8_t>& pixels = shown_.pixels();
-    for (int i = 0; i < pc::kScreenBytes; ++i)
-        std::memcpy(&rgba_[i * kRgbaBytes], &colours[pixels[i]], kRgbaBytes);
-    page::Frame(frame.time, frame.number, std::span(rgba_).first(pc::kScreenBytes * kRgbaBytes));
+    const page::Changed changed = width == sentWidth_
+                                      ? ChangedPart(sent_.data(), rgba_.data(), width, height)
+                                      : page::Changed{0, 0, width, height};
+    page::Frame(frame.time, frame.number,
+                std::span(reinterpret_cast<const std::uint8_t*>(rgba_.data()),
+                          static_cast<std::size_t>(pixels) * sizeof(std::uint32_t)),
+                changed);
+    std::swap(rgba_, sent_);
+    sentWidth_ = width;
 }
 
 void WebHost::OnFinalScreen(const pc::FrameView& screen) {

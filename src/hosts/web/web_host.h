@@ -41,7 +41,11 @@ class WebHost : public pc::Host {
 
     pc::LastFrame shown_;                // the frame the page was last given
     std::vector<std::uint8_t> scanned_;  // a text screen's image, RGB
-    std::vector<std::uint8_t> rgba_;
+    // RGBA pixels of the frame being sent and of the one sent before it (sentWidth_ wide;
+    // 0 before the first), which tell the page what changed.
+    std::vector<std::uint32_t> rgba_;
+    std::vector<std::uint32_t> sent_;
+    int sentWidth_ = 0;
 };
 
 }  // namespace hosts
