@@ -110,8 +110,8 @@ class SdlHost : public pc::Host {
         const pc::LastFrame* onShow = window_ && window_->visible() ? &window_->shown() : nullptr;
         unchangedFrameAt_.reset();
         if (machine.FrameNeedsNoWait(t, onShow)) {
-            // Nothing runs between this and the frame's presentation (what runs at t first
-            // paces to t again): the window need not compare it again.
+            // Nothing changes the screen before this frame is presented (an event due at t
+            // first paces to t again): the window need not compare it again.
             if (onShow) unchangedFrameAt_ = t;
             return;
         }
