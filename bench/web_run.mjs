@@ -36,6 +36,13 @@ const kViewport = {width: 1280, height: 960};
 const kBrowserWindow = {width: 1280, height: 1100};
 const kScreen = '1600x1200x24';
 const kRatioGoal = 1.2;
+// Chromium as a user starts it: no --disable-gpu (TOVEL_BENCH_GPU=0 adds it). Where there
+// is no GPU it finds Mesa's llvmpipe, which is on its software list, and composites and
+// draws canvases in software in the GPU process, as --disable-gpu would have it do. Its
+// sound goes where a user's would: the bench machine has no sound device, so Chromium
+// falls back to its fake output, which takes the samples on a timer at the stream's buffer
+// size, as SDL's disk driver to /dev/null does for the window.
+const kUserGpu = process.env.TOVEL_BENCH_GPU !== '0';
 // The threads that run the page's own code: the machine's worker, the page's script (the
 // renderer's main thread, with the style, layout and painting it causes) and the sound
 // worklet's.
@@ -144,7 +151,7 @@ async function startX(work, name) {
 // The page, loaded in a Chromium window and ready: started by a click.
 async function openPage(server, x) {
   const chromium = await launchBrowser({display: x.display, windowSize: kBrowserWindow,
-                                        viewport: kViewport});
+                                        viewport: kViewport, gpu: kUserGpu});
   const tab = await chromium.browser.newPage();
   await tab.goto(server.url);
   await waitForState(tab, () => window.tovel.state.phase === 'ready', 10000);

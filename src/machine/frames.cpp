@@ -2,15 +2,34 @@
 #include "machine/frames.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace pc {
+namespace {
+
+// Every frame is compared with the one on show: eight bytes at a time, as memcmp goes
+// byte by byte in WebAssembly.
+bool SameBytes(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
+    std::size_t i = 0;
+    for (; i + sizeof(std::uint64_t) <= a.size(); i += sizeof(std::uint64_t)) {
+        std::uint64_t x;
+        std::uint64_t y;
+        std::memcpy(&x, &a[i], sizeof x);
+        std::memcpy(&y, &b[i], sizeof y);
+        if (x != y) return false;
+    }
+    return std::equal(a.begin() + static_cast<std::ptrdiff_t>(i), a.end(),
+                      b.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+}  // namespace
 
 bool LastFrame::Same(const FrameView& frame) const {
     if (!kept_ || frame.mode != mode_) return false;
     if (frame.textMode())
         return *frame.text == text_ && CursorShown(frame.number) == CursorShown(number_) &&
                BlinkingShown(frame.number) == BlinkingShown(number_);
-    return *frame.dac == dac_ && std::equal(pixels_.begin(), pixels_.end(), frame.pixels.begin());
+    return *frame.dac == dac_ && SameBytes(pixels_, frame.pixels);
 }
 
 bool LastFrame::Keep(const FrameView& frame) {

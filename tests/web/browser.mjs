@@ -72,13 +72,14 @@ export async function launchFirefox(executablePath) {
 }
 
 // Headless; or, given an X display (as DISPLAY's value), in a window of windowSize there;
-// viewport: its pages' size in CSS pixels (puppeteer's 800 x 600 where not given); args:
-// more of Chromium's switches.
-export async function launchBrowser({display = null, windowSize = null, viewport, args: more = []} = {}) {
+// viewport: its pages' size in CSS pixels (puppeteer's 800 x 600 where not given); gpu:
+// Chromium looks for a GPU as it does for its users (where it finds only a software one,
+// as under Xvfb, it composites in software), else it is told not to (--disable-gpu).
+export async function launchBrowser({display = null, windowSize = null, viewport, gpu = false} = {}) {
   const profile = mkdtempSync(path.join(tmpdir(), 'tovel-chromium-'));
-  const args = ['--disable-gpu', '--disable-quic', '--no-first-run',
-    '--disable-background-networking', '--disable-component-update', '--disable-sync',
-    `--user-data-dir=${profile}`, ...more];
+  const args = ['--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
+  if (!gpu) args.push('--disable-gpu');
   if (!display) args.push('--headless');
   if (windowSize) args.push(`--window-size=${windowSize.width},${windowSize.height}`);
   if (process.getuid?.() === 0) args.push('--no-sandbox');  // Chromium refuses root otherwise

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 
 #include "hosts/sdl/event_wait.h"
@@ -106,9 +107,14 @@ class SdlHost : public pc::Host {
         if (!started_) Start(machine);
         const bool tick = machine.TickAt(t);
         // A frame no window shows, or one that looks like the frame on show, is not waited for.
-        if (machine.FrameNeedsNoWait(t,
-                                     window_ && window_->visible() ? &window_->shown() : nullptr))
+        const pc::LastFrame* onShow = window_ && window_->visible() ? &window_->shown() : nullptr;
+        unchangedFrameAt_.reset();
+        if (machine.FrameNeedsNoWait(t, onShow)) {
+            // Nothing changes the screen before this frame is presented (an event due at t
+            // first paces to t again): the window need not compare it again.
+            if (onShow) unchangedFrameAt_ = t;
             return;
+        }
         pc::Nanos wait = t - RealNow();
         if (wait <= 0 && RealNow() - lastPoll_ >= kPollWhileBehind) {
             PollEvents(machine);  // running behind: input is still taken
@@ -131,7 +137,7 @@ class SdlHost : public pc::Host {
 
     void OnFrame(const pc::FrameView& frame) override {
         if (!window_) return;
-        window_->Show(frame);
+        window_->Show(frame, unchangedFrameAt_ == frame.time);
         report_.Shown();
     }
 
@@ -320,6 +326,7 @@ class SdlHost : public pc::Host {
     pc::LastFrame final_;  // the screen the program left
     pc::Machine* machine_ = nullptr;
     pc::Nanos lastPoll_ = 0;
+    std::optional<pc::Nanos> unchangedFrameAt_;  // a frame found to look like the one on show
     bool started_ = false;
     bool quitting_ = false;
     bool displayLossReported_ = false;

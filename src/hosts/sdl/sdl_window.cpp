@@ -152,10 +152,10 @@ void Window::SetVisible(bool visible) {
 // The painter takes a picture as its 320 x 200 colour numbers and colour table (its
 // nearest-neighbour scaling shows them as the scanned 2 x 2 blocks would) and a text screen
 // as scanned; the texture always holds the scanned 640 x 400.
-void Window::Show(const pc::FrameView& frame) {
+void Window::Show(const pc::FrameView& frame, bool looksLikeShown) {
     frameNumber_ = frame.number;
     frameTime_ = frame.time;
-    if (!shown_.Keep(frame)) return;
+    if (looksLikeShown || !shown_.Keep(frame)) return;
     const bool text = frame.textMode();
     if (text || !painter_) pc::RenderDisplay(shown_.view(), scanned_);
     if (painter_) {

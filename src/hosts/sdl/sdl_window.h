@@ -40,8 +40,9 @@ class Window {
 
     // The frame on show.
     const pc::LastFrame& shown() const { return shown_; }
-    // Shows the frame unless it looks exactly like the one on show.
-    void Show(const pc::FrameView& frame);
+    // Shows the frame unless it looks exactly like the one on show (as the caller may
+    // already know: then it is not compared again).
+    void Show(const pc::FrameView& frame, bool looksLikeShown = false);
     // Draws the frame on show again, after the window was uncovered or resized.
     void Redraw();
     void ToggleFullscreen();

@@ -95,7 +95,7 @@ bool ScaledImage::Reset(const PainterImage& image, const SDL_Rect& picture) {
     factor_ = factor <= kMostRepeated ? factor : 0;
     const std::size_t dots = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
     row_.resize(static_cast<std::size_t>(width_));
-    drawn_.assign(indexed ? 0 : dots, 0);
+    drawnDots_.assign(indexed ? 0 : dots * kRgbBytes, 0);
     numbers_.assign(indexed ? dots : 0, 0);
     return true;
 }
@@ -128,19 +128,24 @@ ScaledImage::Span ScaledImage::ConvertRow(const PainterImage& image, const SDL_P
             row_[static_cast<std::size_t>(x)] = palette_[numbers[static_cast<std::size_t>(x)]];
         return span;
     }
-    const std::uint8_t* dot = image.dots.data() + at * kRgbBytes;
-    for (std::size_t x = 0; x < width; ++x, dot += kRgbBytes) row_[x] = Pack(format, dot);
-    Uint32* drawn = drawn_.data() + at;
+    // An RGB image (a text screen, mostly still but for its cursor) is compared as it
+    // comes, and only what changed is turned into the window's pixels.
+    const std::size_t rowBytes = width * kRgbBytes;
+    const std::uint8_t* dots = image.dots.data() + at * kRgbBytes;
+    std::uint8_t* drawn = drawnDots_.data() + at * kRgbBytes;
     if (!everything) {
-        while (span.first < width_ && row_[static_cast<std::size_t>(span.first)] ==
-                                          drawn[static_cast<std::size_t>(span.first)])
-            ++span.first;
-        if (span.first == width_) return {};
-        while (row_[static_cast<std::size_t>(span.end - 1)] ==
-               drawn[static_cast<std::size_t>(span.end - 1)])
-            --span.end;
+        if (std::memcmp(dots, drawn, rowBytes) == 0) return {};
+        const auto same = [&](int x) {
+            const std::size_t i = static_cast<std::size_t>(x) * kRgbBytes;
+            return std::memcmp(dots + i, drawn + i, kRgbBytes) == 0;
+        };
+        while (same(span.first)) ++span.first;
+        while (same(span.end - 1)) --span.end;
     }
-    std::copy(row_.begin() + span.first, row_.begin() + span.end, drawn + span.first);
+    std::memcpy(drawn, dots, rowBytes);
+    for (int x = span.first; x < span.end; ++x)
+        row_[static_cast<std::size_t>(x)] =
+            Pack(format, dots + static_cast<std::size_t>(x) * kRgbBytes);
     return span;
 }
 

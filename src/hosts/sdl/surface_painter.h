@@ -59,9 +59,9 @@ class ScaledImage {
     // The span's dots from row_ on one line, scaled.
     void WriteLine(Uint32* line, Span span) const;
 
-    // What was drawn last: an RGB image's dots in the window's format, or an indexed
+    // What was drawn last: an RGB image's dots as they came, or an indexed
     // image's colour numbers and its colour table before the one being drawn.
-    std::vector<Uint32> drawn_;
+    std::vector<std::uint8_t> drawnDots_;
     std::vector<std::uint8_t> numbers_;
     std::array<Uint32, pc::Dac::kEntries> drawnPalette_{};
     std::array<Uint32, pc::Dac::kEntries> palette_{};  // the colour table being drawn

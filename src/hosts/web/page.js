@@ -14,6 +14,10 @@
   const kNanosPerSecond = 1e9;
   // How long the audio context may take to start running before the page goes without.
   const kAudioStartMs = 1500;
+  // The audio device's buffer, about 21 ms: the browser's own sound threads wake half as
+  // often as at its 'interactive' latency (10 ms), and the picture waits for it as for the
+  // rest of the output delay.
+  const kSoundBufferPairs = 1024;
   const kPrompt = 'click, tap or press a key to start';
   const kNoActivationPrompt = 'tap, click or press Enter to start with sound';
   // The files that the page fetches (the worker fetches the loader, which fetches the module).
@@ -372,7 +376,8 @@
   async function openSound() {
     let context = null;
     try {
-      context = new AudioContext({sampleRate: kChipRate, latencyHint: 'interactive'});
+      context = new AudioContext({sampleRate: kChipRate,
+                                  latencyHint: kSoundBufferPairs / kChipRate});
       const resumed = context.resume();
       const deadline = performance.now() + kAudioStartMs;
       const left = () => Math.max(0, deadline - performance.now());
