@@ -68,10 +68,12 @@ constexpr ContainerFormat kFormats[] = {
 // Fixed, not the machine's core count: x264's output depends on its number of threads,
 // and the file's bytes must not depend on the machine. With fewer pictures to code (a
 // repeated one is not sent), x264's look-ahead, which decides each picture's type and
-// weight in turn, bounds the whole recording: four threads of its own and twelve coding
-// threads took a whole .mp4 from about 14.2 to 11.2 s on 15 cores at the same PSNR
-// (51.0 dB) and size; on 2 cores it is the same (36 s).
-constexpr int kEncoderThreads = 12;
+// weight in turn, bounded the whole recording: four threads of its own took a whole .mp4
+// from about 14.2 to 11.2 s on 15 cores at the same PSNR (51.0 dB) and size. Without
+// B-frames (below) the pictures in flight bound it: twenty coding threads rather than
+// twelve took it from 7.0-8.3 to 6.0-6.9 s, the same PSNR (51.00 dB) and size (from 18
+// threads on, x264 codes the same pictures), for 170 MB more memory (800 MB at most).
+constexpr int kEncoderThreads = 20;
 // Beyond the preset, each measured on the whole intro (bench/mp4_quality.sh, README):
 // - the look-ahead's four threads (above);
 // - no B-frames: the look-ahead no longer tries every picture as one, a fifth of x264's
