@@ -154,6 +154,7 @@ struct Impl {
     AVCodecContext* video = nullptr;
     AVStream* videoStream = nullptr;
     AVFrame* picture = nullptr;
+    bool pictureLetGo = true;  // nothing holds the bytes of the last picture taken any more
     AVPacket* packet = nullptr;
     AVPacket* lastVideoPacket = nullptr;  // in the codec's time base
     // Pictures coded by reference to others: the last packet out, written once the next
@@ -266,13 +267,9 @@ struct Impl {
         videoStream->sample_aspect_ratio = format->pixelAspect;
         if (format->intraOnly) return true;
 
-        // Coded by reference: each picture handed in copied into this one, then sent.
+        // Coded by reference: each picture handed in sent as this one (TakePicture).
         picture = av_frame_alloc();
         if (!picture) return Fail("out of memory");
-        picture->format = video->pix_fmt;
-        picture->width = video->width;
-        picture->height = video->height;
-        if (const int r = av_frame_get_buffer(picture, 0); r < 0) return Fail("out of memory", r);
         return true;
     }
 
@@ -380,24 +377,32 @@ struct Impl {
         return WritePacket(heldVideoPacket);
     }
 
-    // Copies the picture handed in (the codec's planes packed) into the one sent to the
-    // encoder, which may keep the one before.
+    // The picture handed in (the codec's planes packed) as the one sent to the encoder,
+    // without a copy: the bytes stay as they are until the next picture (RecordingWriter),
+    // and the encoder copies them when sent, so it has let the one before go by then.
     bool TakePicture(std::span<const std::uint8_t> given) {
         if (given.size() != PackedYuv420Bytes(settings.width, settings.height))
             return Fail("a picture of the wrong size");
-        if (const int r = av_frame_make_writable(picture); r < 0) return Fail("out of memory", r);
-        // Read only: the planes of the bytes given.
+        av_frame_unref(picture);
+        if (!pictureLetGo) return Fail("the encoder kept a picture past its time");
+        // Read only: the encoder takes the frame's planes as its input.
+        auto* bytes = const_cast<std::uint8_t*>(given.data());
+        picture->buf[0] = av_buffer_create(
+            bytes, given.size(),
+            [](void* letGo, std::uint8_t*) { *static_cast<bool*>(letGo) = true; }, &pictureLetGo,
+            AV_BUFFER_FLAG_READONLY);
+        if (!picture->buf[0]) return Fail("out of memory");
+        pictureLetGo = false;
         const Yuv420Planes planes =
-            PackedYuv420({const_cast<std::uint8_t*>(given.data()), given.size()}, settings.width,
-                         settings.height);
-        const int chromaWidth = ChromaSize(settings.width),
-                  chromaHeight = ChromaSize(settings.height);
-        av_image_copy_plane(picture->data[0], picture->linesize[0], planes.luma, planes.lumaStride,
-                            settings.width, settings.height);
-        av_image_copy_plane(picture->data[1], picture->linesize[1], planes.blueDifference,
-                            planes.chromaStride, chromaWidth, chromaHeight);
-        av_image_copy_plane(picture->data[2], picture->linesize[2], planes.redDifference,
-                            planes.chromaStride, chromaWidth, chromaHeight);
+            PackedYuv420({bytes, given.size()}, settings.width, settings.height);
+        picture->format = video->pix_fmt;
+        picture->width = settings.width;
+        picture->height = settings.height;
+        picture->data[0] = planes.luma;
+        picture->data[1] = planes.blueDifference;
+        picture->data[2] = planes.redDifference;
+        picture->linesize[0] = planes.lumaStride;
+        picture->linesize[1] = picture->linesize[2] = planes.chromaStride;
         return true;
     }
 

@@ -13,6 +13,9 @@ class RecordingWriter {
     virtual ~RecordingWriter() = default;  // the temporary file of an unfinished one is removed
 
     // The picture shown from output frame index on (counted from the recording's start).
+    // Its bytes stay as they are until the next picture, Finish or the writer's end: a
+    // writer may use them until then without a copy (the recorder's WriterThread keeps
+    // them so).
     virtual bool WriteVideo(std::span<const std::uint8_t> picture, std::int64_t index) = 0;
     // The last picture written, shown again from output frame index on.
     virtual bool RepeatVideo(std::int64_t index) = 0;

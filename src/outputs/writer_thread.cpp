@@ -197,6 +197,7 @@ void WriterThread::RunWriting() {
         writing_ = false;
         if (task.kind == Task::Kind::kPicture) {
             if (!failed_) --readyPictures_;
+            handed_.swap(task.picture);  // the one handed before is free now
             (prepare_ ? sparePrepared_ : spare_).push_back(std::move(task.picture));
         }
         if (!ok && !failed_) Failed(outOfMemory);

@@ -60,6 +60,9 @@ class WriterThread final : public RecordingWriter {
     void Failed(bool outOfMemory);
     void Stop();  // ends and joins the threads started
 
+    // The last picture the writer was handed, kept until the next one (WriteVideo's
+    // promise); it outlives the writer.
+    std::vector<std::uint8_t> handed_;
     std::unique_ptr<RecordingWriter> writer_;
     Prepare prepare_;
     std::mutex mutex_;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <string>
@@ -91,6 +92,52 @@ TEST(WriterThread, PreparedPicturesKeepTheirPlaceAndTheirBytes) {
     ASSERT_TRUE(writer.Finish());
     expected.push_back("finish");
     EXPECT_EQ(log, expected);
+}
+
+// Checks at every call that the bytes of the last picture it was handed are still as they
+// were (a writer may use them until the next picture without a copy).
+class KeepingWriter final : public RecordingWriter {
+  public:
+    explicit KeepingWriter(int& changed) : changed_(changed) {}
+    bool WriteVideo(std::span<const std::uint8_t> picture, std::int64_t) override {
+        Check();
+        last_ = picture;
+        copy_.assign(picture.begin(), picture.end());
+        return true;
+    }
+    bool RepeatVideo(std::int64_t) override { return Check(); }
+    bool WriteAudio(std::span<const std::int16_t>) override { return Check(); }
+    bool Finish() override { return Check(); }
+    const std::string& error() const override { return error_; }
+
+  private:
+    bool Check() {
+        if (!std::equal(last_.begin(), last_.end(), copy_.begin(), copy_.end())) ++changed_;
+        return true;
+    }
+    int& changed_;
+    std::span<const std::uint8_t> last_;
+    std::vector<std::uint8_t> copy_;
+    std::string error_;
+};
+
+TEST(WriterThread, APictureStaysAsHandedUntilTheNext) {
+    int changed = 0;
+    {
+        const auto prepare = [](std::span<const std::uint8_t> given,
+                                std::vector<std::uint8_t>& out) {
+            out.assign(given.begin(), given.end());
+        };
+        WriterThread writer(std::make_unique<KeepingWriter>(changed), prepare);
+        std::vector<std::uint8_t> picture(64);
+        for (std::uint8_t frame = 0; frame < 100; ++frame) {
+            picture.assign(picture.size(), frame);
+            ASSERT_TRUE(writer.WriteVideo(picture, 2 * frame));
+            ASSERT_TRUE(writer.RepeatVideo(2 * frame + 1));
+        }
+        ASSERT_TRUE(writer.Finish());
+    }
+    EXPECT_EQ(changed, 0) << "a picture's bytes changed before the writer had the next";
 }
 
 TEST(WriterThread, MemoryRunningOutWhilePreparingIsBadAllocForTheCaller) {
