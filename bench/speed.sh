@@ -121,7 +121,7 @@ done
 read -r _ chip_wall < <("$chip" --flat "$work/run.vgm")
 headless_ms=$(median <<<"${headless[*]}")
 echo "headless intro, wall: median $headless_ms ms, range $(range %.1f <<<"${headless[*]}") ms" \
-  "(goal at most 25 ms); $(ratio "$headless_ms" "$(awk -v c="$chip_wall" 'BEGIN { print c * 1000 }')")x the chip alone flat out"
+  "(goal at most 25 ms); $(awk -v h="$headless_ms" -v c="$chip_wall" 'BEGIN { printf "%.3f", h / (c * 1000) }')x the chip alone flat out"
 
 for format in mkv mp4; do
   read -r walls ratios < <(against_flat_chip --record "$work/run.$format")

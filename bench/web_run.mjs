@@ -144,7 +144,10 @@ async function startX(work, name) {
     await sleep(50);
     number = readFileSync(displayFile, 'utf8').trim();
   }
-  if (!number) throw new Error('Xvfb did not start');
+  if (!number) {
+    xvfb.kill();
+    throw new Error('Xvfb did not start');
+  }
   return {display: `:${number}`, pid: xvfb.pid, close: () => xvfb.kill()};
 }
 
@@ -152,19 +155,27 @@ async function startX(work, name) {
 async function openPage(server, x) {
   const chromium = await launchBrowser({display: x.display, windowSize: kBrowserWindow,
                                         viewport: kViewport, gpu: kUserGpu});
-  const tab = await chromium.browser.newPage();
-  await tab.goto(server.url);
-  await waitForState(tab, () => window.tovel.state.phase === 'ready', 10000);
-  const cdp = await tab.createCDPSession();
-  const box = await peek(cdp, `(() => { const r = document.getElementById('screen')
-      .getBoundingClientRect(); return [r.width, r.height]; })()`);
-  return {chromium, tab, cdp, box, pid: chromium.browser.process().pid};
+  try {
+    const tab = await chromium.browser.newPage();
+    await tab.goto(server.url);
+    await waitForState(tab, () => window.tovel.state.phase === 'ready', 10000);
+    const cdp = await tab.createCDPSession();
+    const box = await peek(cdp, `(() => { const r = document.getElementById('screen')
+        .getBoundingClientRect(); return [r.width, r.height]; })()`);
+    return {chromium, tab, cdp, box, pid: chromium.browser.process().pid};
+  } catch (error) {
+    await chromium.close();  // a page that never got ready leaves no browser behind
+    throw error;
+  }
 }
 
 // One run: the page and the window started together, read over the same stretch.
 async function sideBySide(server, work, tovel) {
   const pageX = await startX(work, 'page');
-  const windowX = await startX(work, 'window');
+  const windowX = await startX(work, 'window').catch((error) => {
+    pageX.close();
+    throw error;
+  });
   let page = null;
   let window = null;
   try {
