@@ -73,7 +73,7 @@ Chroma BlockChroma(const std::uint8_t* const* pixels, int count) {
 }
 
 // A picture as the conversion reads it: output pixel (x, y) is the bgr0 pixel at
-// rows[y] + kBytesPerPixel * columns[x], and repeats[y] says that row y is row y - 1.
+// rows[y] + columns[x], and repeats[y] says that row y is row y - 1.
 struct PictureRows {
     int width = 0, height = 0;
     std::vector<const std::uint8_t*> rows;
