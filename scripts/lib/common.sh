@@ -10,7 +10,7 @@ TOVEL_BUILD=${TOVEL_BUILD:-$TOVEL_ROOT/build}
 TOVEL_PACKAGES=(
   build-essential cmake pkg-config
   libsdl2-dev libadplug-dev
-  libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev
+  libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
 )
 TOVEL_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
