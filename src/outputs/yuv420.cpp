@@ -159,23 +159,6 @@ void Convert(const PictureRows& picture, const Yuv420Planes& out) {
 
 }  // namespace
 
-void ConvertToYuv420(std::span<const std::uint8_t> picture, int width, int height,
-                     const Yuv420Planes& out) {
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * kBytesPerPixel;
-    thread_local PictureRows rows;
-    rows.width = width;
-    rows.height = height;
-    rows.rows.resize(static_cast<std::size_t>(height));
-    rows.repeats.assign(static_cast<std::size_t>(height), false);
-    for (int y = 0; y < height; ++y) {
-        rows.rows[y] = picture.data() + static_cast<std::size_t>(y) * rowBytes;
-        rows.repeats[y] = y > 0 && std::memcmp(rows.rows[y], rows.rows[y - 1], rowBytes) == 0;
-    }
-    rows.columns.resize(static_cast<std::size_t>(width));
-    for (int x = 0; x < width; ++x) rows.columns[x] = static_cast<std::size_t>(x) * kBytesPerPixel;
-    Convert(rows, out);
-}
-
 void ScaleUpToYuv420(std::span<const std::uint8_t> source, int sourceWidth, int sourceHeight,
                      int width, int height, const Yuv420Planes& out) {
     const int across = width / sourceWidth, down = height / sourceHeight;
@@ -194,6 +177,12 @@ void ScaleUpToYuv420(std::span<const std::uint8_t> source, int sourceWidth, int 
     for (int x = 0; x < width; ++x)
         rows.columns[x] = static_cast<std::size_t>(x / across) * kBytesPerPixel;
     Convert(rows, out);
+}
+
+// A picture at its own size is one scaled by one both ways.
+void ConvertToYuv420(std::span<const std::uint8_t> picture, int width, int height,
+                     const Yuv420Planes& out) {
+    ScaleUpToYuv420(picture, width, height, width, height, out);
 }
 
 }  // namespace outputs
