@@ -92,15 +92,18 @@ if [[ $skip != *" window "* ]]; then
     "first picture after exec: $(range %.0f <<<"${shown[*]}") ms (goal at most 120 ms)"
 fi
 
-# A run of the program and the chip alone flat out, one after the other, RUNS times:
-# "wall-range ratio-range" of the program against the chip.
+# A recording of the program into a new file and the chip alone flat out, one after the
+# other, RUNS times: "wall-range ratio-range" of the program against the chip. The file of
+# the run before is removed first, outside the time: replacing it would add the file
+# system's freeing of the old one (about 80 ms for a 170 MB .mkv on ext4).
 against_flat_chip() {
-  local walls=() ratios=()
+  local output=$1 walls=() ratios=()
   for _ in $(seq "$runs"); do
     read -r _ chip_wall < <("$chip" --flat "$work/run.vgm")
+    rm -f "$output"
     local start end
     start=$(now)
-    "$tovel" --headless --data "$data" "$@" >/dev/null 2>&1
+    "$tovel" --headless --data "$data" --record "$output" >/dev/null 2>&1
     end=$(now)
     local wall
     wall=$(awk -v a="$end" -v b="$start" 'BEGIN { print a - b }')
@@ -124,7 +127,7 @@ echo "headless intro, wall: median $headless_ms ms, range $(range %.1f <<<"${hea
   "(goal at most 25 ms); $(awk -v h="$headless_ms" -v c="$chip_wall" 'BEGIN { printf "%.3f", h / (c * 1000) }')x the chip alone flat out"
 
 for format in mkv mp4; do
-  read -r walls ratios < <(against_flat_chip --record "$work/run.$format")
+  read -r walls ratios < <(against_flat_chip "$work/run.$format")
   case $format in
     mkv) goal="at most 1.2x" ;;
     mp4) goal="at most 4x" ;;
