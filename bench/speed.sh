@@ -12,7 +12,8 @@
 #     out, the two run one after the other, RUNS times;
 #   - the page (bench/web_run.mjs), where build-web/site is built: all of Chromium's CPU
 #     with the page at 1280 x 960 CSS pixels against the window's at --scale 4, the two
-#     side by side, each under an X server of its own that is counted with it, RUNS times.
+#     side by side, each under an X server of its own that is counted with it, RUNS times;
+#     and the chip alone in WebAssembly in the same Chromium against the native one.
 #
 #   bench/speed.sh [BUILD_DIR]      (default: build; RUNS=3, SKIP="window page" to skip parts)
 #
@@ -138,7 +139,7 @@ done
 if [[ $skip != *" page "* ]]; then
   if [ -d "$root/build-web/site" ] && command -v node >/dev/null; then
     echo "the page (bench/web_run.mjs)..." >&2
-    RUNS=$runs TOVEL_BUILD=$build node "$root/bench/web_run.mjs" | grep '^page CPU' || true
+    RUNS=$runs TOVEL_BUILD=$build node "$root/bench/web_run.mjs" | grep -E "^(page CPU|the chip alone in WebAssembly)" || true
   else
     echo "the page: not measured (build it first: scripts/web --build-only)"
   fi
