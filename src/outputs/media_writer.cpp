@@ -105,10 +105,13 @@ const ContainerFormat* FormatFor(RecordingKind kind) {
 
 // Pictures coded alone: several encoders on successive pictures, each coding a picture's
 // slices on threads of its own, together about one thread per processor the program may
-// run on. An FFV1 encoder holds a packet buffer for its worst case, zeroed, about 150
-// bytes per pixel: a few encoders, and fewer where they would hold more than the memory
-// allowed them.
-constexpr int kThreadsPerPictureEncoder = 4;
+// run on, up to eight. An FFV1 encoder holds a packet buffer for its worst case, zeroed,
+// about 150 bytes per pixel: a few encoders, and fewer where they would hold more than the
+// memory allowed them. Two threads each rather than four: on 15 shared processors four
+// encoders of two threads kept up with the chip's thread, took 1-2 s less CPU over the
+// intro than four of four, and slowed the chip's thread less (an .mkv in 2.1-2.8 s rather
+// than 2.6-3.0 s, run in turns; the same bytes, which depend on the slices alone).
+constexpr int kThreadsPerPictureEncoder = 2;
 constexpr int kMostPictureEncoders = 4;
 constexpr std::size_t kPictureEncoderBytesPerPixel = 160;
 constexpr std::size_t kMostPictureEncoderBytes = std::size_t{192} << 20;
