@@ -4,6 +4,9 @@
 // chunk when its time comes) or flat out. Prints "CPU_SECONDS WALL_SECONDS".
 //
 //   build/bench/chip_alone --paced|--flat RUN.vgm
+//
+// The page's build makes it too (build-web/wasm/chip_alone.js), for bench/web_run.mjs to run
+// flat out in the browser: the same emulator's cost in WebAssembly.
 #include <adplug/nemuopl.h>
 #include <time.h>
 
@@ -19,6 +22,12 @@ namespace {
 constexpr int kChunkPairs = 512;  // as the window's audio callback asks for them
 constexpr std::int64_t kVgmRate = 44'100;
 constexpr double kNanosPerSecond = 1e9;
+#if defined(__EMSCRIPTEN__)
+// A browser has no CPU clock; flat out, the wall clock of the thread stands in for it.
+constexpr clockid_t kCpuClock = CLOCK_MONOTONIC;
+#else
+constexpr clockid_t kCpuClock = CLOCK_PROCESS_CPUTIME_ID;
+#endif
 
 double Seconds(clockid_t clock) {
     timespec now{};
@@ -60,7 +69,7 @@ int main(int argc, char** argv) {
     opl.init();
 
     const double wallStart = Seconds(CLOCK_MONOTONIC);
-    const double cpuStart = Seconds(CLOCK_PROCESS_CPUTIME_ID);
+    const double cpuStart = Seconds(kCpuClock);
     std::size_t next = 0;  // the first write not yet made
     for (std::int64_t done = 0; done < totalPairs;) {
         if (paced) SleepUntil(wallStart, static_cast<double>(done) / sound::kOplNativeRate);
@@ -77,7 +86,6 @@ int main(int argc, char** argv) {
             done = until;
         }
     }
-    std::printf("%.3f %.3f\n", Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart,
-                Seconds(CLOCK_MONOTONIC) - wallStart);
+    std::printf("%.3f %.3f\n", Seconds(kCpuClock) - cpuStart, Seconds(CLOCK_MONOTONIC) - wallStart);
     return 0;
 }

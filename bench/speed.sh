@@ -12,7 +12,8 @@
 #     out, the two run one after the other, RUNS times;
 #   - the page (bench/web_run.mjs), where build-web/site is built: all of Chromium's CPU
 #     with the page at 1280 x 960 CSS pixels against the window's at --scale 4, the two
-#     side by side, each under an X server of its own that is counted with it, RUNS times.
+#     side by side, each under an X server of its own that is counted with it, RUNS times;
+#     and the chip alone in WebAssembly in the same Chromium against the native one.
 #
 #   bench/speed.sh [BUILD_DIR]      (default: build; RUNS=3, SKIP="window page" to skip parts)
 #
@@ -92,15 +93,18 @@ if [[ $skip != *" window "* ]]; then
     "first picture after exec: $(range %.0f <<<"${shown[*]}") ms (goal at most 120 ms)"
 fi
 
-# A run of the program and the chip alone flat out, one after the other, RUNS times:
-# "wall-range ratio-range" of the program against the chip.
+# A recording of the program into a new file and the chip alone flat out, one after the
+# other, RUNS times: "wall-range ratio-range" of the program against the chip. The file of
+# the run before is removed first, outside the time: replacing it would add the file
+# system's freeing of the old one (about 80 ms for a 170 MB .mkv on ext4).
 against_flat_chip() {
-  local walls=() ratios=()
+  local output=$1 walls=() ratios=()
   for _ in $(seq "$runs"); do
     read -r _ chip_wall < <("$chip" --flat "$work/run.vgm")
+    rm -f "$output"
     local start end
     start=$(now)
-    "$tovel" --headless --data "$data" "$@" >/dev/null 2>&1
+    "$tovel" --headless --data "$data" --record "$output" >/dev/null 2>&1
     end=$(now)
     local wall
     wall=$(awk -v a="$end" -v b="$start" 'BEGIN { print a - b }')
@@ -124,7 +128,7 @@ echo "headless intro, wall: median $headless_ms ms, range $(range %.1f <<<"${hea
   "(goal at most 25 ms); $(awk -v h="$headless_ms" -v c="$chip_wall" 'BEGIN { printf "%.3f", h / (c * 1000) }')x the chip alone flat out"
 
 for format in mkv mp4; do
-  read -r walls ratios < <(against_flat_chip --record "$work/run.$format")
+  read -r walls ratios < <(against_flat_chip "$work/run.$format")
   case $format in
     mkv) goal="at most 1.2x" ;;
     mp4) goal="at most 4x" ;;
@@ -135,7 +139,7 @@ done
 if [[ $skip != *" page "* ]]; then
   if [ -d "$root/build-web/site" ] && command -v node >/dev/null; then
     echo "the page (bench/web_run.mjs)..." >&2
-    RUNS=$runs TOVEL_BUILD=$build node "$root/bench/web_run.mjs" | grep '^page CPU' || true
+    RUNS=$runs TOVEL_BUILD=$build node "$root/bench/web_run.mjs" | grep -E "^(page CPU|the chip alone in WebAssembly)" || true
   else
     echo "the page: not measured (build it first: scripts/web --build-only)"
   fi

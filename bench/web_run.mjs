@@ -11,13 +11,18 @@
 //     composites and draws the window, the audio service), read from /proc; each side's X
 //     server is counted with it; and the page's own threads alone (the machine's worker,
 //     the renderer's main thread, the sound worklet's) against the window's process alone.
-//     RUNS times; the ranges of the ratios.
+//     RUNS times; the ranges of the ratios;
+//   - the chip emulator alone flat out in the browser (build-web/wasm/chip_alone.js, the
+//     bench's chip_alone built for the page) against the native bench/chip_alone, the two
+//     side by side, RUNS times: what the page's chip alone costs in WebAssembly, which no drawing
+//     or sound economy of the page can take away.
 //
 //   node bench/web_run.mjs [SECONDS]      (default 40; RUNS=3; needs build-web/site,
 //                                           build/tovel and Xvfb)
 // TOVEL_BENCH_PROCESSES=1 shows the page's CPU by process and thread.
-import {spawn, execFileSync} from 'node:child_process';
-import {existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, openSync} from 'node:fs';
+import {spawn, execFile, execFileSync} from 'node:child_process';
+import {copyFileSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, openSync,
+  writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import path from 'node:path';
 import {gzipSync} from 'node:zlib';
@@ -27,6 +32,7 @@ import {root, siteDir, startServer, launchBrowser, waitForState, peek, sleep}
 const seconds = Number(process.argv[2] ?? 40);
 const runs = Number(process.env.RUNS ?? 3);
 const nativeBuild = process.env.TOVEL_BUILD ?? path.join(root, 'build');
+const webChipAlone = path.join(path.dirname(siteDir), 'wasm');
 const kSizeTarget = 250 * 1024;
 const kClockTicksPerSecond = 100;  // /proc's unit of CPU time
 const kSettleMs = 1500;            // from the start to the first reading: both are running
@@ -248,6 +254,63 @@ async function startFigures(server) {
   }
 }
 
+// A page that runs the chip alone flat out on the run's register writes when asked
+// (runChipAlone()) and answers with what it printed ("CPU_SECONDS WALL_SECONDS").
+const kChipAlonePage = `<!doctype html><meta charset="utf-8"><script src="chip_alone.js"></script>
+<script>
+const writes = fetch('run.vgm').then((response) => response.arrayBuffer());
+async function runChipAlone() {
+  let printed = '';
+  const chip = await createChipAlone({print: (line) => { printed += line; }});
+  chip.FS.writeFile('/run.vgm', new Uint8Array(await writes));
+  chip.callMain(['--flat', '/run.vgm']);
+  return printed;
+}
+</script>`;
+
+const secondsPrinted = (printed) => Number(printed.trim().split(' ')[0]);
+
+// The chip alone in WebAssembly against the native one, flat out, the two at the same time
+// so that they meet the same load.
+async function chipInWebAssembly(work) {
+  const chip = path.join(nativeBuild, 'bench/chip_alone');
+  if (!existsSync(path.join(webChipAlone, 'chip_alone.js')) || !existsSync(chip)) {
+    console.log('the chip alone in WebAssembly: not measured (build bench/chip_alone natively ' +
+                'and the page with scripts/web --build-only)');
+    return;
+  }
+  const dir = mkdtempSync(path.join(work, 'chip-'));
+  for (const name of ['chip_alone.js', 'chip_alone.wasm'])
+    copyFileSync(path.join(webChipAlone, name), path.join(dir, name));
+  writeFileSync(path.join(dir, 'index.html'), kChipAlonePage);
+  const writes = path.join(dir, 'run.vgm');
+  execFileSync(path.join(nativeBuild, 'tovel'), ['--headless', '--data',
+    path.join(nativeBuild, 'data'), '--record-opl', writes], {stdio: 'ignore'});
+  const chipServer = await startServer(dir);
+  const chromium = await launchBrowser();
+  try {
+    const ratios = [];
+    for (let run = 0; run < runs; ++run) {
+      const tab = await chromium.browser.newPage();
+      await tab.goto(chipServer.url);
+      const inBrowser = tab.evaluate(() => runChipAlone());
+      const native = new Promise((resolve, reject) => execFile(chip, ['--flat', writes],
+          (error, stdout) => (error ? reject(error) : resolve(stdout))));
+      const [web, alone] = (await Promise.all([inBrowser, native])).map(secondsPrinted);
+      await tab.close();
+      console.log(`  the chip alone flat out: WebAssembly ${web.toFixed(3)} s, native ` +
+                  `${alone.toFixed(3)} s`);
+      ratios.push(web / alone);
+    }
+    const median = [...ratios].sort((a, b) => a - b)[Math.floor((ratios.length - 1) / 2)];
+    console.log(`the chip alone in WebAssembly / natively, flat out side by side: ` +
+                `${range(ratios)}x, median ${median.toFixed(2)}x (the page's machine runs this chip)`);
+  } finally {
+    await chromium.close();
+    chipServer.close();
+  }
+}
+
 sizes();
 const server = await startServer();
 try {
@@ -274,6 +337,7 @@ try {
       console.log(`page CPU / window CPU at 4x, each with its X server: ${range(ratios)}x ` +
                   `(goal at most ${kRatioGoal}x); without the X servers ${range(alone)}x; ` +
                   `the page's own threads alone ${range(own)}x`);
+      await chipInWebAssembly(work);
     } finally {
       rmSync(work, {recursive: true, force: true});
     }

@@ -359,6 +359,8 @@ struct Impl {
         const std::lock_guard lock(muxing);
         if (const int r = av_interleaved_write_frame(container, written); r < 0)
             return Fail("writing failed", r);
+        // What the muxer has handed to the system lies before its buffer.
+        file->WrittenUpTo(container->pb->pos);
         return true;
     }
 

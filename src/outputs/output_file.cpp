@@ -20,6 +20,9 @@ constexpr mode_t kNewFileMode = 0666;  // as open(2) would create it, less the u
 constexpr mode_t kPrivateMode = 0600;  // while it is written
 constexpr int kNameAttempts = 100;
 constexpr char kOwnDescriptors[] = "/proc/self/fd";
+// Written back in stretches of this size. Left to the end, the writing back of a recording
+// of 170 MB held its closing 10 to 60 ms.
+constexpr std::int64_t kWriteBackBytes = std::int64_t{8} << 20;
 
 }  // namespace
 
@@ -117,6 +120,14 @@ bool OutputFile::Write(std::span<const std::uint8_t> bytes) {
         bytes = bytes.subspan(static_cast<std::size_t>(written));
     }
     return true;
+}
+
+void OutputFile::WrittenUpTo(std::int64_t offset) {
+    if (fd_ < 0 || offset - writingBackFrom_ < kWriteBackBytes) return;
+    // Only a hint: where it fails, the bytes are written back as they would have been.
+    (void)::sync_file_range(fd_, writingBackFrom_, offset - writingBackFrom_,
+                            SYNC_FILE_RANGE_WRITE);
+    writingBackFrom_ = offset;
 }
 
 void OutputFile::TakeOverReplacedFile() {

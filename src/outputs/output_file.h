@@ -45,6 +45,10 @@ class OutputFile {
     const std::filesystem::path& writerPath() const { return writerPath_; }
 
     bool Write(std::span<const std::uint8_t> bytes);
+    // The bytes before offset are written (through any descriptor of the file): starts
+    // writing them to the disk in the background, a stretch at a time, so that closing the
+    // file finds little left to write.
+    void WrittenUpTo(std::int64_t offset);
     // Closes the temporary file and renames it over the target.
     bool Commit();
 
@@ -67,6 +71,7 @@ class OutputFile {
     std::filesystem::path temporary_;  // the hidden name, while there is one
     bool named_ = false;               // the file has had its hidden name from the start
     int fd_ = -1;
+    std::int64_t writingBackFrom_ = 0;  // the bytes before it are being written to the disk
     bool committed_ = false;
     std::string error_;
 };
