@@ -7,9 +7,10 @@
 namespace pc {
 namespace {
 
-// Every frame is compared with the one on show: eight bytes at a time, as memcmp goes
-// byte by byte in WebAssembly.
+// Every frame is compared with the one on show. Natively memcmp is the fastest way; in
+// WebAssembly it goes byte by byte, so there the comparison goes eight bytes at a time.
 bool SameBytes(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
+#if defined(__EMSCRIPTEN__)
     std::size_t i = 0;
     for (; i + sizeof(std::uint64_t) <= a.size(); i += sizeof(std::uint64_t)) {
         std::uint64_t x;
@@ -20,6 +21,9 @@ bool SameBytes(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b)
     }
     return std::equal(a.begin() + static_cast<std::ptrdiff_t>(i), a.end(),
                       b.begin() + static_cast<std::ptrdiff_t>(i));
+#else
+    return std::memcmp(a.data(), b.data(), a.size()) == 0;
+#endif
 }
 
 }  // namespace

@@ -95,6 +95,7 @@ bool ScaledImage::Reset(const PainterImage& image, const SDL_Rect& picture) {
     factor_ = factor <= kMostRepeated ? factor : 0;
     const std::size_t dots = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
     row_.resize(static_cast<std::size_t>(width_));
+    scaledRow_.resize(static_cast<std::size_t>(picture.w));
     drawnDots_.assign(indexed ? 0 : dots * kRgbBytes, 0);
     numbers_.assign(indexed ? dots : 0, 0);
     return true;
@@ -186,6 +187,9 @@ void ScaledImage::Draw(const PainterImage& image, SDL_Surface& surface, const SD
     int bandEnd = 0;
     int lastRow = -1;  // the source row of the line before, and what of it changed
     Span span;
+    // That row is scaled once, when a line first shows it, and every line showing it is a
+    // copy: copies into the window system's image cost less than scaling into it.
+    bool scaled = false;
     for (int d = 0; d <= picture.h; ++d) {
         bool lineChanged = false;
         if (d < picture.h) {
@@ -193,13 +197,17 @@ void ScaledImage::Draw(const PainterImage& image, SDL_Surface& surface, const SD
             if (y != lastRow) {
                 span = ConvertRow(image, format, y, everything, coloursChanged);
                 lastRow = y;
+                scaled = false;
             }
             const int first = firstColumns_[static_cast<std::size_t>(span.first)];
             const int end = firstColumns_[static_cast<std::size_t>(span.end)];
             if (first < end) {
-                WriteLine(
-                    reinterpret_cast<Uint32*>(pixels + (picture.y + d) * surface.pitch) + picture.x,
-                    span);
+                Uint32* line =
+                    reinterpret_cast<Uint32*>(pixels + (picture.y + d) * surface.pitch) + picture.x;
+                if (!scaled) WriteLine(scaledRow_.data(), span);
+                scaled = true;
+                std::memcpy(line + first, scaledRow_.data() + first,
+                            static_cast<std::size_t>(end - first) * sizeof(Uint32));
                 lineChanged = true;
                 bandFirst = std::min(bandFirst, first);
                 bandEnd = std::max(bandEnd, end);

@@ -69,6 +69,7 @@ class ScaledImage {
     std::vector<int> firstColumns_;  // the first destination column of each source column
     std::vector<int> rows_;          // the source row of each destination line
     std::vector<Uint32> row_;        // one source row in the window's pixel format
+    std::vector<Uint32> scaledRow_;  // that row scaled, copied to each line that shows it
     SDL_Rect picture_{};
     int width_ = 0;
     int height_ = 0;
