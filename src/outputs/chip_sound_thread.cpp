@@ -4,9 +4,24 @@
 #include "outputs/start_thread.h"
 
 namespace outputs {
+namespace {
+
+// Adds samples to the last part where that is kept or thrown away alike.
+template <typename Part>
+void AddPart(std::vector<Part>& parts, std::size_t samples, bool keep) {
+    if (samples == 0) return;
+    if (!parts.empty() && parts.back().keep == keep)
+        parts.back().samples += samples;
+    else
+        parts.push_back({.samples = samples, .keep = keep});
+}
+
+}  // namespace
 
 ChipSoundThread::ChipSoundThread()
-    : chip_(sound::kOplNativeRate), thread_(StartThread([this] { Run(); })) {}
+    : chip_(sound::kOplNativeRate, sound::Coupling::kLeftToCaller),
+      coupling_(sound::kOplNativeRate),
+      thread_(StartThread([this] { Run(); })) {}
 
 ChipSoundThread::~ChipSoundThread() {
     {
@@ -35,11 +50,23 @@ void ChipSoundThread::RenderUntil(pc::Nanos until, bool keep) {
 }
 
 void ChipSoundThread::Take(std::vector<std::int16_t>& out, pc::Nanos rendered) {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return failure_ || renderedUntil_ >= rendered; });
-    if (failure_) std::rethrow_exception(failure_);
-    out.insert(out.end(), ready_.begin(), ready_.end());
-    ready_.clear();
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return failure_ || renderedUntil_ >= rendered; });
+        if (failure_) std::rethrow_exception(failure_);
+        taken_.swap(ready_);
+        takenParts_.swap(readyParts_);
+    }
+    // Every sample through the coupling in turn, those thrown away too: they move it on.
+    std::size_t at = 0;
+    for (const Rendered& part : takenParts_) {
+        std::int16_t* samples = taken_.data() + at;
+        coupling_.Apply(samples, static_cast<int>(part.samples / sound::kSamplesPerPair));
+        if (part.keep) out.insert(out.end(), samples, samples + part.samples);
+        at += part.samples;
+    }
+    taken_.clear();
+    takenParts_.clear();
 }
 
 void ChipSoundThread::TakeAll(std::vector<std::int16_t>& out) {
@@ -63,7 +90,7 @@ void ChipSoundThread::Run() {
 
 void ChipSoundThread::Render() {
     std::vector<std::int16_t> sound;
-    std::vector<std::int16_t> discarded;
+    std::vector<Rendered> parts;
     std::vector<Request> batch;
     std::unique_lock lock(mutex_);
     while (true) {
@@ -78,13 +105,16 @@ void ChipSoundThread::Render() {
                 chip_.OnChipWrite(request.time, request.reg, request.value);
                 continue;
             }
-            discarded.clear();
-            chip_.RenderUntil(request.time, request.keep ? sound : discarded);
+            const std::size_t before = sound.size();
+            chip_.RenderUntil(request.time, sound);
+            AddPart(parts, sound.size() - before, request.keep);
             rendered = request.time;
         }
         lock.lock();
         ready_.insert(ready_.end(), sound.begin(), sound.end());
         sound.clear();
+        for (const Rendered& part : parts) AddPart(readyParts_, part.samples, part.keep);
+        parts.clear();
         if (rendered >= 0) renderedUntil_ = rendered;
         lock.unlock();
         changed_.notify_all();

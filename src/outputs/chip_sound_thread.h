@@ -1,5 +1,7 @@
 // The chip's sound for a recording, rendered on a thread of its own: the emulator is the
-// costliest part of a recording, and so it runs beside the encoding of the pictures.
+// costliest part of a recording, and so it runs beside the encoding of the pictures. The
+// thread runs the emulator alone; the AC coupling is applied as the sound is taken, on the
+// taker's thread, so that the thread that bounds a recording does only what it must.
 #pragma once
 
 #include <condition_variable>
@@ -20,7 +22,7 @@ class ChipSoundThread {
     ChipSoundThread(const ChipSoundThread&) = delete;
     ChipSoundThread& operator=(const ChipSoundThread&) = delete;
 
-    // Requests are carried out in the order given.
+    // Requests are carried out in the order given; all calls from one thread.
     void Write(pc::Nanos time, std::uint8_t reg, std::uint8_t value);
     // The sound up to until; with keep false it is rendered and thrown away.
     void RenderUntil(pc::Nanos until, bool keep = true);
@@ -33,6 +35,11 @@ class ChipSoundThread {
     void TakeAll(std::vector<std::int16_t>& out);
 
   private:
+    // Samples rendered, kept or (rendered only to move the chip on) thrown away.
+    struct Rendered {
+        std::size_t samples;
+        bool keep;
+    };
     struct Request {
         bool render = false;
         bool keep = true;
@@ -48,7 +55,11 @@ class ChipSoundThread {
     std::condition_variable changed_;
     std::vector<Request> pending_;  // the caller's writes since its last request of sound
     std::vector<Request> requests_;
-    std::vector<std::int16_t> ready_;
+    std::vector<std::int16_t> ready_;  // as the emulator gave them, in parts:
+    std::vector<Rendered> readyParts_;
+    std::vector<std::int16_t> taken_;  // the taker's, out of ready_
+    std::vector<Rendered> takenParts_;
+    sound::AcCoupling coupling_;  // the taker's
     pc::Nanos renderedUntil_ = 0;
     pc::Nanos requestedUntil_ = 0;
     bool stopping_ = false;

@@ -49,7 +49,8 @@ void AcCoupling::Apply(std::int16_t* pairs, int count) {
 }
 
 struct ChipRenderer::Impl {
-    explicit Impl(int rate) : rate(rate), chip(OpenOplEmulator(rate)), coupling(rate) {}
+    Impl(int rate, Coupling coupled)
+        : rate(rate), chip(OpenOplEmulator(rate)), coupling(rate), coupled(coupled) {}
 
     // Renders sample pairs [rendered, pair).
     void RenderTo(std::int64_t pair, std::vector<std::int16_t>& out) {
@@ -59,7 +60,7 @@ struct ChipRenderer::Impl {
             const std::size_t at = out.size();
             out.resize(at + static_cast<std::size_t>(count) * kSamplesPerPair);
             chip->Render(out.data() + at, count);
-            coupling.Apply(out.data() + at, count);
+            if (coupled == Coupling::kApplied) coupling.Apply(out.data() + at, count);
             rendered += count;
         }
     }
@@ -67,11 +68,13 @@ struct ChipRenderer::Impl {
     int rate;
     std::unique_ptr<OplEmulator> chip;
     AcCoupling coupling;
+    Coupling coupled;
     std::deque<QueuedWrite> queue;
     std::int64_t rendered = 0;
 };
 
-ChipRenderer::ChipRenderer(int sampleRate) : impl_(std::make_unique<Impl>(sampleRate)) {}
+ChipRenderer::ChipRenderer(int sampleRate, Coupling coupling)
+    : impl_(std::make_unique<Impl>(sampleRate, coupling)) {}
 
 ChipRenderer::~ChipRenderer() = default;
 

@@ -35,10 +35,14 @@ class AcCoupling {
     double lastOut_[2] = {0, 0};
 };
 
+// Who applies the AC coupling to what the renderer gives: the renderer, or the caller (to do
+// it on another thread), with an AcCoupling of the same rate over every sample in turn.
+enum class Coupling { kApplied, kLeftToCaller };
+
 class ChipRenderer : public pc::MachineObserver {
   public:
     // Throws ChipUnavailable (opl_emulator.h) where the emulator cannot be loaded.
-    explicit ChipRenderer(int sampleRate = kOplNativeRate);
+    explicit ChipRenderer(int sampleRate = kOplNativeRate, Coupling coupling = Coupling::kApplied);
     ~ChipRenderer() override;
 
     // Queued until the samples up to its time are rendered.
