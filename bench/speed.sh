@@ -94,8 +94,9 @@ if [[ $skip != *" window "* ]]; then
 fi
 
 # A recording of the program into a new file and the chip alone flat out, one after the
-# other, RUNS times: "wall-range ratio-range" of the program against the chip. The file of
-# the run before is removed first, outside the time: replacing it would add the file
+# other, RUNS times: "wall-range ratio-range ratio-median" of the program against the chip
+# (the median, as the chip alone moves by a half from run to run with the load). The file
+# of the run before is removed first, outside the time: replacing it would add the file
 # system's freeing of the old one (about 80 ms for a 170 MB .mkv on ext4).
 against_flat_chip() {
   local output=$1 walls=() ratios=()
@@ -111,7 +112,7 @@ against_flat_chip() {
     walls+=("$wall")
     ratios+=("$(ratio "$wall" "$chip_wall")")
   done
-  echo "$(range %.3f <<<"${walls[*]}") $(range %.2f <<<"${ratios[*]}")"
+  echo "$(range %.3f <<<"${walls[*]}") $(range %.2f <<<"${ratios[*]}") $(median <<<"${ratios[*]}")"
 }
 
 # The headless run is short: ten of them, the median.
@@ -128,12 +129,13 @@ echo "headless intro, wall: median $headless_ms ms, range $(range %.1f <<<"${hea
   "(goal at most 25 ms); $(awk -v h="$headless_ms" -v c="$chip_wall" 'BEGIN { printf "%.3f", h / (c * 1000) }')x the chip alone flat out"
 
 for format in mkv mp4; do
-  read -r walls ratios < <(against_flat_chip "$work/run.$format")
+  read -r walls ratios typical < <(against_flat_chip "$work/run.$format")
   case $format in
     mkv) goal="at most 1.2x" ;;
     mp4) goal="at most 4x" ;;
   esac
-  echo ".$format recording, wall / chip alone flat out: ${ratios}x (goal $goal); wall $walls s"
+  echo ".$format recording, wall / chip alone flat out: ${ratios}x, median ${typical}x (goal $goal);" \
+    "wall $walls s"
 done
 
 if [[ $skip != *" page "* ]]; then
