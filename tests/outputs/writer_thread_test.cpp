@@ -148,15 +148,19 @@ TEST(WriterThread, MemoryRunningOutWhilePreparingIsBadAllocForTheCaller) {
         if (++prepared == 3) throw std::bad_alloc();
         out.assign(given.begin(), given.end());
     };
-    WriterThread writer(std::make_unique<LoggingWriter>(log, -1), prepare);
-    const std::vector<std::uint8_t> picture(16);
-    EXPECT_THROW(
-        {
-            for (int frame = 0; frame < 1000; ++frame) writer.WriteVideo(picture, frame);
-            writer.Finish();
-        },
-        std::bad_alloc);
-    EXPECT_EQ(log.size(), 2u) << "pictures after the one that ran out written";
+    {
+        WriterThread writer(std::make_unique<LoggingWriter>(log, -1), prepare);
+        const std::vector<std::uint8_t> picture(16);
+        EXPECT_THROW(
+            {
+                for (int frame = 0; frame < 1000; ++frame) writer.WriteVideo(picture, frame);
+                writer.Finish();
+            },
+            std::bad_alloc);
+    }  // its threads done: nothing more is written
+    // The second picture may or may not have reached the writer before the failure dropped
+    // what was waiting; none after the one that ran out may.
+    EXPECT_LE(log.size(), 2u) << "pictures after the one that ran out written";
 }
 
 TEST(WriterThread, FailureOfTheWriterIsReportedWithItsReason) {
