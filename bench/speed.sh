@@ -141,9 +141,10 @@ done
 if [[ $skip != *" page "* ]]; then
   if [ -d "$root/build-web/site" ] && command -v node >/dev/null; then
     echo "the page (bench/web_run.mjs)..." >&2
-    # The page's own failure ends the script with its code; its lines are picked after.
+    # A failed page bench fails the script (its reason is on stderr); its lines are picked
+    # after it has ended.
     page=$(RUNS=$runs TOVEL_BUILD=$build node "$root/bench/web_run.mjs") ||
-      { echo "speed: bench/web_run.mjs failed (tests/web needs npm ci, see scripts/test-web)" >&2; exit 1; }
+      { echo "speed: bench/web_run.mjs failed (above)" >&2; exit 1; }
     grep -E "^(page CPU|the chip alone in WebAssembly)" <<<"$page" || true
   else
     echo "the page: not measured (build it first: scripts/web --build-only)"

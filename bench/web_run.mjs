@@ -14,8 +14,8 @@
 //     RUNS times; the ranges of the ratios;
 //   - the chip emulator alone flat out in the browser (build-web/wasm/chip_alone.js, the
 //     bench's chip_alone built for the page) against the native bench/chip_alone, the two
-//     side by side, RUNS times: what the page's chip alone costs in WebAssembly, which no drawing
-//     or sound economy of the page can take away.
+//     side by side, RUNS times: what the page's chip alone costs in WebAssembly, which no
+//     drawing or sound economy of the page can take away.
 //
 //   node bench/web_run.mjs [SECONDS]      (default 40; RUNS=3; needs build-web/site,
 //                                           build/tovel and Xvfb)

@@ -4,19 +4,14 @@
 #include "outputs/start_thread.h"
 
 namespace outputs {
-namespace {
 
-// Adds samples to the last part where that is kept or thrown away alike.
-template <typename Part>
-void AddPart(std::vector<Part>& parts, std::size_t samples, bool keep) {
+void ChipSoundThread::AddPart(std::vector<Rendered>& parts, std::size_t samples, bool keep) {
     if (samples == 0) return;
     if (!parts.empty() && parts.back().keep == keep)
         parts.back().samples += samples;
     else
         parts.push_back({.samples = samples, .keep = keep});
 }
-
-}  // namespace
 
 ChipSoundThread::ChipSoundThread()
     : chip_(sound::kOplNativeRate, sound::Coupling::kLeftToCaller),

@@ -40,6 +40,8 @@ class ChipSoundThread {
         std::size_t samples;
         bool keep;
     };
+    // Adds samples to the last part where that is kept or thrown away alike.
+    static void AddPart(std::vector<Rendered>& parts, std::size_t samples, bool keep);
     struct Request {
         bool render = false;
         bool keep = true;
