@@ -65,24 +65,18 @@ constexpr ContainerFormat kFormats[] = {
 };
 
 // Fixed, not the machine's core count: x264's output depends on its number of threads,
-// and the file's bytes must not depend on the machine. With fewer pictures to code (a
-// repeated one is not sent), x264's look-ahead, which decides each picture's type and
-// weight in turn, bounded the whole recording: four threads of its own took a whole .mp4
-// from about 14.2 to 11.2 s on 15 cores at the same PSNR (51.0 dB) and size. Without
-// B-frames (below) the pictures in flight bound it: twenty coding threads rather than
-// twelve took it from 7.0-8.3 to 6.0-6.9 s, the same PSNR (51.00 dB) and size (from 18
-// threads on, x264 codes the same pictures), for 170 MB more memory (800 MB at most).
+// and the file's bytes must not depend on the machine. Without B-frames the pictures in
+// flight bound the recording, so enough threads that one picture's coding never waits for
+// another's (from 18 on, x264 codes the same pictures; docs/speed.md has the figures).
 constexpr int kEncoderThreads = 20;
-// Beyond the preset, each measured on the whole intro (bench/mp4_quality.sh, README):
-// - the look-ahead's four threads (above);
-// - no B-frames: the look-ahead no longer tries every picture as one, a fifth of x264's
-//   work (64 to 50 s of CPU) and a quarter of the recording's time, for 0.02 dB of PSNR
-//   (51.01 to 50.99) in a file 0.3 % smaller: the intro's pictures are stills and fades,
-//   which a P-frame with weighted prediction codes as well;
+// Beyond the preset (bench/mp4_quality.sh, docs/speed.md):
+// - the look-ahead, which decides each picture's type and weight in turn and so bounds the
+//   recording once repeated pictures are not sent, on four threads of its own;
+// - no B-frames: a fifth of x264's work for no loss worth the name, since the intro's
+//   pictures are stills and fades, which a P-frame with weighted prediction codes as well;
 // - every picture coded alone an IDR picture (min-keyint 1): without B-frames x264 codes
 //   a change of scene soon after a key frame as an I-frame that is not one, yet marked as
-//   a key frame where no group of pictures closes; 223 key frames rather than 119,
-//   67.8 MB, 51.00 dB;
+//   a key frame where no group of pictures closes;
 // - 30 pictures between the look-ahead and the coding threads rather than one more than
 //   the B-frames, so that neither waits on the other's pace: the same bytes.
 constexpr const char* kH264Parameters =
@@ -107,10 +101,9 @@ const ContainerFormat* FormatFor(RecordingKind kind) {
 // slices on threads of its own, together about one thread per processor the program may
 // run on, up to eight. An FFV1 encoder holds a packet buffer for its worst case, zeroed,
 // about 150 bytes per pixel: a few encoders, and fewer where they would hold more than the
-// memory allowed them. Two threads each rather than four: on 15 shared processors four
-// encoders of two threads kept up with the chip's thread, took 1-2 s less CPU over the
-// intro than four of four, and slowed the chip's thread less (an .mkv in 2.1-2.8 s rather
-// than 2.6-3.0 s, run in turns; the same bytes, which depend on the slices alone).
+// memory allowed them. Two threads each rather than four: more encoders of fewer threads
+// keep up with the chip's thread for less CPU and slow it less (docs/speed.md); the bytes
+// depend on the slices alone.
 constexpr int kThreadsPerPictureEncoder = 2;
 constexpr int kMostPictureEncoders = 4;
 constexpr std::size_t kPictureEncoderBytesPerPixel = 160;

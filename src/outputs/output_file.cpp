@@ -20,8 +20,8 @@ constexpr mode_t kNewFileMode = 0666;  // as open(2) would create it, less the u
 constexpr mode_t kPrivateMode = 0600;  // while it is written
 constexpr int kNameAttempts = 100;
 constexpr char kOwnDescriptors[] = "/proc/self/fd";
-// Written back in stretches of this size. Left to the end, the writing back of a recording
-// of 170 MB held its closing 10 to 60 ms.
+// Written back to the disk in stretches of this size as the file grows, so that closing a
+// large recording does not wait for all of it.
 constexpr std::int64_t kWriteBackBytes = std::int64_t{8} << 20;
 
 }  // namespace
