@@ -1,6 +1,6 @@
-// The page around the intro's machine (machine.js, in a worker): this module wires the
-// page's parts to the page's events and to what the machine sends, which is shown when the
-// sound being heard reaches its machine time (schedule.js). The parts: the canvas
+// The page around the intro's machine, which runs in a worker (machine.js): this module
+// wires the page's parts to the page's events and to what the machine sends, which is shown
+// when the sound being heard reaches its machine time (schedule.js). The parts: the canvas
 // (drawing.js), the text screen for screen readers (screen_reader.js), the run's clock
 // (clock.js) and sound (sound.js), the run itself (run.js), keys (keys.js), touch
 // (touch.js), the picture's size (layout.js), fullscreen (fullscreen.js) and screenshots
