@@ -17,6 +17,11 @@ EXIT_UNAVAILABLE = 69
 
 
 class SiteHandler(http.server.SimpleHTTPRequestHandler):
+    # Whatever the system's MIME table says: a browser runs module scripts only as
+    # JavaScript, and compiles WebAssembly while it downloads only as application/wasm.
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
+                      ".js": "text/javascript", ".wasm": "application/wasm"}
+
     def send_head(self):
         path = self.translate_path(self.path)
         compressed = path + ".gz"

@@ -1,6 +1,7 @@
 // The page as a site: served compressed by its own server (scripts/web), from a
-// subdirectory too, and clear about what is wrong where it cannot start: opened as a file,
-// a file of the site missing, the server's port taken.
+// subdirectory too, every script of the page in it and served as JavaScript, and clear
+// about what is wrong where it cannot start: opened as a file, a file of the site missing,
+// the server's port taken.
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
 import {spawnSync} from 'node:child_process';
@@ -75,6 +76,36 @@ test('the server sends the precompressed twin to a browser that takes gzip, the 
     }
     const twin = readFileSync(path.join(siteDir, 'tovel_intro.wasm.gz'));
     assert.ok(gunzipSync(twin).equals(readFileSync(path.join(siteDir, 'tovel_intro.wasm'))));
+  } finally {
+    server.close();
+  }
+});
+
+// The scripts of index.html and every module they import, as the browser finds them.
+async function pageScripts(url) {
+  const html = await (await fetch(url)).text();
+  const found = [...html.matchAll(/<script\b[^>]*\bsrc="([^"]+)"/g)].map((match) => match[1]);
+  for (let i = 0; i < found.length; ++i) {
+    const source = await (await fetch(url + found[i])).text();
+    for (const [, name] of source.matchAll(/(?:\bfrom|^import)\s+'\.\/([^']+)'/gm))
+      if (!found.includes(name)) found.push(name);
+  }
+  return found;
+}
+
+test('every script the page loads and every module they import is in the site, served as ' +
+     'JavaScript (a module missing or of another type leaves the page blank)', async () => {
+  const server = await startServer();
+  try {
+    const scripts = await pageScripts(server.url);
+    assert.ok(scripts.includes('page.js') && scripts.length > 2, scripts.join(' '));
+    for (const name of scripts) {
+      for (const encoding of ['gzip', 'identity']) {
+        const response = await fetch(server.url + name, {headers: {'Accept-Encoding': encoding}});
+        assert.equal(response.status, 200, `${name} (${encoding})`);
+        assert.match(response.headers.get('content-type'), /^text\/javascript/, `${name} (${encoding})`);
+      }
+    }
   } finally {
     server.close();
   }
