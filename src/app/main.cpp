@@ -79,7 +79,7 @@ int Run(int argc, char** argv) {
     for (auto& output : outputs) machine.AddObserver(output.get());
     hosts::ScheduleCommandLineInput(machine, options.holds, options.breakAt);
     pc::StartRunSignals(machine);
-    const app::RunEnd end = app::RunIntro(machine);
+    const app::RunEnd end = app::RunIntroToPowerOff(machine);
     pc::StopRunSignals();
     if (!end.errorLine.empty()) std::fprintf(stderr, "%s\n", end.errorLine.c_str());
     if (end.code == pc::kExitOk && pc::ConsoleLost()) return pc::kExitConsoleLost;

@@ -52,14 +52,15 @@ void RenderText(const FrameView& frame, std::span<std::uint8_t> rgb) {
             const bool hidden = (cell.attribute & kAttributeBlink) && !blinking;
             const bool hasCursor =
                 cursor && row == text.cursorRow() && column == text.cursorColumn();
-            const std::uint8_t* glyph = kTextFont + cell.character * kGlyphHeight;
-            for (int line = 0; line < kGlyphHeight; ++line) {
+            const std::uint8_t* glyph = kTextFont + cell.character * kTextGlyphHeight;
+            for (int line = 0; line < kTextGlyphHeight; ++line) {
                 std::uint8_t bits = hidden ? 0 : glyph[line];
                 if (hasCursor && line >= kCursorFirstLine && line <= kCursorLastLine)
                     bits = kWholeRow;
-                std::uint8_t* dot = rgb.data() + (row * kGlyphHeight + line) * kDisplayRowBytes +
-                                    column * kGlyphWidth * kDisplayDotBytes;
-                for (int x = 0; x < kGlyphWidth; ++x, dot += kDisplayDotBytes) {
+                std::uint8_t* dot = rgb.data() +
+                                    (row * kTextGlyphHeight + line) * kDisplayRowBytes +
+                                    column * kTextGlyphWidth * kDisplayDotBytes;
+                for (int x = 0; x < kTextGlyphWidth; ++x, dot += kDisplayDotBytes) {
                     const bool set = bits & (kLeftmostDot >> x);
                     std::memcpy(dot, (set ? foreground : background).data(), kDisplayDotBytes);
                 }

@@ -95,8 +95,8 @@ TEST(TextFrames, TheLoadingDotsTheClosingTextAndTheCursorAsShown) {
         std::int64_t number = shown.finalNumber;
         while (pc::CursorShown(number) != on) ++number;
         pc::RenderDisplay({number, 0, pc::kModeText, none, &black, &shown.finalScreen}, rgb);
-        const int y = 20 * pc::kGlyphHeight + pc::kCursorFirstLine;
-        const int x = pc::kGlyphWidth / 2;
+        const int y = 20 * pc::kTextGlyphHeight + pc::kCursorFirstLine;
+        const int x = pc::kTextGlyphWidth / 2;
         const std::uint8_t grey = pc::Expand6To8(pc::kTextPalette[pc::kLightGreyOnBlack][0]);
         for (const int line : {y, y + 1})
             EXPECT_EQ(rgb[(line * pc::kDisplayWidth + x) * 3], on ? grey : 0)
