@@ -1,12 +1,12 @@
 // Makes the recordings and the VGM log that the options ask for, each checked before the run.
-#include "app/outputs.h"
+#include "app/output_factory.h"
 
 #include <unistd.h>
 
 #include "app/intro_machine.h"
-#include "outputs/output_file.h"
-#include "outputs/recorder.h"
-#include "outputs/vgm_writer.h"
+#include "files/output_file.h"
+#include "recording/recorder.h"
+#include "recording/vgm_writer.h"
 #include "sound/opl_emulator.h"
 
 namespace app {
@@ -15,7 +15,7 @@ std::string CheckOutputs(const Options& options, const std::vector<std::filesyst
     std::vector<std::filesystem::path> targets;
     if (!options.record.empty()) targets.emplace_back(options.record);
     if (!options.recordOpl.empty()) targets.emplace_back(options.recordOpl);
-    return outputs::CheckOutputTargets(targets, inputs);
+    return files::CheckOutputTargets(targets, inputs);
 }
 
 std::vector<std::unique_ptr<pc::MachineObserver>> CreateOutputs(
@@ -26,7 +26,7 @@ std::vector<std::unique_ptr<pc::MachineObserver>> CreateOutputs(
     // The recording first: its format is checked before any file is made.
     std::vector<std::unique_ptr<pc::MachineObserver>> created;
     if (!options.record.empty()) {
-        const outputs::RecorderSettings settings{
+        const recording::RecorderSettings settings{
             .path = options.record,
             .request = {.scale = options.recordScale,
                         .height = options.recordHeight,
@@ -36,9 +36,9 @@ std::vector<std::unique_ptr<pc::MachineObserver>> CreateOutputs(
             .progressBar = options.headless && ::isatty(STDERR_FILENO),
             .expectedRunTime = IntroRunTime(),
         };
-        std::unique_ptr<outputs::Recorder> recorder;
+        std::unique_ptr<recording::Recorder> recorder;
         try {
-            recorder = outputs::Recorder::Create(settings, error);
+            recorder = recording::Recorder::Create(settings, error);
         } catch (const sound::ChipUnavailable& missing) {
             // Unwound: the recording's file is gone with it.
             error = "cannot record to '" + options.record + "': " + missing.what();
@@ -47,8 +47,8 @@ std::vector<std::unique_ptr<pc::MachineObserver>> CreateOutputs(
         created.push_back(std::move(recorder));
     }
     if (!options.recordOpl.empty()) {
-        auto vgm = outputs::VgmWriter::Create(options.recordOpl, error, options.from.value_or(0),
-                                              options.to);
+        auto vgm = recording::VgmWriter::Create(options.recordOpl, error, options.from.value_or(0),
+                                                options.to);
         if (!vgm) return {};
         created.push_back(std::move(vgm));
     }

@@ -1,4 +1,5 @@
-// The files a run writes besides what it shows: recordings chosen on the command line.
+// The output factory: the files a run writes besides what it shows, the recordings chosen
+// on the command line, made as the observers that write them.
 #pragma once
 
 #include <filesystem>

@@ -1,5 +1,5 @@
 // The temporary-file-then-rename of every output.
-#include "outputs/output_file.h"
+#include "files/output_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,9 +9,9 @@
 #include <random>
 #include <string_view>
 
-#include "outputs/output_target.h"
+#include "files/output_target.h"
 
-namespace outputs {
+namespace files {
 namespace {
 
 namespace fs = std::filesystem;
@@ -171,4 +171,4 @@ bool OutputFile::Commit() {
     return true;
 }
 
-}  // namespace outputs
+}  // namespace files

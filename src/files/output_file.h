@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "outputs/output_target.h"
+#include "files/output_target.h"
 
-namespace outputs {
+namespace files {
 
 // Why the outputs cannot be written, as one line "cannot write 'PATH': reason"; empty when
 // they can. Each directory must be there and writable, each name fit the file system, an
@@ -76,4 +76,4 @@ class OutputFile {
     std::string error_;
 };
 
-}  // namespace outputs
+}  // namespace files

@@ -1,7 +1,7 @@
 // Where an output goes, checked before anything is written: every symbolic link on the
 // way followed as the kernel's protected_symlinks rule would, and what the final rename
 // would refuse (attributes, another user's file in a sticky directory) refused at once.
-#include "outputs/output_target.h"
+#include "files/output_target.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -16,9 +16,9 @@
 #include <deque>
 #include <optional>
 
-#include "outputs/output_file.h"
+#include "files/output_file.h"
 
-namespace outputs {
+namespace files {
 namespace {
 
 namespace fs = std::filesystem;
@@ -203,4 +203,4 @@ std::string CannotWrite(const fs::path& path, const std::string& reason) {
     return "cannot write '" + path.string() + "': " + reason;
 }
 
-}  // namespace outputs
+}  // namespace files

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace outputs {
+namespace files {
 
 // The hidden name of a temporary file: "." NAME ".XXXXXX", the X's random.
 inline constexpr std::string_view kTemporaryLead = ".";
@@ -38,4 +38,4 @@ std::string ResolveTarget(const std::filesystem::path& path, Target& target);
 std::string Reason(int error);  // strerror's
 std::string CannotWrite(const std::filesystem::path& path, const std::string& reason);
 
-}  // namespace outputs
+}  // namespace files

@@ -7,7 +7,7 @@ extern "C" {
 #include <libavutil/error.h>
 }
 
-namespace outputs {
+namespace media {
 
 inline std::string AvError(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -15,4 +15,4 @@ inline std::string AvError(int code) {
     return text;
 }
 
-}  // namespace outputs
+}  // namespace media

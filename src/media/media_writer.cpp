@@ -1,5 +1,5 @@
 // The video file through FFmpeg's libraries: streams, encoders, muxer and the temporary file.
-#include "outputs/media_writer.h"
+#include "media/media_writer.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,21 +15,21 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include "files/output_file.h"
 #include "machine/frames.h"
 #include "machine/machine_time.h"
-#include "outputs/av_error.h"
+#include "media/av_error.h"
+#include "media/picture_encoders.h"
+#include "media/sound_encoder.h"
 #include "outputs/frame_image.h"
-#include "outputs/output_file.h"
-#include "outputs/picture_encoders.h"
-#include "outputs/sound_encoder.h"
-#include "outputs/yuv420.h"
+#include "recording/yuv420.h"
 
-namespace outputs {
+namespace media {
 namespace {
 
 // Each container with the codecs it is written with.
 struct ContainerFormat {
-    RecordingKind kind;
+    recording::RecordingKind kind;
     const char* muxer;
     const char* videoEncoder;
     AVPixelFormat pixelFormat;
@@ -58,10 +58,10 @@ constexpr int kFlacLevel = 5;
 constexpr SoundFormat kFlac{"flac", AV_SAMPLE_FMT_S16, 0, 0, nullptr, kFlacLevel};
 constexpr SoundFormat kAac{"aac", AV_SAMPLE_FMT_FLTP, 48'000, 192'000, kAacCoder};
 constexpr ContainerFormat kFormats[] = {
-    {RecordingKind::kLossless, "matroska", "ffv1", AV_PIX_FMT_BGR0, true, kVgaPixelAspect, kFlac,
-     false},
-    {RecordingKind::kSharing, "mp4", "libx264", AV_PIX_FMT_YUV420P, false, kSquarePixels, kAac,
-     true},
+    {recording::RecordingKind::kLossless, "matroska", "ffv1", AV_PIX_FMT_BGR0, true,
+     kVgaPixelAspect, kFlac, false},
+    {recording::RecordingKind::kSharing, "mp4", "libx264", AV_PIX_FMT_YUV420P, false, kSquarePixels,
+     kAac, true},
 };
 
 // Fixed, not the machine's core count: x264's output depends on its number of threads,
@@ -97,7 +97,7 @@ constexpr const char* kH264Quality = "16";  // constant rate factor: visually lo
 constexpr const char* kH264Preset = "veryfast";
 constexpr const char* kH264Profile = "high";
 
-const ContainerFormat* FormatFor(RecordingKind kind) {
+const ContainerFormat* FormatFor(recording::RecordingKind kind) {
     for (const ContainerFormat& format : kFormats)
         if (format.kind == kind) return &format;
     return nullptr;
@@ -149,7 +149,7 @@ struct Impl {
     }
 
     const ContainerFormat* format = nullptr;
-    std::unique_ptr<OutputFile> file;  // null once finished
+    std::unique_ptr<files::OutputFile> file;  // null once finished
     std::string error;
 
     AVFormatContext* container = nullptr;
@@ -288,7 +288,7 @@ struct Impl {
     // FFmpeg writes the file by name; "file:" keeps a name that looks like a
     // URL (http:, pipe:) a file name.
     bool CreateFile() {
-        file = OutputFile::Create(settings.path, error);
+        file = files::OutputFile::Create(settings.path, error);
         if (!file) return false;
         const std::string url = "file:" + file->writerPath().string();
         av_free(container->url);
@@ -385,7 +385,7 @@ struct Impl {
     // without a copy: the bytes stay as they are until the next picture (RecordingWriter),
     // and the encoder copies them when sent, so it has let the one before go by then.
     bool TakePicture(std::span<const std::uint8_t> given) {
-        if (given.size() != PackedYuv420Bytes(settings.width, settings.height))
+        if (given.size() != recording::PackedYuv420Bytes(settings.width, settings.height))
             return Fail("a picture of the wrong size");
         av_frame_unref(picture);
         if (!pictureLetGo) return Fail("the encoder kept a picture past its time");
@@ -397,8 +397,8 @@ struct Impl {
             AV_BUFFER_FLAG_READONLY);
         if (!picture->buf[0]) return Fail("out of memory");
         pictureLetGo = false;
-        const Yuv420Planes planes =
-            PackedYuv420({bytes, given.size()}, settings.width, settings.height);
+        const recording::Yuv420Planes planes =
+            recording::PackedYuv420({bytes, given.size()}, settings.width, settings.height);
         picture->format = video->pix_fmt;
         picture->width = settings.width;
         picture->height = settings.height;
@@ -490,7 +490,8 @@ MediaWriter* Open(const MediaSettings& settings, std::string& error) {
 bool FfmpegWriter::WriteVideo(std::span<const std::uint8_t> picture, std::int64_t index) {
     Impl& m = *impl_;
     if (m.format->intraOnly) {
-        const std::size_t rowBytes = static_cast<std::size_t>(m.settings.width) * kBytesPerPixel;
+        const std::size_t rowBytes =
+            static_cast<std::size_t>(m.settings.width) * outputs::kBytesPerPixel;
         m.lastPictureIndex = index;
         if (m.pictures.Encode(picture, rowBytes, index,
                               [&m](AVPacket& coded) { return m.WritePicturePacket(coded); }))
@@ -521,10 +522,10 @@ bool FfmpegWriter::WriteAudio(std::span<const std::int16_t> stereo) {
 
 }  // namespace
 
-}  // namespace outputs
+}  // namespace media
 
 // The module's entry, looked up by name (kOpenMediaWriterSymbol) by the program.
-extern "C" [[gnu::visibility("default")]] outputs::MediaWriter* tovel_open_media_writer(
-    const outputs::MediaSettings& settings, std::string& error) {
-    return outputs::Open(settings, error);
+extern "C" [[gnu::visibility("default")]] media::MediaWriter* tovel_open_media_writer(
+    const media::MediaSettings& settings, std::string& error) {
+    return media::Open(settings, error);
 }

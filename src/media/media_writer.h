@@ -13,24 +13,24 @@
 #include <span>
 #include <string>
 
-#include "outputs/frame_sampler.h"
-#include "outputs/recording_format.h"
-#include "outputs/recording_writer.h"
+#include "recording/frame_sampler.h"
+#include "recording/recording_format.h"
+#include "recording/recording_writer.h"
 
-namespace outputs {
+namespace media {
 
 struct MediaSettings {
     std::filesystem::path path;
-    RecordingKind kind = RecordingKind::kLossless;  // .mkv or .mp4
+    recording::RecordingKind kind = recording::RecordingKind::kLossless;  // .mkv or .mp4
     // Of the pictures handed in: packed bgr0 for the .mkv, the .mp4's own 4:2:0 planes
     // packed (yuv420.h) for the .mp4.
     int width = 0;
     int height = 0;
-    FrameRate rate = kVgaFrameRate;
+    recording::FrameRate rate = recording::kVgaFrameRate;
     int sampleRate = 0;  // of the interleaved 16-bit stereo samples handed in
 };
 
-class MediaWriter : public RecordingWriter {
+class MediaWriter : public recording::RecordingWriter {
   public:
     // Loads the module, checks the format and its encoders and creates the file; nullptr
     // and a one-line reason when any of that fails.
@@ -41,4 +41,4 @@ class MediaWriter : public RecordingWriter {
 using OpenMediaWriterFunction = MediaWriter*(const MediaSettings& settings, std::string& error);
 inline constexpr const char* kOpenMediaWriterSymbol = "tovel_open_media_writer";
 
-}  // namespace outputs
+}  // namespace media

@@ -1,13 +1,13 @@
 // The pictures of a stream shared among encoders on threads of their own, their packets
 // handed out in order.
-#include "outputs/picture_encoders.h"
+#include "media/picture_encoders.h"
 
 #include <cstring>
 
-#include "outputs/av_error.h"
-#include "outputs/start_thread.h"
+#include "media/av_error.h"
+#include "recording/start_thread.h"
 
-namespace outputs {
+namespace media {
 
 PictureEncoders::~PictureEncoders() {
     Stop();
@@ -43,7 +43,7 @@ bool PictureEncoders::Open(int count, int width, int height, AVPixelFormat forma
             return Fail("out of memory", r);
     }
     for (AVCodecContext* encoder : encoders_)
-        threads_.push_back(StartThread([this, encoder] { Run(encoder); }));
+        threads_.push_back(recording::StartThread([this, encoder] { Run(encoder); }));
     return true;
 }
 
@@ -121,4 +121,4 @@ void PictureEncoders::Run(AVCodecContext* encoder) {
     }
 }
 
-}  // namespace outputs
+}  // namespace media

@@ -18,7 +18,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
-namespace outputs {
+namespace media {
 
 class PictureEncoders {
   public:
@@ -78,4 +78,4 @@ class PictureEncoders {
     std::vector<std::thread> threads_;
 };
 
-}  // namespace outputs
+}  // namespace media

@@ -1,5 +1,5 @@
 // The sound of a video file through FFmpeg's resampler and audio encoder.
-#include "outputs/sound_encoder.h"
+#include "media/sound_encoder.h"
 
 #include <algorithm>
 #include <new>
@@ -8,11 +8,11 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
-#include "outputs/av_error.h"
-#include "outputs/start_thread.h"
+#include "media/av_error.h"
+#include "recording/start_thread.h"
 #include "sound/chip_renderer.h"
 
-namespace outputs {
+namespace media {
 namespace {
 
 constexpr int kDefaultAudioFrameSize = 4096;
@@ -78,7 +78,7 @@ bool SoundEncoder::Open(AVFormatContext& container, const AVCodec& codec, const 
     av_channel_layout_copy(&sound_->ch_layout, &audio_->ch_layout);
     if (const int r = av_frame_get_buffer(sound_, 0); r < 0) return Fail("out of memory", r);
     converted_.assign(av_sample_fmt_is_planar(audio_->sample_fmt) ? 2 : 1, nullptr);
-    thread_ = StartThread([this] { Run(); });
+    thread_ = recording::StartThread([this] { Run(); });
     return true;
 }
 
@@ -215,4 +215,4 @@ bool SoundEncoder::QueueSoundInPieces(std::span<const std::int16_t> stereo, bool
     return true;
 }
 
-}  // namespace outputs
+}  // namespace media

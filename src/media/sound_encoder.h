@@ -23,7 +23,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
-namespace outputs {
+namespace media {
 
 // How a container's sound is coded.
 struct SoundFormat {
@@ -100,4 +100,4 @@ class SoundEncoder {
     std::thread thread_;
 };
 
-}  // namespace outputs
+}  // namespace media

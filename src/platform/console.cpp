@@ -1,5 +1,5 @@
 // Writes the console to standard output's descriptor and notes the first failed write.
-#include "machine/console.h"
+#include "platform/console.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,9 +10,9 @@
 #include <cstring>
 #include <utility>
 
-#include "machine/run_signals.h"
+#include "platform/run_signals.h"
 
-namespace pc {
+namespace platform {
 namespace {
 
 constexpr std::string_view kClearAndHome = "\x1b[2J\x1b[H";
@@ -81,4 +81,4 @@ void ConsoleOutput::Clear() {
     atLineStart_ = true;
 }
 
-}  // namespace pc
+}  // namespace platform

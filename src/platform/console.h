@@ -7,7 +7,7 @@
 #include <functional>
 #include <string_view>
 
-namespace pc {
+namespace platform {
 
 // First thing in main: a standard descriptor that is closed gets /dev/null, so that no
 // file the run opens takes its number; a closed standard output counts as lost.
@@ -35,4 +35,4 @@ class ConsoleOutput {
     bool atLineStart_ = true;
 };
 
-}  // namespace pc
+}  // namespace platform

@@ -1,5 +1,5 @@
 // Finds, loads and keeps the program's modules (module_loader.h).
-#include "modules/module_loader.h"
+#include "platform/module_loader.h"
 
 #include <dlfcn.h>
 
@@ -17,7 +17,7 @@
 #define TOVEL_INSTALLED_MODULE_DIR "/usr/local/lib/tovel"
 #endif
 
-namespace modules {
+namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
@@ -89,4 +89,4 @@ void* LoadEntry(const Module& module, std::string& error) {
     return found->second.entry;
 }
 
-}  // namespace modules
+}  // namespace platform

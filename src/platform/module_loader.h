@@ -11,7 +11,7 @@
 
 #include <string>
 
-namespace modules {
+namespace platform {
 
 struct Module {
     const char* file;   // its file name, tovel-<kind>.so
@@ -28,4 +28,4 @@ Function* LoadEntry(const Module& module, std::string& error) {
     return reinterpret_cast<Function*>(LoadEntry(module, error));
 }
 
-}  // namespace modules
+}  // namespace platform

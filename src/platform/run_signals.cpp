@@ -1,12 +1,12 @@
 // The signal handlers of a native run and the machine they break.
-#include "machine/run_signals.h"
+#include "platform/run_signals.h"
 
 #include <atomic>
 #include <csignal>
 
 #include "machine/machine.h"
 
-namespace pc {
+namespace platform {
 namespace {
 
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
@@ -17,12 +17,12 @@ constexpr int kIgnoredSignals[] = {SIGPIPE, SIGXFSZ};
 // script's background job): they stay ignored.
 sigset_t inheritedIgnored;
 
-std::atomic<Machine*> running{nullptr};
+std::atomic<pc::Machine*> running{nullptr};
 std::atomic<int> interrupts{0};
 std::atomic<bool> endRequested{false};
 
 extern "C" void OnRunSignal(int signal) {
-    Machine* machine = running.load();
+    pc::Machine* machine = running.load();
     if (signal == SIGINT && interrupts.fetch_add(1) == 0) {
         if (machine) machine->RequestBreak();
         return;
@@ -55,7 +55,7 @@ void HoldRunSignals() {
     sigprocmask(SIG_BLOCK, &set, nullptr);
 }
 
-void StartRunSignals(Machine& machine) {
+void StartRunSignals(pc::Machine& machine) {
     running.store(&machine);
     struct sigaction action {};
     action.sa_handler = OnRunSignal;
@@ -74,4 +74,4 @@ bool RunEndRequested() {
     return endRequested.load();
 }
 
-}  // namespace pc
+}  // namespace platform

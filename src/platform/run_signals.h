@@ -7,8 +7,10 @@
 #pragma once
 
 namespace pc {
-
 class Machine;
+}
+
+namespace platform {
 
 // First thing in main.
 void IgnoreWriteSignals();
@@ -16,11 +18,11 @@ void IgnoreWriteSignals();
 // that none ends the program while its outputs are being made.
 void HoldRunSignals();
 // The run starts on machine: the signals held meanwhile are acted on now.
-void StartRunSignals(Machine& machine);
+void StartRunSignals(pc::Machine& machine);
 // The machine is going; later signals change nothing.
 void StopRunSignals();
 
 // A signal asked for the immediate end.
 bool RunEndRequested();
 
-}  // namespace pc
+}  // namespace platform

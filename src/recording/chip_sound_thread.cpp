@@ -1,9 +1,9 @@
 // The chip renderer on its own thread, fed chip writes and asked for samples up to a time.
-#include "outputs/chip_sound_thread.h"
+#include "recording/chip_sound_thread.h"
 
-#include "outputs/start_thread.h"
+#include "recording/start_thread.h"
 
-namespace outputs {
+namespace recording {
 
 void ChipSoundThread::AddPart(std::vector<Rendered>& parts, std::size_t samples, bool keep) {
     if (samples == 0) return;
@@ -117,4 +117,4 @@ void ChipSoundThread::Render() {
     }
 }
 
-}  // namespace outputs
+}  // namespace recording

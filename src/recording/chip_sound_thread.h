@@ -13,7 +13,7 @@
 
 #include "sound/chip_renderer.h"
 
-namespace outputs {
+namespace recording {
 
 class ChipSoundThread {
   public:
@@ -69,4 +69,4 @@ class ChipSoundThread {
     std::thread thread_;          // last, so that it starts once everything else is in place
 };
 
-}  // namespace outputs
+}  // namespace recording

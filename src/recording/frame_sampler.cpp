@@ -1,7 +1,7 @@
 // The frame moments: VGA frames at the VGA's rate, else even steps from the start.
-#include "outputs/frame_sampler.h"
+#include "recording/frame_sampler.h"
 
-namespace outputs {
+namespace recording {
 
 FrameSampler::FrameSampler(FrameRate rate, pc::Nanos start)
     : rate_(rate),
@@ -29,4 +29,4 @@ std::int64_t FrameSampler::TakeBefore(pc::Nanos t) {
     return count;
 }
 
-}  // namespace outputs
+}  // namespace recording

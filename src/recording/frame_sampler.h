@@ -9,7 +9,7 @@
 
 #include "machine/machine_time.h"
 
-namespace outputs {
+namespace recording {
 
 // Frames per second as a fraction.
 struct FrameRate {
@@ -45,4 +45,4 @@ class FrameSampler {
     std::int64_t taken_ = 0;
 };
 
-}  // namespace outputs
+}  // namespace recording

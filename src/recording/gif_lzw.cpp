@@ -1,7 +1,7 @@
 // The LZW encoder: strings coded by a table of (code, symbol) successors, cleared when full.
-#include "outputs/gif_lzw.h"
+#include "recording/gif_lzw.h"
 
-namespace outputs {
+namespace recording {
 namespace {
 
 constexpr int kTableSize = 1 << kGifLargestCodeBits;
@@ -78,4 +78,4 @@ std::vector<std::uint8_t> GifLzwEncode(std::span<const std::uint8_t> indices, in
     return out;
 }
 
-}  // namespace outputs
+}  // namespace recording

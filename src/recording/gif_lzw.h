@@ -7,11 +7,11 @@
 #include <span>
 #include <vector>
 
-namespace outputs {
+namespace recording {
 
 inline constexpr int kGifLargestCodeBits = 12;
 
 // indices each below 1 << minCodeSize; minCodeSize from 2 to 8.
 std::vector<std::uint8_t> GifLzwEncode(std::span<const std::uint8_t> indices, int minCodeSize);
 
-}  // namespace outputs
+}  // namespace recording

@@ -1,5 +1,5 @@
 // The GIF's blocks: header, loop, and per frame its changed rectangle and colours.
-#include "outputs/gif_writer.h"
+#include "recording/gif_writer.h"
 
 #include <algorithm>
 #include <array>
@@ -8,9 +8,9 @@
 #include <unordered_map>
 
 #include "outputs/frame_image.h"
-#include "outputs/gif_lzw.h"
+#include "recording/gif_lzw.h"
 
-namespace outputs {
+namespace recording {
 namespace {
 
 constexpr int kGifColours = 256;
@@ -83,18 +83,19 @@ IndexedArea Index(const std::vector<Colour>& colours) {
 
 std::unique_ptr<GifWriter> GifWriter::Open(const std::filesystem::path& path, int width, int height,
                                            int frameHundredths, std::string& error) {
-    auto file = OutputFile::Create(path, error);
+    auto file = files::OutputFile::Create(path, error);
     if (!file) return nullptr;
     return std::unique_ptr<GifWriter>(
         new GifWriter(std::move(file), width, height, frameHundredths));
 }
 
-GifWriter::GifWriter(std::unique_ptr<OutputFile> file, int width, int height, int frameHundredths)
+GifWriter::GifWriter(std::unique_ptr<files::OutputFile> file, int width, int height,
+                     int frameHundredths)
     : file_(std::move(file)),
       width_(width),
       height_(height),
       frameHundredths_(frameHundredths),
-      shown_(static_cast<std::size_t>(width) * height * kBytesPerPixel, 0) {
+      shown_(static_cast<std::size_t>(width) * height * outputs::kBytesPerPixel, 0) {
     const char kSignature[] = "GIF89a";
     bytes_.insert(bytes_.end(), kSignature, kSignature + 6);
     Put16(bytes_, width_);
@@ -110,7 +111,7 @@ GifWriter::GifWriter(std::unique_ptr<OutputFile> file, int width, int height, in
 GifWriter::Rectangle GifWriter::ChangedArea() const {
     if (!started_) return {0, 0, width_, height_};
     int left = width_, right = -1, top = height_, bottom = -1;
-    const std::size_t rowBytes = static_cast<std::size_t>(width_) * kBytesPerPixel;
+    const std::size_t rowBytes = static_cast<std::size_t>(width_) * outputs::kBytesPerPixel;
     for (int y = 0; y < height_; ++y) {
         const std::uint8_t* a = pending_.data() + y * rowBytes;
         const std::uint8_t* b = shown_.data() + y * rowBytes;
@@ -118,7 +119,8 @@ GifWriter::Rectangle GifWriter::ChangedArea() const {
         top = std::min(top, y);
         bottom = y;
         for (int x = 0; x < width_; ++x)
-            if (std::memcmp(a + x * kBytesPerPixel, b + x * kBytesPerPixel, kBytesPerPixel) != 0) {
+            if (std::memcmp(a + x * outputs::kBytesPerPixel, b + x * outputs::kBytesPerPixel,
+                            outputs::kBytesPerPixel) != 0) {
                 left = std::min(left, x);
                 right = std::max(right, x);
             }
@@ -134,13 +136,14 @@ void GifWriter::AppendFrame(const Rectangle& area, int hundredths) {
 
     std::vector<Colour> colours;
     colours.reserve(static_cast<std::size_t>(area.width) * area.height);
-    const std::size_t rowBytes = static_cast<std::size_t>(width_) * kBytesPerPixel;
+    const std::size_t rowBytes = static_cast<std::size_t>(width_) * outputs::kBytesPerPixel;
     for (int y = area.top; y < area.top + area.height; ++y) {
-        const std::size_t at = y * rowBytes + static_cast<std::size_t>(area.left) * kBytesPerPixel;
+        const std::size_t at =
+            y * rowBytes + static_cast<std::size_t>(area.left) * outputs::kBytesPerPixel;
         for (int x = 0; x < area.width; ++x)
-            colours.push_back(ColourAt(pending_.data() + at + x * kBytesPerPixel));
+            colours.push_back(ColourAt(pending_.data() + at + x * outputs::kBytesPerPixel));
         std::memcpy(shown_.data() + at, pending_.data() + at,
-                    static_cast<std::size_t>(area.width) * kBytesPerPixel);
+                    static_cast<std::size_t>(area.width) * outputs::kBytesPerPixel);
     }
     const IndexedArea indexed = Index(colours);
 
@@ -217,4 +220,4 @@ bool GifWriter::Finish() {
     return false;
 }
 
-}  // namespace outputs
+}  // namespace recording

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "outputs/output_file.h"
-#include "outputs/recording_writer.h"
+#include "files/output_file.h"
+#include "recording/recording_writer.h"
 
-namespace outputs {
+namespace recording {
 
 class GifWriter final : public RecordingWriter {
   public:
@@ -33,7 +33,7 @@ class GifWriter final : public RecordingWriter {
         int left = 0, top = 0, width = 0, height = 0;
     };
 
-    GifWriter(std::unique_ptr<OutputFile> file, int width, int height, int frameHundredths);
+    GifWriter(std::unique_ptr<files::OutputFile> file, int width, int height, int frameHundredths);
     // Writes the waiting picture, shown until output frame index end.
     bool WritePending(std::int64_t end);
     // Appends one frame: the rectangle of pending_ over what is shown, held for hundredths.
@@ -41,7 +41,7 @@ class GifWriter final : public RecordingWriter {
     Rectangle ChangedArea() const;
     bool Flush();
 
-    std::unique_ptr<OutputFile> file_;
+    std::unique_ptr<files::OutputFile> file_;
     int width_, height_, frameHundredths_;
     std::vector<std::uint8_t> bytes_;    // written at the next flush
     std::vector<std::uint8_t> shown_;    // what the frames written so far show, packed bgr0
@@ -52,4 +52,4 @@ class GifWriter final : public RecordingWriter {
     std::string error_;
 };
 
-}  // namespace outputs
+}  // namespace recording

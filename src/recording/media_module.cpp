@@ -1,20 +1,20 @@
 // MediaWriter::Open in the program: loads FFmpeg's writer, the module tovel-media.so, on
-// the first recording (modules/module_loader.h) and hands the work to it.
+// the first recording (platform/module_loader.h) and hands the work to it.
 #include <string>
 
-#include "modules/module_loader.h"
-#include "outputs/media_writer.h"
+#include "media/media_writer.h"
+#include "platform/module_loader.h"
 
 #ifndef TOVEL_MEDIA_MODULE
 #define TOVEL_MEDIA_MODULE "tovel-media.so"
 #endif
 
-namespace outputs {
+namespace media {
 
 std::unique_ptr<MediaWriter> MediaWriter::Open(const MediaSettings& settings, std::string& error) {
-    static constexpr modules::Module kMediaModule{TOVEL_MEDIA_MODULE, "media",
-                                                  kOpenMediaWriterSymbol};
-    auto* open = modules::LoadEntry<OpenMediaWriterFunction>(kMediaModule, error);
+    static constexpr platform::Module kMediaModule{TOVEL_MEDIA_MODULE, "media",
+                                                   kOpenMediaWriterSymbol};
+    auto* open = platform::LoadEntry<OpenMediaWriterFunction>(kMediaModule, error);
     if (!open) {
         error = "cannot record to '" + settings.path.string() + "': " + error;
         return nullptr;
@@ -22,4 +22,4 @@ std::unique_ptr<MediaWriter> MediaWriter::Open(const MediaSettings& settings, st
     return std::unique_ptr<MediaWriter>(open(settings, error));
 }
 
-}  // namespace outputs
+}  // namespace media

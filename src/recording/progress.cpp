@@ -1,10 +1,10 @@
 // The progress bar on a terminal and the summary line of a recording.
-#include "outputs/progress.h"
+#include "recording/progress.h"
 
 #include <algorithm>
 #include <cstdio>
 
-namespace outputs {
+namespace recording {
 namespace {
 
 constexpr int kBarWidth = 30;
@@ -72,4 +72,4 @@ void RecordingProgress::Clear() {
     lastDrawn_ = -1;
 }
 
-}  // namespace outputs
+}  // namespace recording

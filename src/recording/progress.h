@@ -9,7 +9,7 @@
 
 #include "machine/machine_time.h"
 
-namespace outputs {
+namespace recording {
 
 struct ProgressState {
     pc::Nanos machineTime = 0;  // how far the run has come
@@ -42,4 +42,4 @@ class RecordingProgress {
     double lastDrawn_ = -1;
 };
 
-}  // namespace outputs
+}  // namespace recording

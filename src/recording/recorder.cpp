@@ -1,18 +1,18 @@
 // The recorder observes the machine, samples its frames at the recording's moments and hands
 // them, scaled, and the chip's sound to the recording's writer.
-#include "outputs/recorder.h"
+#include "recording/recorder.h"
 
 #include <algorithm>
 
 #include "machine/program_end.h"
+#include "media/media_writer.h"
 #include "outputs/frame_image.h"
-#include "outputs/gif_writer.h"
-#include "outputs/media_writer.h"
 #include "outputs/sharp_scale.h"
-#include "outputs/writer_thread.h"
-#include "outputs/yuv420.h"
+#include "recording/gif_writer.h"
+#include "recording/writer_thread.h"
+#include "recording/yuv420.h"
 
-namespace outputs {
+namespace recording {
 namespace {
 
 // How far the sound may fall behind the pictures: the muxer holds the pictures meanwhile.
@@ -22,13 +22,13 @@ std::unique_ptr<RecordingWriter> OpenWriter(const std::filesystem::path& path,
                                             const RecordingLayout& layout, std::string& error) {
     if (layout.kind == RecordingKind::kGif)
         return GifWriter::Open(path, layout.width, layout.height, kGifFrameHundredths, error);
-    return MediaWriter::Open({.path = path,
-                              .kind = layout.kind,
-                              .width = layout.width,
-                              .height = layout.height,
-                              .rate = layout.rate,
-                              .sampleRate = sound::kOplNativeRate},
-                             error);
+    return media::MediaWriter::Open({.path = path,
+                                     .kind = layout.kind,
+                                     .width = layout.width,
+                                     .height = layout.height,
+                                     .rate = layout.rate,
+                                     .sampleRate = sound::kOplNativeRate},
+                                    error);
 }
 
 }  // namespace
@@ -40,15 +40,16 @@ std::unique_ptr<Recorder> Recorder::Create(const RecorderSettings& settings, std
     if (!writer) return nullptr;
     // The scaling, the .mp4's conversion and the encoders work beside the machine, which
     // hands them its frames at their own size and goes on.
-    const PixelArea to{layout.width, layout.height, kBytesPerPixel};
-    const std::size_t scaledBytes = static_cast<std::size_t>(to.width) * to.height * kBytesPerPixel;
+    const outputs::PixelArea to{layout.width, layout.height, outputs::kBytesPerPixel};
+    const std::size_t scaledBytes =
+        static_cast<std::size_t>(to.width) * to.height * outputs::kBytesPerPixel;
     WriterThread::Prepare prepare;
     if (layout.kind == RecordingKind::kSharing)
         // Converted straight from the frame where the recording's size is a whole multiple of
         // it (pictures at the default size), else from the picture scaled.
         prepare = [to, scaledBytes, scaled = std::vector<std::uint8_t>()](
                       std::span<const std::uint8_t> given, std::vector<std::uint8_t>& out) mutable {
-            const PixelArea from = FrameImageArea(given.size());
+            const outputs::PixelArea from = outputs::FrameImageArea(given.size());
             out.resize(PackedYuv420Bytes(to.width, to.height));
             const Yuv420Planes planes = PackedYuv420(out, to.width, to.height);
             if (to.width % from.width == 0 && to.height % from.height == 0) {
@@ -56,14 +57,14 @@ std::unique_ptr<Recorder> Recorder::Create(const RecorderSettings& settings, std
                 return;
             }
             scaled.resize(scaledBytes);
-            SharpScale(given, from, scaled, to);
+            outputs::SharpScale(given, from, scaled, to);
             ConvertToYuv420(scaled, to.width, to.height, planes);
         };
     else
         prepare = [to, scaledBytes](std::span<const std::uint8_t> given,
                                     std::vector<std::uint8_t>& out) {
             out.resize(scaledBytes);
-            SharpScale(given, FrameImageArea(given.size()), out, to);
+            outputs::SharpScale(given, outputs::FrameImageArea(given.size()), out, to);
         };
     return std::unique_ptr<Recorder>(new Recorder(
         settings, layout, std::make_unique<WriterThread>(std::move(writer), std::move(prepare))));
@@ -78,7 +79,7 @@ Recorder::Recorder(const RecorderSettings& settings, const RecordingLayout& layo
       progress_(settings.messages, settings.progressBar, settings.path.string(),
                 settings.to ? std::min(*settings.to, settings.expectedRunTime)
                             : settings.expectedRunTime),
-      onShow_(kLargestFrameImageBytes) {}
+      onShow_(outputs::kLargestFrameImageBytes) {}
 
 void Recorder::OnChipWrite(pc::Nanos time, std::uint8_t reg, std::uint8_t value) {
     if (writer_ && chip_) chip_->Write(time, reg, value);
@@ -97,9 +98,9 @@ bool Recorder::WriteSoundUntil(pc::Nanos time, bool all) {
 
 void Recorder::Show(const pc::FrameView& frame) {
     if (!last_.Keep(frame)) return;
-    onShow_.resize(kLargestFrameImageBytes);
-    const PixelArea area = RenderFrameImage(frame, onShow_);
-    onShow_.resize(static_cast<std::size_t>(area.width) * area.height * kBytesPerPixel);
+    onShow_.resize(outputs::kLargestFrameImageBytes);
+    const outputs::PixelArea area = outputs::RenderFrameImage(frame, onShow_);
+    onShow_.resize(static_cast<std::size_t>(area.width) * area.height * outputs::kBytesPerPixel);
     written_ = false;
 }
 
@@ -190,4 +191,4 @@ void Recorder::Fail() {
     throw pc::ProgramEnd{pc::kExitCannotRecord, ""};
 }
 
-}  // namespace outputs
+}  // namespace recording

@@ -15,15 +15,15 @@
 
 #include "machine/frames.h"
 #include "machine/machine.h"
-#include "outputs/chip_sound_thread.h"
 #include "outputs/frame_image.h"
-#include "outputs/frame_sampler.h"
-#include "outputs/progress.h"
-#include "outputs/recording_format.h"
-#include "outputs/recording_writer.h"
-#include "outputs/writer_thread.h"
+#include "recording/chip_sound_thread.h"
+#include "recording/frame_sampler.h"
+#include "recording/progress.h"
+#include "recording/recording_format.h"
+#include "recording/recording_writer.h"
+#include "recording/writer_thread.h"
 
-namespace outputs {
+namespace recording {
 
 // The program ends the moment its closing text is written: the recording keeps that last
 // screen this long after it, as the monitor did, so that a viewer sees it is the end.
@@ -87,4 +87,4 @@ class Recorder final : public pc::MachineObserver {
     std::int64_t lastFrame_ = 0;
 };
 
-}  // namespace outputs
+}  // namespace recording

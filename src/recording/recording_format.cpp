@@ -1,12 +1,12 @@
 // Tells a recording's kind by its extension and lays out its size and rate.
-#include "outputs/recording_format.h"
+#include "recording/recording_format.h"
 
 #include <algorithm>
 #include <cctype>
 
 #include "machine/pc.h"
 
-namespace outputs {
+namespace recording {
 namespace {
 
 struct Format {
@@ -67,4 +67,4 @@ bool LayOutRecording(const std::filesystem::path& path, const RecordingRequest& 
     return true;
 }
 
-}  // namespace outputs
+}  // namespace recording

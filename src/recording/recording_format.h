@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "outputs/frame_sampler.h"
+#include "recording/frame_sampler.h"
 
-namespace outputs {
+namespace recording {
 
 enum class RecordingKind { kLossless, kSharing, kGif };
 
@@ -49,4 +49,4 @@ inline constexpr int kGifFrameHundredths = 100 / kGifFramesPerSecond;
 bool LayOutRecording(const std::filesystem::path& path, const RecordingRequest& request,
                      RecordingLayout& layout, std::string& error);
 
-}  // namespace outputs
+}  // namespace recording

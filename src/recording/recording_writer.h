@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-namespace outputs {
+namespace recording {
 
 class RecordingWriter {
   public:
@@ -28,4 +28,4 @@ class RecordingWriter {
     virtual const std::string& error() const = 0;
 };
 
-}  // namespace outputs
+}  // namespace recording

@@ -8,7 +8,7 @@
 #include <thread>
 #include <utility>
 
-namespace outputs {
+namespace recording {
 
 template <typename Function>
 std::thread StartThread(Function&& function) {
@@ -19,4 +19,4 @@ std::thread StartThread(Function&& function) {
     }
 }
 
-}  // namespace outputs
+}  // namespace recording

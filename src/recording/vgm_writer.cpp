@@ -1,12 +1,12 @@
 // Keeps the chip writes with their times and writes the VGM file at power-off.
-#include "outputs/vgm_writer.h"
+#include "recording/vgm_writer.h"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "machine/program_end.h"
 
-namespace outputs {
+namespace recording {
 namespace {
 
 constexpr std::size_t kHeaderBytes = 0x80;
@@ -40,12 +40,13 @@ std::int64_t VgmSampleAt(pc::Nanos t) {
 std::unique_ptr<VgmWriter> VgmWriter::Create(const std::filesystem::path& path, std::string& error,
                                              pc::Nanos from, std::optional<pc::Nanos> to) {
     // The temporary file is made now, so that a bad path is reported before the run.
-    auto file = OutputFile::Create(path, error);
+    auto file = files::OutputFile::Create(path, error);
     if (!file) return nullptr;
     return std::unique_ptr<VgmWriter>(new VgmWriter(std::move(file), from, to));
 }
 
-VgmWriter::VgmWriter(std::unique_ptr<OutputFile> file, pc::Nanos from, std::optional<pc::Nanos> to)
+VgmWriter::VgmWriter(std::unique_ptr<files::OutputFile> file, pc::Nanos from,
+                     std::optional<pc::Nanos> to)
     : file_(std::move(file)), from_(from), to_(to) {}
 
 void VgmWriter::Start() {
@@ -120,4 +121,4 @@ bool VgmWriter::Finish(pc::Nanos end, std::string& error) {
     return false;
 }
 
-}  // namespace outputs
+}  // namespace recording

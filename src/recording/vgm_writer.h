@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "files/output_file.h"
 #include "machine/machine.h"
-#include "outputs/output_file.h"
 
-namespace outputs {
+namespace recording {
 
 inline constexpr int kVgmSampleRate = 44'100;
 inline constexpr std::uint32_t kVgmVersion = 0x151;
@@ -33,7 +33,7 @@ class VgmWriter : public pc::MachineObserver {
     void OnPowerOff(pc::Nanos time) override;
 
   private:
-    VgmWriter(std::unique_ptr<OutputFile> file, pc::Nanos from, std::optional<pc::Nanos> to);
+    VgmWriter(std::unique_ptr<files::OutputFile> file, pc::Nanos from, std::optional<pc::Nanos> to);
     // Writes the file with sound up to time end; false, with the reason, on failure (then
     // no partial file is left). Later calls do nothing.
     bool Finish(pc::Nanos end, std::string& error);
@@ -41,7 +41,7 @@ class VgmWriter : public pc::MachineObserver {
     // The registers as they stood at the clip's start, once, before anything else.
     void Start();
 
-    std::unique_ptr<OutputFile> file_;  // null once finished
+    std::unique_ptr<files::OutputFile> file_;  // null once finished
     std::vector<std::uint8_t> commands_;
     std::int64_t samples_ = 0;  // the stream's length so far
     bool started_ = false;
@@ -54,4 +54,4 @@ class VgmWriter : public pc::MachineObserver {
 // The 44,100 Hz sample that machine time t falls on.
 std::int64_t VgmSampleAt(pc::Nanos t);
 
-}  // namespace outputs
+}  // namespace recording

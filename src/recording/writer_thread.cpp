@@ -1,13 +1,13 @@
 // The writer's tasks queued in order, prepared on one thread and carried out on another; the
 // first failure is kept.
-#include "outputs/writer_thread.h"
+#include "recording/writer_thread.h"
 
 #include <new>
 #include <utility>
 
-#include "outputs/start_thread.h"
+#include "recording/start_thread.h"
 
-namespace outputs {
+namespace recording {
 namespace {
 
 // The bytes of the pictures handed in and not yet taken by the writer (at the frames' own
@@ -205,4 +205,4 @@ void WriterThread::RunWriting() {
     }
 }
 
-}  // namespace outputs
+}  // namespace recording

@@ -18,9 +18,9 @@
 #include <thread>
 #include <vector>
 
-#include "outputs/recording_writer.h"
+#include "recording/recording_writer.h"
 
-namespace outputs {
+namespace recording {
 
 class WriterThread final : public RecordingWriter {
   public:
@@ -84,4 +84,4 @@ class WriterThread final : public RecordingWriter {
     std::thread writingThread_;
 };
 
-}  // namespace outputs
+}  // namespace recording

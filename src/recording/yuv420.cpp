@@ -1,6 +1,6 @@
 // BT.709's weights in whole ten-thousandths, so that every value is a ratio of integers
 // and rounds exactly; rows and pixels that repeat the ones before are taken from them.
-#include "outputs/yuv420.h"
+#include "recording/yuv420.h"
 
 #include <array>
 #include <cstring>
@@ -8,7 +8,7 @@
 
 #include "outputs/frame_image.h"
 
-namespace outputs {
+namespace recording {
 namespace {
 
 // Luma Y' = (2126 R + 7152 G + 722 B) / 10000 of full-range 0-255 components.
@@ -83,7 +83,7 @@ struct PictureRows {
 
 std::uint32_t PixelAt(const std::uint8_t* pixel) {
     std::uint32_t value;
-    std::memcpy(&value, pixel, kBytesPerPixel);
+    std::memcpy(&value, pixel, outputs::kBytesPerPixel);
     return value;
 }
 
@@ -162,7 +162,7 @@ void Convert(const PictureRows& picture, const Yuv420Planes& out) {
 void ScaleUpToYuv420(std::span<const std::uint8_t> source, int sourceWidth, int sourceHeight,
                      int width, int height, const Yuv420Planes& out) {
     const int across = width / sourceWidth, down = height / sourceHeight;
-    const std::size_t rowBytes = static_cast<std::size_t>(sourceWidth) * kBytesPerPixel;
+    const std::size_t rowBytes = static_cast<std::size_t>(sourceWidth) * outputs::kBytesPerPixel;
     thread_local PictureRows rows;
     rows.width = width;
     rows.height = height;
@@ -175,7 +175,7 @@ void ScaleUpToYuv420(std::span<const std::uint8_t> source, int sourceWidth, int 
     }
     rows.columns.resize(static_cast<std::size_t>(width));
     for (int x = 0; x < width; ++x)
-        rows.columns[x] = static_cast<std::size_t>(x / across) * kBytesPerPixel;
+        rows.columns[x] = static_cast<std::size_t>(x / across) * outputs::kBytesPerPixel;
     Convert(rows, out);
 }
 
@@ -185,4 +185,4 @@ void ConvertToYuv420(std::span<const std::uint8_t> picture, int width, int heigh
     ScaleUpToYuv420(picture, width, height, width, height, out);
 }
 
-}  // namespace outputs
+}  // namespace recording

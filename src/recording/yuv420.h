@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <span>
 
-namespace outputs {
+namespace recording {
 
 struct Yuv420Planes {
     std::uint8_t* luma;            // width x height
@@ -48,4 +48,4 @@ void ConvertToYuv420(std::span<const std::uint8_t> picture, int width, int heigh
 void ScaleUpToYuv420(std::span<const std::uint8_t> source, int sourceWidth, int sourceHeight,
                      int width, int height, const Yuv420Planes& out);
 
-}  // namespace outputs
+}  // namespace recording

@@ -1,6 +1,6 @@
 // Output files: the hidden temporary name beside the target, and a failed last step that
 // leaves what was there.
-#include "outputs/output_file.h"
+#include "files/output_file.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "harness/pcx_fixture.h"
 
-namespace outputs {
+namespace files {
 namespace {
 
 TEST(OutputFile, TemporaryNameFitsTheLimitWithoutCuttingACharacter) {
@@ -54,4 +54,4 @@ TEST(OutputFile, FailedRenameRemovesOnlyTheTemporaryFile) {
 }
 
 }  // namespace
-}  // namespace outputs
+}  // namespace files

@@ -4,9 +4,9 @@
 #include <functional>
 #include <string>
 
-#include "machine/console.h"
+#include "platform/console.h"
 
-namespace pc {
+namespace platform {
 namespace {
 
 std::string Written(bool terminal, const std::function<void(ConsoleOutput&)>& run) {
@@ -41,4 +41,4 @@ TEST(ConsoleOutput, AModeSetClearsATerminalAndStartsANewLineElsewhere) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace platform

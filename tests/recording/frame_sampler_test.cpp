@@ -1,10 +1,10 @@
 // The camera's moments: each output frame falls within the VGA frame it shows, at every
 // rate, and the VGA's own rate gives one output frame per VGA frame.
-#include "outputs/frame_sampler.h"
+#include "recording/frame_sampler.h"
 
 #include <gtest/gtest.h>
 
-namespace outputs {
+namespace recording {
 namespace {
 
 TEST(FrameSampler, EachOutputFrameShowsTheVgaFrameOnShowAtItsMoment) {
@@ -54,4 +54,4 @@ TEST(FrameSampler, FixedRatesKeepTheirMomentsToTheNanosecond) {
 }
 
 }  // namespace
-}  // namespace outputs
+}  // namespace recording

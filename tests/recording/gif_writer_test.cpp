@@ -1,6 +1,6 @@
 // The GIF writer: its frames' delays and rectangles read back from the file's own blocks,
 // and a picture of more colours than a GIF frame holds decoded with FFmpeg.
-#include "outputs/gif_writer.h"
+#include "recording/gif_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <set>
 
 #include "harness/pcx_fixture.h"
-#include "outputs/decoded_recording.h"
 #include "outputs/frame_image.h"
+#include "recording/decoded_recording.h"
 
-namespace outputs {
+namespace recording {
 namespace {
 
 constexpr int kWidth = 16, kHeight = 10;
@@ -22,8 +22,9 @@ using Picture = std::vector<std::uint8_t>;
 
 // A flat picture of one colour with, where given, a different pixel at (x, y).
 Picture Flat(std::uint8_t shade, int x = -1, int y = -1) {
-    Picture picture(static_cast<std::size_t>(kWidth) * kHeight * kBytesPerPixel, shade);
-    if (x >= 0) picture[(static_cast<std::size_t>(y) * kWidth + x) * kBytesPerPixel] ^= 0xFF;
+    Picture picture(static_cast<std::size_t>(kWidth) * kHeight * outputs::kBytesPerPixel, shade);
+    if (x >= 0)
+        picture[(static_cast<std::size_t>(y) * kWidth + x) * outputs::kBytesPerPixel] ^= 0xFF;
     return picture;
 }
 
@@ -151,4 +152,4 @@ TEST(GifWriter, MoreColoursThanAFrameHoldsKeepTheCommonestExactAndTheRestNearest
 }
 
 }  // namespace
-}  // namespace outputs
+}  // namespace recording

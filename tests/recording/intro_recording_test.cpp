@@ -12,8 +12,8 @@
 #include "harness/test_machine.h"
 #include "intro/intro.h"
 #include "machine/display_image.h"
-#include "outputs/decoded_recording.h"
-#include "outputs/recorder.h"
+#include "recording/decoded_recording.h"
+#include "recording/recorder.h"
 #include "sound/chip_renderer.h"
 
 namespace tovel {
@@ -95,7 +95,7 @@ TEST(IntroRecording, HoldsTheRunsFramesExactlyAndItsMusic) {
     // Every frame of the run, the loading screen's first included, then the final screen.
     const pc::Nanos first = frames.front().time;
     const std::int64_t last =
-        pc::FramesStartedAt(frames.back().time + outputs::kFinalScreenTime) - 1;
+        pc::FramesStartedAt(frames.back().time + recording::kFinalScreenTime) - 1;
     ASSERT_EQ(frames.front().number, 0) << "the first text is on the first frame";
     ASSERT_EQ(decoded.frameSeconds.size(), static_cast<std::size_t>(last + 1))
         << "one frame per VGA frame, and the final screen's";

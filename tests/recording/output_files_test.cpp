@@ -28,7 +28,7 @@
 #include "harness/pcx_fixture.h"
 #include "harness/test_machine.h"
 #include "music/vgm_reader.h"
-#include "outputs/decoded_recording.h"
+#include "recording/decoded_recording.h"
 
 namespace tovel::test {
 namespace {

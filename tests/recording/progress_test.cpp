@@ -1,9 +1,9 @@
 // The progress bar and the summary line of a headless recording.
-#include "outputs/progress.h"
+#include "recording/progress.h"
 
 #include <gtest/gtest.h>
 
-namespace outputs {
+namespace recording {
 namespace {
 
 constexpr pc::Nanos kIntroRunTime = 105 * pc::kNanosPerSecond;
@@ -36,4 +36,4 @@ TEST(RecordingProgress, LinesTellHowFarTheRunIsAndHowFast) {
 }
 
 }  // namespace
-}  // namespace outputs
+}  // namespace recording

@@ -1,6 +1,6 @@
 // Recordings of small programs on the test machine, read back with FFmpeg's decoders and
 // compared with the frames the machine showed and the sound its chip made.
-#include "outputs/recorder.h"
+#include "recording/recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +15,14 @@
 #include "harness/test_machine.h"
 #include "machine/display_image.h"
 #include "machine/frames.h"
-#include "outputs/decoded_recording.h"
 #include "outputs/sharp_scale.h"
+#include "recording/decoded_recording.h"
 
 namespace tovel {
 namespace {
 
-using outputs::Recorder;
-using outputs::RecorderSettings;
+using recording::Recorder;
+using recording::RecorderSettings;
 
 constexpr int kProgramFrames = 60;
 constexpr int kToneOnFrame = 20;
@@ -325,7 +325,7 @@ TEST(Recorder, FileThatCannotBeWrittenIsRefusedBeforeTheRun) {
         const char* fault;
         std::filesystem::path path;
         const char* says;
-        outputs::RecordingRequest request = {};
+        recording::RecordingRequest request = {};
     };
     const std::vector<Case> cases = {
         {"an .mp4 scaled by a factor that gives no 4:3 square-pixel size",

@@ -17,7 +17,7 @@
 #include "harness/test_machine.h"
 #include "intro/intro.h"
 #include "machine/frames.h"
-#include "outputs/decoded_recording.h"
+#include "recording/decoded_recording.h"
 
 namespace tovel {
 namespace {

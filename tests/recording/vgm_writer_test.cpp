@@ -1,5 +1,5 @@
 // --record-opl: the VGM file read back by a reader written here from the format alone.
-#include "outputs/vgm_writer.h"
+#include "recording/vgm_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +10,14 @@
 #include <tuple>
 #include <vector>
 
-#include "app/outputs.h"
+#include "app/output_factory.h"
 #include "harness/pcx_fixture.h"
 #include "harness/test_machine.h"
 #include "music/module_builder.h"
 #include "music/music.h"
 #include "music/vgm_reader.h"
 
-namespace outputs {
+namespace recording {
 namespace {
 
 using tovel::test::ReadVgm;
@@ -198,4 +198,4 @@ TEST(VgmWriter, AWriterWhoseMachineNeverRanLeavesNoFile) {
 }
 
 }  // namespace
-}  // namespace outputs
+}  // namespace recording

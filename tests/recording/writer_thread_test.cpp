@@ -1,6 +1,6 @@
 // The recording's writer on its own thread: every call reaches the writer in the order
 // given with what was handed in, and a failure of the writer ends the recording.
-#include "outputs/writer_thread.h"
+#include "recording/writer_thread.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace outputs {
+namespace recording {
 namespace {
 
 // Writes nothing: logs each call, and fails the call numbered failAt (from 0; -1: none),
@@ -203,4 +203,4 @@ TEST(WriterThread, MemoryRunningOutOnTheThreadIsBadAllocForTheCaller) {
 }
 
 }  // namespace
-}  // namespace outputs
+}  // namespace recording

@@ -1,7 +1,7 @@
 // The .mp4's conversion to BT.709 4:2:0 against the textbook formulas computed here in
 // floating point: the ends of the ranges, rounding, the chroma of each 2 x 2 block at its
 // centre, odd sizes, plane strides and the rows and pixels taken from the ones before.
-#include "outputs/yuv420.h"
+#include "recording/yuv420.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include "outputs/frame_image.h"
 #include "outputs/sharp_scale.h"
 
-namespace outputs {
+namespace recording {
 namespace {
 
 using Rgb = std::array<int, 3>;
@@ -241,9 +241,10 @@ TEST(Yuv420, ScaledUpStraightFromTheFrameLikeFromTheScaledPicture) {
                                       : Rgb{byte(random), byte(random), byte(random)});
         const std::vector<std::uint8_t> source = Bgr0(colours);
         const int width = c.width * c.across, height = c.height * c.down;
-        std::vector<std::uint8_t> scaled(static_cast<std::size_t>(width) * height * kBytesPerPixel);
-        SharpScale(source, {c.width, c.height, kBytesPerPixel}, scaled,
-                   {width, height, kBytesPerPixel});
+        std::vector<std::uint8_t> scaled(static_cast<std::size_t>(width) * height *
+                                         outputs::kBytesPerPixel);
+        outputs::SharpScale(source, {c.width, c.height, outputs::kBytesPerPixel}, scaled,
+                            {width, height, outputs::kBytesPerPixel});
         const Planes straight = Converted(
             [&](const Yuv420Planes& planes) {
                 ScaleUpToYuv420(source, c.width, c.height, width, height, planes);
@@ -269,4 +270,4 @@ TEST(Yuv420, PackedPlanesFollowEachOther) {
 }
 
 }  // namespace
-}  // namespace outputs
+}  // namespace recording
