@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <random>
 #include <string_view>
 
@@ -57,15 +58,33 @@ int MakeHiddenName(const fs::path& directory, const std::string& pattern, std::s
     return -1;
 }
 
+// Renames temporary to target only where target is not there; false and errno (EEXIST
+// where it is) otherwise. A file system whose renames take no flags (NFS) gets a link, which
+// fails the same way, and the temporary name then goes.
+bool LinkInAsNew(const fs::path& temporary, const fs::path& target) {
+    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL) return false;
+    if (::link(temporary.c_str(), target.c_str()) != 0) return false;
+    (void)::unlink(temporary.c_str());  // the file is in; a hidden name left is only untidy
+    return true;
+}
+
 }  // namespace
 
-std::unique_ptr<OutputFile> OutputFile::Create(const fs::path& path, std::string& error) {
+std::unique_ptr<OutputFile> OutputFile::Create(const fs::path& path, std::string& error,
+                                               Existing existing) {
     Target target;
     if (const std::string reason = ResolveTarget(path, target); !reason.empty()) {
         error = CannotWrite(path, reason);
         return nullptr;
     }
+    if (existing == Existing::kKeep && target.replaced) {
+        error = CannotWrite(path, Reason(EEXIST));
+        return nullptr;
+    }
     auto file = std::unique_ptr<OutputFile>(new OutputFile(path, target.file));
+    file->existing_ = existing;
     file->directory_ = target.directory;
     file->pattern_ = target.temporaryPattern;
     file->replaced_ = target.replaced;
@@ -165,7 +184,11 @@ bool OutputFile::Commit() {
     fd_ = -1;
     // Delayed write errors (a full disk on a network file system) come with the close.
     if (::close(fd) != 0) return Fail(Reason(errno));
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0) return Fail(Reason(errno));
+    if (existing_ == Existing::kKeep) {
+        if (!LinkInAsNew(temporary_, target_)) return Fail(Reason(errno));
+    } else if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+        return Fail(Reason(errno));
+    }
     committed_ = true;
     temporary_.clear();
     return true;

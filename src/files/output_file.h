@@ -31,11 +31,16 @@ std::string CheckOutputTargets(const std::vector<std::filesystem::path>& outputs
 // (at a character boundary) so that the whole fits in limit bytes; empty when nothing fits.
 std::string TemporaryPattern(const std::string& name, std::size_t limit);
 
+// What becomes of a file already at the target: replaced when the new one is complete (a
+// recording, the VGM log), or kept, the new one then refused (a screenshot, which takes a
+// name of its own).
+enum class Existing { kReplace, kKeep };
+
 class OutputFile {
   public:
     // Checks path and creates its temporary file; nullptr and one line in error if either fails.
-    static std::unique_ptr<OutputFile> Create(const std::filesystem::path& path,
-                                              std::string& error);
+    static std::unique_ptr<OutputFile> Create(const std::filesystem::path& path, std::string& error,
+                                              Existing existing = Existing::kReplace);
     ~OutputFile();  // a temporary file not committed is removed
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
@@ -49,7 +54,8 @@ class OutputFile {
     // writing them to the disk in the background, a stretch at a time, so that closing the
     // file finds little left to write.
     void WrittenUpTo(std::int64_t offset);
-    // Closes the temporary file and renames it over the target.
+    // Closes the temporary file and renames it over the target; with Existing::kKeep it
+    // fails instead where a file has taken the target's name meanwhile.
     bool Commit();
 
     // Why the last call failed: "cannot write 'PATH': reason".
@@ -70,6 +76,7 @@ class OutputFile {
     std::filesystem::path writerPath_;
     std::filesystem::path temporary_;  // the hidden name, while there is one
     bool named_ = false;               // the file has had its hidden name from the start
+    Existing existing_ = Existing::kReplace;
     int fd_ = -1;
     std::int64_t writingBackFrom_ = 0;  // the bytes before it are being written to the disk
     bool committed_ = false;

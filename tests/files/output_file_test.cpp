@@ -1,11 +1,14 @@
-// Output files: the hidden temporary name beside the target, and a failed last step that
-// leaves what was there.
+// Output files: the hidden temporary name beside the target, a failed last step that
+// leaves what was there, and a file that must be new never taking another's place.
 #include "files/output_file.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
 
 #include "harness/pcx_fixture.h"
 
@@ -51,6 +54,79 @@ TEST(OutputFile, FailedRenameRemovesOnlyTheTemporaryFile) {
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
         left.push_back(entry.path());
     EXPECT_EQ(left, std::vector<std::filesystem::path>{target}) << "no temporary file";
+}
+
+// Every entry of dir, a link as "-> its target", a file as its contents.
+std::map<std::string, std::string> Entries(const std::filesystem::path& dir) {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        std::string& what = entries[entry.path().filename().string()];
+        if (entry.is_symlink()) {
+            what = "-> " + std::filesystem::read_symlink(entry.path()).string();
+        } else {
+            std::ifstream in(entry.path(), std::ios::binary);
+            what.assign(std::istreambuf_iterator<char>(in), {});
+        }
+    }
+    return entries;
+}
+
+TEST(OutputFile, AFileThatMustBeNewNeverTakesTheNameOfAnother) {
+    using Setup = std::function<void(const std::filesystem::path& dir)>;
+    const auto theirs = [](const std::filesystem::path& at) {
+        tovel::test::WriteFile(at, {'t', 'h', 'e', 'i', 'r', 's'});
+    };
+    struct Case {
+        const char* fault;
+        Setup before;  // what is there before the file is made
+        Setup during;  // what comes while it is written
+        bool written;
+        std::map<std::string, std::string> after;
+    };
+    const std::vector<Case> cases = {
+        {"a new file not written where the name is free", {}, {}, true, {{"new.png", "ours"}}},
+        {"a file there before replaced",
+         [&](const auto& dir) { theirs(dir / "new.png"); },
+         {},
+         false,
+         {{"new.png", "theirs"}}},
+        {"a planted link written through to its target",
+         [&](const auto& dir) {
+             theirs(dir / "victim");
+             std::filesystem::create_symlink("victim", dir / "new.png");
+         },
+         {},
+         false,
+         {{"new.png", "-> victim"}, {"victim", "theirs"}}},
+        {"a link to a missing file followed to make it",
+         [](const auto& dir) { std::filesystem::create_symlink("victim", dir / "new.png"); },
+         {},
+         false,
+         {{"new.png", "-> victim"}}},
+        {"a file that took the name while it was written replaced",
+         {},
+         [&](const auto& dir) { theirs(dir / "new.png"); },
+         false,
+         {{"new.png", "theirs"}}},
+    };
+    for (const Case& c : cases) {
+        tovel::test::TempDirectory dir;
+        if (c.before) c.before(dir.path());
+        std::string error;
+        auto file = OutputFile::Create(dir.path() / "new.png", error, Existing::kKeep);
+        bool written = false;
+        if (file) {
+            if (c.during) c.during(dir.path());
+            written = file->Write(std::vector<std::uint8_t>{'o', 'u', 'r', 's'}) && file->Commit();
+            if (!written) error = file->error();
+            file.reset();
+        }
+        EXPECT_EQ(written, c.written) << c.fault << ": " << error;
+        if (!c.written) {
+            EXPECT_FALSE(error.empty()) << c.fault << ": no reason";
+        }
+        EXPECT_EQ(Entries(dir.path()), c.after) << c.fault;
+    }
 }
 
 }  // namespace
