@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 
 #include "harness/pcx_fixture.h"
@@ -54,21 +53,6 @@ TEST(OutputFile, FailedRenameRemovesOnlyTheTemporaryFile) {
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
         left.push_back(entry.path());
     EXPECT_EQ(left, std::vector<std::filesystem::path>{target}) << "no temporary file";
-}
-
-// Every entry of dir, a link as "-> its target", a file as its contents.
-std::map<std::string, std::string> Entries(const std::filesystem::path& dir) {
-    std::map<std::string, std::string> entries;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        std::string& what = entries[entry.path().filename().string()];
-        if (entry.is_symlink()) {
-            what = "-> " + std::filesystem::read_symlink(entry.path()).string();
-        } else {
-            std::ifstream in(entry.path(), std::ios::binary);
-            what.assign(std::istreambuf_iterator<char>(in), {});
-        }
-    }
-    return entries;
 }
 
 TEST(OutputFile, AFileThatMustBeNewNeverTakesTheNameOfAnother) {
@@ -125,7 +109,7 @@ TEST(OutputFile, AFileThatMustBeNewNeverTakesTheNameOfAnother) {
         if (!c.written) {
             EXPECT_FALSE(error.empty()) << c.fault << ": no reason";
         }
-        EXPECT_EQ(Entries(dir.path()), c.after) << c.fault;
+        EXPECT_EQ(tovel::test::DirectoryEntries(dir.path()), c.after) << c.fault;
     }
 }
 

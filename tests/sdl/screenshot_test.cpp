@@ -4,10 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "harness/pcx_fixture.h"
@@ -17,30 +16,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What a name holds: a file's contents, or a link's target after "-> ".
+// What a name holds: a file's contents, or a link's target after kLink.
 using Entries = std::map<std::string, std::string>;
+constexpr std::string_view kLink = "-> ";
 
 void Make(const fs::path& dir, const Entries& entries) {
     for (const auto& [name, what] : entries) {
-        if (what.starts_with("-> "))
-            fs::create_symlink(what.substr(3), dir / name);
+        if (what.starts_with(kLink))
+            fs::create_symlink(what.substr(kLink.size()), dir / name);
         else
             tovel::test::WriteFile(dir / name, {what.begin(), what.end()});
     }
-}
-
-Entries Read(const fs::path& dir) {
-    Entries entries;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        std::string& what = entries[entry.path().filename().string()];
-        if (entry.is_symlink()) {
-            what = "-> " + fs::read_symlink(entry.path()).string();
-        } else {
-            std::ifstream in(entry.path(), std::ios::binary);
-            what.assign(std::istreambuf_iterator<char>(in), {});
-        }
-    }
-    return entries;
 }
 
 TEST(Screenshot, TakesTheFirstFreeNameAndLeavesEveryOtherFileAsItWas) {
@@ -78,7 +64,7 @@ TEST(Screenshot, TakesTheFirstFreeNameAndLeavesEveryOtherFileAsItWas) {
         Make(dir.path(), c.before);
         const fs::path written = SaveNewScreenshot(dir.path(), png);
         EXPECT_EQ(written, c.written.empty() ? fs::path() : dir.path() / c.written) << c.fault;
-        EXPECT_EQ(Read(dir.path()), c.after) << c.fault;
+        EXPECT_EQ(tovel::test::DirectoryEntries(dir.path()), c.after) << c.fault;
     }
 }
 
@@ -87,7 +73,8 @@ TEST(Screenshot, AFolderThatCannotBeWrittenGetsNone) {
     tovel::test::WriteFile(dir.path() / "file", {});
     EXPECT_TRUE(SaveNewScreenshot(dir.path() / "missing", std::vector<std::uint8_t>{1}).empty());
     EXPECT_TRUE(SaveNewScreenshot(dir.path() / "file", std::vector<std::uint8_t>{1}).empty());
-    EXPECT_EQ(Read(dir.path()), (Entries{{"file", ""}})) << "nothing made beside";
+    EXPECT_EQ(tovel::test::DirectoryEntries(dir.path()), (Entries{{"file", ""}}))
+        << "nothing made beside";
 }
 
 }  // namespace
