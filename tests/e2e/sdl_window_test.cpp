@@ -27,7 +27,7 @@
 #include "harness/test_machine.h"
 #include "intro/intro.h"
 #include "machine/display_image.h"
-#include "outputs/decoded_recording.h"
+#include "recording/decoded_recording.h"
 #include "sound/chip_renderer.h"
 
 namespace tovel::test {

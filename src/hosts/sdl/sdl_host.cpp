@@ -13,10 +13,10 @@
 #include "hosts/sdl/sdl_window.h"
 #include "hosts/sdl/terminal_guard.h"
 #include "hosts/sdl/timing_report.h"
-#include "machine/console.h"
 #include "machine/frames.h"
 #include "machine/program_end.h"
-#include "machine/run_signals.h"
+#include "platform/console.h"
+#include "platform/run_signals.h"
 #include "sound/opl_emulator.h"
 
 namespace hosts {
@@ -118,7 +118,7 @@ class SdlHost : public pc::Host {
         const pc::Nanos start = clock_.Now();
         const pc::Nanos blink = pc::VsyncStart(pc::kCursorBlinkFrames) - pc::VsyncStart(0);
         bool ended = false;
-        while (!ended && !quitting_ && !pc::RunEndRequested() && !EventWait::DisplayLost() &&
+        while (!ended && !quitting_ && !platform::RunEndRequested() && !EventWait::DisplayLost() &&
                !(machine_ && machine_->BreakRequested())) {
             pc::FrameView frame = screen;
             frame.number =
@@ -261,7 +261,7 @@ class SdlHost : public pc::Host {
 
     SdlSession session_;
     TerminalGuard terminal_;
-    pc::ConsoleOutput console_;
+    platform::ConsoleOutput console_;
     WindowSettings settings_;
     bool exitAtEnd_;
     EventWait waiter_;

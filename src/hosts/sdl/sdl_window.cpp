@@ -5,11 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
 
+#include "hosts/sdl/screenshot.h"
 #include "hosts/sdl/surface_painter.h"
 #include "hosts/sdl/window_icon.h"
 #include "machine/display_image.h"
@@ -24,7 +24,6 @@ constexpr int kAspectHeight = pc::kShownHeight;
 // pHYs: 6 pixels per unit across, 5 down, so that viewers draw each pixel 1.2 times as tall.
 constexpr std::uint32_t kPixelsPerUnitAcross = pc::kPixelAspectHeight;
 constexpr std::uint32_t kPixelsPerUnitDown = pc::kPixelAspectWidth;
-constexpr int kMostScreenshots = 10'000;
 // Where the kernel lists the GPUs' DRM devices; a render node is one for drawing alone.
 constexpr const char* kDrmDirectory = "/dev/dri";
 constexpr const char* kRenderNodePrefix = "renderD";
@@ -232,14 +231,7 @@ std::filesystem::path Window::SaveScreenshot(const std::filesystem::path& direct
         kPixelsPerUnitAcross,
         kPixelsPerUnitDown,
         {{"Software", software_}, {"Frame", std::to_string(frameNumber_)}, {"Machine time", time}}};
-    for (int n = 1; n <= kMostScreenshots; ++n) {
-        char name[32];
-        std::snprintf(name, sizeof name, "tovel-%04d.png", n);
-        const std::filesystem::path path = directory / name;
-        if (png::WriteNewPng(path, image)) return path;
-        if (errno != EEXIST) return {};
-    }
-    return {};
+    return SaveNewScreenshot(directory, png::EncodePng(image));
 }
 
 }  // namespace hosts
