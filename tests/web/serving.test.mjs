@@ -1,6 +1,9 @@
 // The page as a site: served compressed by its own server (scripts/web), from a
 // subdirectory too, and clear about what is wrong where it cannot start: opened as a file,
-// a file of the site missing, the server's port taken.
+// a file of the site missing, the server's port taken. The server as it faces the open
+// internet: nothing from outside the site, no listings, malformed and oversized requests
+// answered, Accept-Encoding's weights honoured, slow or idle connections closed, many
+// clients at once served whole, and a site rebuilt under it never sent half old.
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
 import {spawnSync} from 'node:child_process';
@@ -171,24 +174,27 @@ const kFaultCases = [
    head: getHead('/sub'), status: 301, location: '/sub/'},
 ];
 
+// One row of kFaultCases against the server of trapSite().
+async function faultCase(server, site, {fault, head, status, same, location}) {
+  const {answer} = await exchange(server.port, head);
+  assert.equal(answer?.status, status, fault);
+  const body = answer.body.toString('latin1');
+  assert.ok(!body.includes(kSecret) && !body.includes('root:') &&
+            !/Directory listing/i.test(body), fault);
+  if (status === 200) {
+    assert.equal(answer.headers.get('content-encoding'), undefined, fault);
+    assert.equal(Number(answer.headers.get('content-length')), answer.body.length, fault);
+  }
+  if (same) assert.ok(answer.body.equals(readFileSync(path.join(site, same))), fault);
+  if (location) assert.equal(answer.headers.get('location'), location, fault);
+}
+
 test('the server sends nothing from outside the site, lists no folder and answers a ' +
-     'malformed request with its status, without a traceback', async () => {
+     'malformed request with its status, without a traceback', async (t) => {
   const {top, site} = trapSite();
   const server = await startServer(site);
   try {
-    for (const {fault, head, status, same, location} of kFaultCases) {
-      const {answer} = await exchange(server.port, head);
-      assert.equal(answer?.status, status, fault);
-      const body = answer.body.toString('latin1');
-      assert.ok(!body.includes(kSecret) && !body.includes('root:') &&
-                !/Directory listing/i.test(body), fault);
-      if (status === 200) {
-        assert.equal(answer.headers.get('content-encoding'), undefined, fault);
-        assert.equal(Number(answer.headers.get('content-length')), answer.body.length, fault);
-      }
-      if (same) assert.ok(answer.body.equals(readFileSync(path.join(site, same))), fault);
-      if (location) assert.equal(answer.headers.get('location'), location, fault);
-    }
+    for (const row of kFaultCases) await t.test(row.fault, () => faultCase(server, site, row));
     assert.doesNotMatch(server.log(), /Traceback/);
   } finally {
     server.close();
@@ -217,12 +223,12 @@ const kEncodingCases = [
 ];
 
 test('the server sends the gzip twin exactly where Accept-Encoding takes gzip, with ' +
-     'Content-Encoding, Vary and the file\'s own type', async () => {
+     'Content-Encoding, Vary and the file\'s own type', async (t) => {
   const server = await startServer();
   try {
     const plain = readFileSync(path.join(siteDir, 'page.js'));
     const twin = readFileSync(path.join(siteDir, 'page.js.gz'));
-    for (const {fault, accept, gzip} of kEncodingCases) {
+    for (const {fault, accept, gzip} of kEncodingCases) await t.test(fault, async () => {
       const {answer} = await exchange(server.port, accept === null ? getHead('/page.js')
                                       : getHead('/page.js', `Accept-Encoding: ${accept}`));
       assert.equal(answer?.status, 200, fault);
@@ -231,7 +237,7 @@ test('the server sends the gzip twin exactly where Accept-Encoding takes gzip, w
       assert.match(answer.headers.get('content-type'), /^text\/javascript/, fault);
       assert.ok(answer.body.equals(gzip ? twin : plain), fault);
       assert.equal(Number(answer.headers.get('content-length')), answer.body.length, fault);
-    }
+    });
   } finally {
     server.close();
   }
@@ -249,15 +255,15 @@ const kTimeCases = [
    status: 408},
 ];
 
-test('the server closes a connection whose request does not come whole in time', async () => {
+test('the server closes a connection whose request does not come whole in time', async (t) => {
   const server = await startServer(siteDir, {options: ['--timeout', String(kTimeoutSeconds)]});
   try {
-    for (const {fault, head, trickleMs, status} of kTimeCases) {
+    for (const {fault, head, trickleMs, status} of kTimeCases) await t.test(fault, async () => {
       // exchange fails where the server has not closed within kClosedWithinMs.
       const {answer} = await exchange(server.port, head,
                                       {keepOpen: true, trickleMs, timeoutMs: kClosedWithinMs});
       assert.equal(answer?.status, status, fault);
-    }
+    });
   } finally {
     server.close();
   }
@@ -294,7 +300,8 @@ test(`${kClients} clients at once each get their file whole, plain or compressed
     const answers = await Promise.all(Array.from({length: kClients}, (_, i) => {
       const name = kLoadFiles[i % kLoadFiles.length];
       const form = i % 2 ? 'gzip' : 'plain';
-      return getDigest(server.url + name, {'Accept-Encoding': form === 'gzip' ? 'gzip' : 'identity'})
+      const accept = form === 'gzip' ? 'gzip' : 'identity';
+      return getDigest(server.url + name, {'Accept-Encoding': accept})
           .then((answer) => ({key: `${name} ${form}`, answer}));
     }));
     for (const {key, answer} of answers) {
