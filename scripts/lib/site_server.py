@@ -229,7 +229,7 @@ class SiteHandler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
 
     def end_headers(self):
-        # The page is rebuilt in place: the browser asks again rather than keeping old files.
+        # The page may be rebuilt: the browser asks again rather than keeping old files.
         self.send_header("Cache-Control", "no-cache")
         super().end_headers()
 
