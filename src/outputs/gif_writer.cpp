@@ -7,11 +7,13 @@
 #include <limits>
 #include <unordered_map>
 
-#include "outputs/frame_image.h"
+#include "display/frame_image.h"
 #include "outputs/gif_lzw.h"
 
 namespace outputs {
 namespace {
+
+using display::kBytesPerPixel;  // the stage's bgr0
 
 constexpr int kGifColours = 256;
 constexpr int kLongestDelay = std::numeric_limits<std::uint16_t>::max();  // hundredths

@@ -15,10 +15,10 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include "display/frame_image.h"
 #include "machine/frames.h"
 #include "machine/machine_time.h"
 #include "outputs/av_error.h"
-#include "outputs/frame_image.h"
 #include "outputs/output_file.h"
 #include "outputs/picture_encoders.h"
 #include "outputs/sound_encoder.h"
@@ -26,6 +26,8 @@ extern "C" {
 
 namespace outputs {
 namespace {
+
+using display::kBytesPerPixel;  // the stage's bgr0
 
 // Each container with the codecs it is written with.
 struct ContainerFormat {

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "display/frame_image.h"
 #include "machine/frames.h"
 #include "machine/machine.h"
 #include "outputs/chip_sound_thread.h"
-#include "outputs/frame_image.h"
 #include "outputs/frame_sampler.h"
 #include "outputs/progress.h"
 #include "outputs/recording_format.h"

@@ -6,10 +6,12 @@
 #include <cstring>
 #include <vector>
 
-#include "outputs/frame_image.h"
+#include "display/frame_image.h"
 
 namespace outputs {
 namespace {
+
+using display::kBytesPerPixel;  // the stage's bgr0
 
 // Luma Y' = (2126 R + 7152 G + 722 B) / 10000 of full-range 0-255 components.
 constexpr std::int64_t kRedWeight = 2126, kGreenWeight = 7152, kBlueWeight = 722;

@@ -1,12 +1,12 @@
 // The sharp scaler: exact blocks where the size is a whole multiple, area averages below,
 // and never a blur wider than one output pixel.
-#include "outputs/sharp_scale.h"
+#include "display/sharp_scale.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-namespace outputs {
+namespace display {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -61,4 +61,4 @@ TEST(SharpScale, RefusesBuffersThatDoNotFit) {
 }
 
 }  // namespace
-}  // namespace outputs
+}  // namespace display

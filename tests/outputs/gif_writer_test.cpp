@@ -8,12 +8,14 @@
 #include <iterator>
 #include <set>
 
+#include "display/frame_image.h"
 #include "harness/pcx_fixture.h"
 #include "outputs/decoded_recording.h"
-#include "outputs/frame_image.h"
 
 namespace outputs {
 namespace {
+
+using display::kBytesPerPixel;  // the stage's bgr0
 
 constexpr int kWidth = 16, kHeight = 10;
 constexpr int kFrameHundredths = 2;
