@@ -8,8 +8,6 @@
 namespace display {
 namespace {
 
-using Rgb = std::array<std::uint8_t, kRgbBytes>;
-
 bool IsText(const pc::FrameView& frame) {
     return frame.textMode() && frame.text;
 }

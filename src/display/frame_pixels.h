@@ -7,9 +7,10 @@
 // (sharp_scale.h) for a recording and, in a window, the GPU's or the painter's, which
 // take the monitor's image or a Source's rows converted here.
 //
-// A look (a CRT's scan lines and phosphors, say) would be one more step of this stage, on
-// the pixels at the size they are shown: after SharpScale for a recording, on the painter's
-// scaled rows and the GPU's texture in a window. The colours and the scaling stay as they are.
+// Where a look goes (a CRT's scan lines and phosphors, say; none is built): here, as the
+// stage's last step, on 32-bit rows at the size they are shown, after the colours and the
+// scaling. SharpScale's output and the painter's scaled row would pass through it, and a
+// window with a GPU would be handed the stage's image at the size shown.
 #pragma once
 
 #include <array>
