@@ -104,10 +104,10 @@ struct Recorded {
     pc::Nanos firstFrame = 0, endTime = 0;
 };
 
-// Runs program with a recorder to path, and beside it a frame keeper and a second chip
-// renderer that show what the recording should hold.
+// Runs program with a recorder to path (from: its clip's start), and beside it a frame
+// keeper and a second chip renderer that show what the recording should hold.
 Recorded Record(const std::filesystem::path& path, const std::function<void()>& program,
-                std::optional<int> scale = {}) {
+                std::optional<int> scale = {}, pc::Nanos from = 0) {
     test::TestMachine tm;
     Recorded run;
     sound::ChipRenderer reference;
@@ -115,15 +115,21 @@ Recorded Record(const std::filesystem::path& path, const std::function<void()>& 
     tm.machine.AddObserver(&reference);
     std::string error;
     // The final screen's frames after the end are a test of their own.
-    auto recorder = Recorder::Create(
-        {.path = path, .request = {.scale = scale}, .messages = nullptr, .finalScreenTime = 0},
-        error);
+    auto recorder = Recorder::Create({.path = path,
+                                      .request = {.scale = scale},
+                                      .from = from,
+                                      .messages = nullptr,
+                                      .finalScreenTime = 0},
+                                     error);
     EXPECT_TRUE(recorder) << error;
     if (!recorder) return run;
     tm.machine.AddObserver(recorder.get());
     run.end = test::RunProgram(program);
     if (!run.keeper.frames.empty()) {
-        run.firstFrame = run.keeper.frames.begin()->second.time;
+        run.firstFrame =
+            std::find_if(run.keeper.frames.begin(), run.keeper.frames.end(), [&](const auto& kept) {
+                return kept.second.time >= from;
+            })->second.time;
         run.endTime = pc::VsyncStart(run.keeper.frames.rbegin()->first + 1);
         std::vector<std::int16_t> before;
         reference.RenderUntil(run.firstFrame, before);
@@ -188,6 +194,25 @@ TEST(Recorder, LosslessRecordingHoldsEveryFrameExactlyWithTheChipsSound) {
         << "the tone is heard while it plays";
     EXPECT_LT(Rms(decoded.stereo, at(kToneOffFrame + 1), at(kProgramFrames)), kSilence)
         << "silent once it is released";
+}
+
+// A clip that starts while the tone plays: the sound before it is rendered and thrown
+// away, and the sound card's coupling has been charged by it, as in the played run.
+TEST(Recorder, ClipHasTheChipsSoundAsTheWholeRunPlaysIt) {
+    constexpr int kClipFromFrame = kToneOnFrame + 5;
+    test::TempDirectory dir;
+    const auto path = dir.path() / "clip.mkv";
+    const Recorded run = Record(
+        path, [] { StripesProgram(kProgramFrames); }, {}, pc::VsyncStart(kClipFromFrame));
+    ASSERT_EQ(run.end.code, 0) << run.end.message;
+    const test::DecodedRecording decoded = test::DecodeRecording(path);
+    ASSERT_TRUE(decoded.ok);
+    EXPECT_EQ(decoded.frameSeconds.size(), std::size_t{kProgramFrames - kClipFromFrame});
+    ASSERT_EQ(decoded.stereo.size(), run.chipSound.size());
+    EXPECT_TRUE(decoded.stereo == run.chipSound)
+        << "the clip's sound differs from the whole run's over the same stretch";
+    EXPECT_GT(Rms(decoded.stereo, 0, sound::kOplNativeRate / 100), 1000)
+        << "the tone is heard from the clip's start";
 }
 
 TEST(Recorder, ScaledRecordingDrawsEachPixelAsABlock) {

@@ -261,6 +261,38 @@ TEST(Yuv420, ScaledUpStraightFromTheFrameLikeFromTheScaledPicture) {
     }
 }
 
+// A size that is no whole multiple of the frame (the .mp4's 1080 lines): the picture is
+// scaled first, and its rows repeat unevenly (5, a blend, 4, a blend, 5, ...), so that a
+// row of chroma blocks may begin on a blended row or on the first of a new run.
+TEST(Yuv420, UnevenlyRepeatingRowsLikeTheReference) {
+    struct Case {
+        const char* fault;
+        int width, height;              // of the source
+        int scaledWidth, scaledHeight;  // 9 : 2 across, 5.4 down, as 320 x 200 to 1440 x 1080
+    };
+    const std::vector<Case> cases = {
+        {"a block row copied from the one above where its first line begins a new run", 2, 10, 9,
+         54},
+        {"a blended row or column taken for the run beside it", 4, 5, 18, 27},
+    };
+    std::mt19937 random(1080);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (const Case& c : cases) {
+        std::vector<Rgb> colours;
+        for (int i = 0; i < c.width * c.height; ++i)
+            colours.push_back({byte(random), byte(random), byte(random)});
+        const std::vector<std::uint8_t> source = Bgr0(colours);
+        std::vector<std::uint8_t> scaled(static_cast<std::size_t>(c.scaledWidth) * c.scaledHeight *
+                                         kBytesPerPixel);
+        display::SharpScale(source, {c.width, c.height, kBytesPerPixel}, scaled,
+                            {c.scaledWidth, c.scaledHeight, kBytesPerPixel});
+        std::vector<Rgb> scaledColours;
+        for (std::size_t at = 0; at < scaled.size(); at += kBytesPerPixel)
+            scaledColours.push_back({scaled[at + 2], scaled[at + 1], scaled[at]});
+        ExpectLikeReference(scaledColours, c.scaledWidth, c.scaledHeight, c.fault);
+    }
+}
+
 TEST(Yuv420, PackedPlanesFollowEachOther) {
     std::vector<std::uint8_t> bytes(PackedYuv420Bytes(5, 3));
     EXPECT_EQ(bytes.size(), 5u * 3 + 2 * 3 * 2) << "odd sizes' chroma not rounded up";
