@@ -6,6 +6,7 @@
 #include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,6 +43,7 @@ class ChildProcess {
         std::optional<uid_t> user;        // the child runs as this user (and its group) instead
         std::vector<int> ignoredSignals;  // as nohup or a script's background job leaves them
         std::vector<std::pair<int, rlim_t>> limits;  // setrlimit's resources, as ulimit sets them
+        std::optional<mode_t> umask;                 // the child's, as a shell's umask sets it
         int inputPipe = -1;   // standard input from this descriptor rather than /dev/null
         int outputPipe = -1;  // standard output to this descriptor rather than output
     };
@@ -82,6 +84,7 @@ class ChildProcess {
             const rlimit limit{value, value};
             if (::setrlimit(resource, &limit) != 0) ::_exit(127);
         }
+        if (setup.umask) ::umask(*setup.umask);
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);

@@ -2,7 +2,8 @@
 // nor the chip's emulator, a copy of it without a module still runs whatever does not need
 // that module, and what does is refused with its reason before anything is written (or, for
 // the window's sound, plays without it). A file in a place the program does not trust (its
-// working directory) is never loaded as a module.
+// working directory) is never loaded as a module; one beside the program is taken before one
+// in the installed layout's folder beside it (../lib/tovel), which is looked in too.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -59,6 +60,10 @@ TEST(Modules, CopyWithoutAModuleRunsWhatDoesNotNeedIt) {
         const char* planted = "";   // a module of that name planted in the working directory
         const char* replaced = "";  // the window module's place holds this foreign library
         std::vector<std::pair<std::string, std::string>> env = {};  // besides DISPLAY
+        // The modules in the installed layout's folder beside the program's (../lib/tovel),
+        // and a module's place there that holds a foreign library (the window module).
+        std::vector<std::string> inLibrary = {};
+        const char* foreignInLibrary = "";
     };
     const std::string data = DataDirectory();
     const std::vector<Case> cases = {
@@ -111,6 +116,27 @@ TEST(Modules, CopyWithoutAModuleRunsWhatDoesNotNeedIt) {
          "the window module tovel-window.so is not installed",
          "",
          kWindowModule},
+        {"the installed layout's folder of modules beside the program's is not looked in",
+         {},
+         {"--headless", "--data", data, "--to", "1", "--record", "a.mkv"},
+         pc::kExitOk,
+         "tovel: recorded 70 frames",
+         "a.mkv",
+         "",
+         "",
+         {},
+         {kMediaModule, kChipModule}},
+        {"a module in the installed layout's folder taken before the one beside the program",
+         {kMediaModule, kChipModule},
+         {"--headless", "--data", data, "--to", "1", "--record", "a.mkv"},
+         pc::kExitOk,
+         "tovel: recorded 70 frames",
+         "a.mkv",
+         "",
+         "",
+         {},
+         {},
+         kMediaModule},
         {"a library in the module's place is called without its entry",
          {},
          {"--data", data},
@@ -123,15 +149,23 @@ TEST(Modules, CopyWithoutAModuleRunsWhatDoesNotNeedIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
         TempDirectory dir;  // outside the build tree, where the modules are not looked for
-        fs::copy_file(TOVEL_BINARY, dir.path() / "tovel");
+        const fs::path bin = dir.path() / "bin";
+        fs::create_directory(bin);
+        fs::copy_file(TOVEL_BINARY, bin / "tovel");
         for (const std::string& module : c.beside)
-            fs::copy_file(BuiltModule(module.c_str()), dir.path() / module);
-        if (*c.replaced) fs::copy_file(BuiltModule(c.replaced), dir.path() / kWindowModule);
+            fs::copy_file(BuiltModule(module.c_str()), bin / module);
+        if (*c.replaced) fs::copy_file(BuiltModule(c.replaced), bin / kWindowModule);
+        const fs::path library = dir.path() / TOVEL_MODULE_LIBDIR;
+        fs::create_directories(library);
+        for (const std::string& module : c.inLibrary)
+            fs::copy_file(BuiltModule(module.c_str()), library / module);
+        if (*c.foreignInLibrary)
+            fs::copy_file(BuiltModule(kWindowModule), library / c.foreignInLibrary);
         const fs::path run = dir.path() / "run";
         fs::create_directory(run);
         if (*c.planted) fs::copy_file(BuiltModule(c.planted), run / c.planted);
         ChildProcess::Setup setup;
-        setup.args = {(dir.path() / "tovel").string()};
+        setup.args = {(bin / "tovel").string()};
         setup.args.insert(setup.args.end(), c.arguments.begin(), c.arguments.end());
         setup.env = c.env;
         setup.env.emplace_back("DISPLAY", ":4711");  // a module is missing before the display is

@@ -75,9 +75,10 @@ struct RunResult {
 
 RunResult RunTovel(const fs::path& directory, const std::vector<std::string>& arguments,
                    Output output = Output::File, const fs::path& outputFile = "/dev/null",
-                   std::optional<uid_t> user = {}) {
+                   std::optional<uid_t> user = {}, std::optional<mode_t> umask = {}) {
     ChildProcess::Setup setup;
     setup.user = user;
+    setup.umask = umask;
     setup.args = {TOVEL_BINARY};
     setup.args.insert(setup.args.end(), arguments.begin(), arguments.end());
     setup.directory = directory;
@@ -183,7 +184,8 @@ struct Case {
     int code;
     const char* says;  // on standard error
     std::vector<Expect> after;
-    std::optional<uid_t> user = {};  // the run as this user
+    std::optional<uid_t> user = {};    // the run as this user
+    std::optional<mode_t> umask = {};  // the run's, where not the test's own
 };
 
 // The user and group nobody, who owns nothing of the test's.
@@ -456,6 +458,42 @@ TEST(OutputFiles, EveryRunWritesReplacesOrRefusesAsItSays) {
          "(standard output: Bad file descriptor)",
          {{"closed.vgm", Expect::kVgm}}},
     };
+    // New files as the user's umask makes them, whatever they were while written.
+    const fs::perms kOwnerGroupRead =
+        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    const fs::perms kOwnerOnly = fs::perms::owner_read | fs::perms::owner_write;
+    const fs::perms kAllRead = kOwnerGroupRead | fs::perms::others_read;
+    const std::vector<Case> umasks = {
+        {"new files left private to the owner, or readable by all, under umask 027",
+         none,
+         {"--record", "new.mkv", "--record-opl", "new.vgm"},
+         Output::File,
+         pc::kExitOk,
+         "",
+         {{"new.mkv", Expect::kRecording, {}, kOwnerGroupRead},
+          {"new.vgm", Expect::kVgm, {}, kOwnerGroupRead}},
+         {},
+         0027},
+        {"new files readable by others under umask 077",
+         none,
+         {"--record", "new.gif", "--record-opl", "new.vgm"},
+         Output::File,
+         pc::kExitOk,
+         "",
+         {{"new.gif", Expect::kPresent, {}, kOwnerOnly}, {"new.vgm", Expect::kVgm, {}, kOwnerOnly}},
+         {},
+         0077},
+        {"new files kept private to the owner under umask 022",
+         none,
+         {"--record", "new.mkv", "--to", "2"},
+         Output::File,
+         pc::kExitOk,
+         "",
+         {{"new.mkv", Expect::kRecording, {}, kAllRead}},
+         {},
+         0022},
+    };
+    cases.insert(cases.end(), umasks.begin(), umasks.end());
     AddSharedMachineCases(cases);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
@@ -466,9 +504,9 @@ TEST(OutputFiles, EveryRunWritesReplacesOrRefusesAsItSays) {
         std::vector<std::string> arguments = kQuickRun;
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         const fs::path log = dir.path() / "log";
-        const RunResult run =
-            RunTovel(dir.path(), arguments, c.output,
-                     c.output == Output::AppendedFile ? log : fs::path("/dev/null"), c.user);
+        const RunResult run = RunTovel(
+            dir.path(), arguments, c.output,
+            c.output == Output::AppendedFile ? log : fs::path("/dev/null"), c.user, c.umask);
         ASSERT_TRUE(run.code.has_value()) << "the run did not end";
         EXPECT_EQ(*run.code, c.code) << run.errors;
         EXPECT_NE(run.errors.find(c.says), std::string::npos) << run.errors;
@@ -547,6 +585,31 @@ TEST(OutputFiles, SameOptionsGiveByteIdenticalFiles) {
                 EXPECT_TRUE(bytes == first) << c.fault;
         }
     }
+}
+
+// --from and --to clip the VGM alone as they clip it beside a recording: the same bytes,
+// a second of the music with the chip's state at its start.
+TEST(OutputFiles, AClipOfTheVgmAloneIsTheClipBesideARecording) {
+    const std::vector<std::string> clip = {"--from", "20", "--to", "21"};
+    std::vector<std::string> bytes;
+    for (const std::vector<std::string>& outputs :
+         {std::vector<std::string>{"--record-opl", "clip.vgm"},
+          std::vector<std::string>{"--record", "clip.mkv", "--record-opl", "clip.vgm"}}) {
+        TempDirectory dir;
+        WriteData(dir.path() / "data");
+        std::vector<std::string> arguments = kQuickRun;
+        arguments.insert(arguments.end(), clip.begin(), clip.end());
+        arguments.insert(arguments.end(), outputs.begin(), outputs.end());
+        const RunResult run = RunTovel(dir.path(), arguments);
+        ASSERT_EQ(run.code, 0) << run.errors;
+        const Vgm vgm = ReadVgm(dir.path() / "clip.vgm");
+        EXPECT_EQ(vgm.error, "");
+        constexpr std::uint32_t kVgmRate = 44100;
+        EXPECT_EQ(vgm.totalSamples, kVgmRate) << "not the second asked for";
+        EXPECT_FALSE(vgm.writes.empty());
+        bytes.push_back(ReadFile(dir.path() / "clip.vgm"));
+    }
+    EXPECT_TRUE(bytes[0] == bytes[1]) << "the clip alone differs from the clip beside a recording";
 }
 
 // The sizes of the files that child has open in directory (its outputs, named or not), by
