@@ -342,6 +342,47 @@ TEST_F(SdlWindowTest, ShowsTheLoadingScreenAtOnceAndKeepsTheLastScreenUntilAKey)
     EXPECT_TRUE(ReadFile(work_ / "stdout.txt").ends_with("^C\n"));
 }
 
+// A key held as the run ends (the scroller's Space) repeats on the last screen: only a new
+// press dismisses it, and so does a click. A screenshot of it is made under the user's umask.
+TEST_F(SdlWindowTest, TheLastScreenOutlastsAHeldKeysRepeatsAndGoesWithAClick) {
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    ChildProcess::Setup setup =
+        WindowRun(display, {"--data", DataDirectory(), "--scale", "1", "--mute", "--break-at=3"});
+    setup.output = work_ / "stdout.txt";
+    setup.umask = 0027;
+    ChildProcess tovel(setup);
+    std::string why;
+    ASSERT_TRUE(WaitForWindow(display.name(), tovel, why))
+        << why << "; its errors: " << ReadFile(work_ / "stderr.txt");
+    const std::string window = "$(xdotool search --onlyvisible --name '^tovel$' | head -1)";
+    ASSERT_TRUE(XdoTool(display.name(), "keydown --window " + window + " space"));
+    // The run ends on its break, seconds after the key went down and with it still down;
+    // the X server repeats it from 660 ms on, 25 times a second.
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!ReadFile(work_ / "stdout.txt").ends_with("^C\n") && tovel.running() &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(ReadFile(work_ / "stdout.txt").ends_with("^C\n")) << "the run did not end";
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_FALSE(tovel.Wait(0ms).has_value()) << "the held key's repeats closed the last screen";
+    ASSERT_TRUE(XdoTool(display.name(), "keyup --window " + window + " space"));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(tovel.Wait(0ms).has_value()) << "the held key's release closed the last screen";
+    ASSERT_TRUE(XdoTool(display.name(), "key --window " + window + " F12"));
+    const fs::path screenshot = work_ / "tovel-0001.png";
+    for (int i = 0; i < 100 && !fs::exists(screenshot); ++i) std::this_thread::sleep_for(20ms);
+    EXPECT_FALSE(tovel.Wait(0ms).has_value()) << "F12 closed the last screen";
+    ASSERT_TRUE(fs::exists(screenshot)) << ReadFile(work_ / "stderr.txt");
+    EXPECT_EQ(fs::status(screenshot).permissions() & fs::perms::mask,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read)
+        << "the screenshot not made under the user's umask 027";
+    XdoTool(display.name(), "mousemove --window " + window + " 100 100 click 1");
+    const std::optional<int> code = tovel.Wait(10s);
+    ASSERT_TRUE(code.has_value()) << "a click did not close the window";
+    EXPECT_EQ(*code, pc::kExitCtrlBreak) << "the exit code is the intro's";
+}
+
 TEST_F(SdlWindowTest, SignalsEndTheRunAtOnceWithACompleteRecording) {
     struct Case {
         const char* fault;
