@@ -348,7 +348,7 @@ TEST_F(SdlWindowTest, TheLastScreenOutlastsAHeldKeysRepeatsAndGoesWithAClick) {
     VirtualDisplay display;
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
     ChildProcess::Setup setup =
-        WindowRun(display, {"--data", DataDirectory(), "--scale", "1", "--mute", "--break-at=3"});
+        WindowRun(display, {"--data", DataDirectory(), "--scale", "1", "--mute", "--break-at=2"});
     setup.output = work_ / "stdout.txt";
     setup.umask = 0027;
     ChildProcess tovel(setup);
@@ -357,8 +357,8 @@ TEST_F(SdlWindowTest, TheLastScreenOutlastsAHeldKeysRepeatsAndGoesWithAClick) {
         << why << "; its errors: " << ReadFile(work_ / "stderr.txt");
     const std::string window = "$(xdotool search --onlyvisible --name '^tovel$' | head -1)";
     ASSERT_TRUE(XdoTool(display.name(), "keydown --window " + window + " space"));
-    // The run ends on its break, seconds after the key went down and with it still down;
-    // the X server repeats it from 660 ms on, 25 times a second.
+    // The run ends on its break on the loading screen, long after the key went down and with
+    // it still down; the X server repeats it from 660 ms on, 25 times a second.
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     while (!ReadFile(work_ / "stdout.txt").ends_with("^C\n") && tovel.running() &&
            std::chrono::steady_clock::now() < deadline)
