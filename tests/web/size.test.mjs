@@ -30,7 +30,19 @@ const cases = [
    ratio: 3, box: {left: 60, top: 600, width: 960, height: 720}},
   {fault: 'no picture where no whole multiple fits', width: 300, height: 200, ratio: 1,
    box: {left: 17, top: 0, width: 266, height: 200}},
+  // Odd borders: the picture's corner on a whole device pixel, not between two.
+  {fault: 'an odd border halved onto half a device pixel', width: 1023, height: 767, ratio: 1,
+   box: {left: 31, top: 23, width: 960, height: 720}},
+  {fault: 'the corner between device pixels at 1.5 device pixels to the CSS pixel',
+   width: 1002, height: 703, ratio: 1.5, box: {left: 111, top: 47, width: 1280, height: 960}},
+  {fault: 'the corner between device pixels at 1.25 device pixels to the CSS pixel',
+   width: 1365, height: 767, ratio: 1.25, box: {left: 373, top: 119, width: 960, height: 720}},
 ];
+
+// Where a CSS pixel is not a whole number of device pixels, the layout keeps positions to
+// 1/64 of a CSS pixel: device pixels to the nearest eighth.
+const eighths = (box) => Object.fromEntries(Object.entries(box).map(
+    ([key, value]) => [key, Math.round(value * 8) / 8]));
 
 test('the picture in whole multiples of 320 x 240 device pixels at every size', async () => {
   const page = await session.chromium.browser.newPage();
@@ -39,9 +51,10 @@ test('the picture in whole multiples of 320 x 240 device pixels at every size', 
   for (const {fault, width, height, ratio, box} of cases) {
     await page.setViewport({width, height, deviceScaleFactor: ratio});
     // The page follows on its resize event or its device pixel ratio's media query.
-    await page.waitForFunction(`JSON.stringify((${pictureBox})()) === '${JSON.stringify(box)}'`,
-                               {timeout: 2000, polling: 50}).catch(() => {});
-    assert.deepEqual(await page.evaluate(pictureBox), box, fault);
+    await page.waitForFunction(
+        `JSON.stringify((${eighths})((${pictureBox})())) === '${JSON.stringify(box)}'`,
+        {timeout: 2000, polling: 50}).catch(() => {});
+    assert.deepEqual(eighths(await page.evaluate(pictureBox)), box, fault);
   }
   await page.close();
 });
