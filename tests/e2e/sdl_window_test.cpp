@@ -25,6 +25,7 @@
 #include "app/options.h"
 #include "display/display_image.h"
 #include "e2e/child_process.h"
+#include "harness/command.h"
 #include "harness/test_machine.h"
 #include "intro/intro.h"
 #include "recording/decoded_recording.h"
@@ -381,6 +382,71 @@ TEST_F(SdlWindowTest, TheLastScreenOutlastsAHeldKeysRepeatsAndGoesWithAClick) {
     const std::optional<int> code = tovel.Wait(10s);
     ASSERT_TRUE(code.has_value()) << "a click did not close the window";
     EXPECT_EQ(*code, pc::kExitCtrlBreak) << "the exit code is the intro's";
+}
+
+// A window made larger than the picture (resized, or fullscreen) shows it at the largest
+// whole multiple of 320 x 240 that fits, in the middle: the last screen's first lit row and
+// column move by half of what the window grew, read back from the X server.
+TEST_F(SdlWindowTest, ThePictureStaysInTheMiddleOfAWindowLargerThanIt) {
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    ChildProcess::Setup setup =
+        WindowRun(display, {"--data", DataDirectory(), "--scale", "2", "--mute", "--break-at=0.5"});
+    setup.output = work_ / "stdout.txt";
+    ChildProcess tovel(setup);
+    std::string why;
+    ASSERT_TRUE(WaitForWindow(display.name(), tovel, why))
+        << why << "; its errors: " << ReadFile(work_ / "stderr.txt");
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!ReadFile(work_ / "stdout.txt").ends_with("^C\n") &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    const std::string window = "$(xdotool search --onlyvisible --name '^tovel$' | head -1)";
+    struct Lit {
+        int row = -1, column = -1;
+    };
+    // The window at this size, read back from the screen in grey: its first lit row and column.
+    const auto firstLit = [&](int width, int height) {
+        Lit lit;
+        if (!XdoTool(display.name(), "windowsize " + window + " " + std::to_string(width) + " " +
+                                         std::to_string(height)))
+            return lit;
+        std::this_thread::sleep_for(500ms);  // resized and drawn again
+        const CommandResult geometry = RunCommand("export DISPLAY=" + display.name() +
+                                                  "; xdotool getwindowgeometry --shell " + window);
+        const auto value = [&](const std::string& name) {
+            const std::size_t at = geometry.output.find(name + "=");
+            return at == std::string::npos
+                       ? 0
+                       : std::stoi(geometry.output.substr(at + name.size() + 1));
+        };
+        const fs::path grey = work_ / "window.grey";
+        const std::string grab = "ffmpeg -v error -y -f x11grab -video_size " +
+                                 std::to_string(width) + "x" + std::to_string(height) + " -i " +
+                                 display.name() + "+" + std::to_string(value("X")) + "," +
+                                 std::to_string(value("Y")) +
+                                 " -frames:v 1 -f rawvideo -pix_fmt gray '" + grey.string() + "'";
+        if (std::system(grab.c_str()) != 0) return lit;
+        const std::string pixels = ReadFile(grey);
+        if (pixels.size() != static_cast<std::size_t>(width) * height) return lit;
+        for (int y = 0; y < height && lit.row < 0; ++y)
+            for (int x = 0; x < width; ++x)
+                if (pixels[static_cast<std::size_t>(y) * width + x] != 0) lit.row = y;
+        for (int x = 0; x < width && lit.column < 0; ++x)
+            for (int y = 0; y < height; ++y)
+                if (pixels[static_cast<std::size_t>(y) * width + x] != 0) lit.column = x;
+        return lit;
+    };
+    const Lit fitting = firstLit(640, 480);  // the picture at twice 320 x 240, the whole window
+    ASSERT_GE(fitting.row, 0) << "nothing lit on the last screen";
+    const Lit taller = firstLit(640, 600);
+    const Lit wider = firstLit(800, 480);
+    EXPECT_EQ(taller.row - fitting.row, 60) << "not in the middle of a taller window";
+    EXPECT_EQ(taller.column, fitting.column);
+    EXPECT_EQ(wider.column - fitting.column, 80) << "not in the middle of a wider window";
+    EXPECT_EQ(wider.row, fitting.row);
+    XdoTool(display.name(), "key --window " + window + " space");
+    EXPECT_EQ(tovel.Wait(10s), pc::kExitCtrlBreak);
 }
 
 TEST_F(SdlWindowTest, SignalsEndTheRunAtOnceWithACompleteRecording) {
