@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -30,6 +31,9 @@
 #include "intro/intro.h"
 #include "recording/decoded_recording.h"
 #include "sound/chip_renderer.h"
+
+// Last: its macros (None, Status, True) would rename the program's own words.
+#include <X11/Xlib.h>
 
 namespace tovel::test {
 namespace {
@@ -343,45 +347,85 @@ TEST_F(SdlWindowTest, ShowsTheLoadingScreenAtOnceAndKeepsTheLastScreenUntilAKey)
     EXPECT_TRUE(ReadFile(work_ / "stdout.txt").ends_with("^C\n"));
 }
 
+// Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW);
+// false where the display or the window cannot be reached.
+bool CloseWindow(const std::string& displayName, const std::string& windowId) {
+    Display* x = XOpenDisplay(displayName.c_str());
+    if (!x) return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = static_cast<Window>(std::stoul(windowId));
+    event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(x, event.xclient.window, False, NoEventMask, &event) != 0;
+    XCloseDisplay(x);
+    return sent;
+}
+
 // A key held as the run ends (the scroller's Space) repeats on the last screen: only a new
-// press dismisses it, and so does a click. A screenshot of it is made under the user's umask.
-TEST_F(SdlWindowTest, TheLastScreenOutlastsAHeldKeysRepeatsAndGoesWithAClick) {
+// press dismisses it (the key's own test above), a click and the window's close button too.
+// A screenshot of it is made under the user's umask.
+TEST_F(SdlWindowTest, TheLastScreenOutlastsAHeldKeysRepeatsAndGoesWithAClickOrTheCloseButton) {
+    struct Case {
+        const char* fault;
+        std::function<bool(const std::string& display, const std::string& window)> dismiss;
+    };
+    const std::vector<Case> cases = {
+        {"a click leaves the last screen up",
+         [this](const std::string& display, const std::string& window) {
+             return XdoTool(display, "mousemove --window " + window + " 100 100 click 1");
+         }},
+        {"the window's close button leaves the last screen up", CloseWindow},
+    };
     VirtualDisplay display;
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
-    ChildProcess::Setup setup =
-        WindowRun(display, {"--data", DataDirectory(), "--scale", "1", "--mute", "--break-at=2"});
-    setup.output = work_ / "stdout.txt";
-    setup.umask = 0027;
-    ChildProcess tovel(setup);
-    std::string why;
-    ASSERT_TRUE(WaitForWindow(display.name(), tovel, why))
-        << why << "; its errors: " << ReadFile(work_ / "stderr.txt");
-    const std::string window = "$(xdotool search --onlyvisible --name '^tovel$' | head -1)";
-    ASSERT_TRUE(XdoTool(display.name(), "keydown --window " + window + " space"));
-    // The run ends on its break on the loading screen, long after the key went down and with
-    // it still down; the X server repeats it from 660 ms on, 25 times a second.
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!ReadFile(work_ / "stdout.txt").ends_with("^C\n") && tovel.running() &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(20ms);
-    ASSERT_TRUE(ReadFile(work_ / "stdout.txt").ends_with("^C\n")) << "the run did not end";
-    std::this_thread::sleep_for(1500ms);
-    EXPECT_FALSE(tovel.Wait(0ms).has_value()) << "the held key's repeats closed the last screen";
-    ASSERT_TRUE(XdoTool(display.name(), "keyup --window " + window + " space"));
-    std::this_thread::sleep_for(300ms);
-    EXPECT_FALSE(tovel.Wait(0ms).has_value()) << "the held key's release closed the last screen";
-    ASSERT_TRUE(XdoTool(display.name(), "key --window " + window + " F12"));
-    const fs::path screenshot = work_ / "tovel-0001.png";
-    for (int i = 0; i < 100 && !fs::exists(screenshot); ++i) std::this_thread::sleep_for(20ms);
-    EXPECT_FALSE(tovel.Wait(0ms).has_value()) << "F12 closed the last screen";
-    ASSERT_TRUE(fs::exists(screenshot)) << ReadFile(work_ / "stderr.txt");
-    EXPECT_EQ(fs::status(screenshot).permissions() & fs::perms::mask,
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read)
-        << "the screenshot not made under the user's umask 027";
-    XdoTool(display.name(), "mousemove --window " + window + " 100 100 click 1");
-    const std::optional<int> code = tovel.Wait(10s);
-    ASSERT_TRUE(code.has_value()) << "a click did not close the window";
-    EXPECT_EQ(*code, pc::kExitCtrlBreak) << "the exit code is the intro's";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        ChildProcess::Setup setup = WindowRun(
+            display, {"--data", DataDirectory(), "--scale", "1", "--mute", "--break-at=2"});
+        setup.output = work_ / "stdout.txt";
+        setup.umask = 0027;
+        ChildProcess tovel(setup);
+        std::string why;
+        ASSERT_TRUE(WaitForWindow(display.name(), tovel, why))
+            << why << "; its errors: " << ReadFile(work_ / "stderr.txt");
+        const std::string id =
+            RunCommand("export DISPLAY=" + display.name() +
+                       "; xdotool search --onlyvisible --name '^tovel$' | head -1")
+                .output;
+        ASSERT_FALSE(id.empty());
+        const std::string window = id.substr(0, id.find('\n'));
+        ASSERT_TRUE(XdoTool(display.name(), "keydown --window " + window + " space"));
+        // The run ends on its break on the loading screen, long after the key went down and
+        // with it still down; the X server repeats it from 660 ms on, 25 times a second.
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (!ReadFile(work_ / "stdout.txt").ends_with("^C\n") && tovel.running() &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(20ms);
+        ASSERT_TRUE(ReadFile(work_ / "stdout.txt").ends_with("^C\n")) << "the run did not end";
+        std::this_thread::sleep_for(1500ms);
+        EXPECT_FALSE(tovel.Wait(0ms).has_value())
+            << "the held key's repeats closed the last screen";
+        ASSERT_TRUE(XdoTool(display.name(), "keyup --window " + window + " space"));
+        std::this_thread::sleep_for(300ms);
+        EXPECT_FALSE(tovel.Wait(0ms).has_value())
+            << "the held key's release closed the last screen";
+        ASSERT_TRUE(XdoTool(display.name(), "key --window " + window + " F12"));
+        const fs::path screenshot = work_ / "tovel-0001.png";
+        for (int i = 0; i < 100 && !fs::exists(screenshot); ++i) std::this_thread::sleep_for(20ms);
+        EXPECT_FALSE(tovel.Wait(0ms).has_value()) << "F12 closed the last screen";
+        ASSERT_TRUE(fs::exists(screenshot)) << ReadFile(work_ / "stderr.txt");
+        EXPECT_EQ(fs::status(screenshot).permissions() & fs::perms::mask,
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read)
+            << "the screenshot not made under the user's umask 027";
+        fs::remove(screenshot);
+        c.dismiss(display.name(), window);
+        const std::optional<int> code = tovel.Wait(10s);
+        ASSERT_TRUE(code.has_value()) << "the window stayed";
+        EXPECT_EQ(*code, pc::kExitCtrlBreak) << "the exit code is the intro's";
+    }
 }
 
 // A window made larger than the picture (resized, or fullscreen) shows it at the largest
