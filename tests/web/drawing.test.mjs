@@ -2,7 +2,8 @@
 // the page, so while the picture stands still nothing reaches it at all. A still picture
 // that began while the page was hidden must show when the page is shown again, nothing
 // may run at the display's rate (no animation frame, no canvas write) while it stands, and
-// the first frame after it must show when due; each canvas equals the native frame of its
+// the first frame after it must show when due; frames due together after a busy task are
+// drawn as one, where each of them changed; each canvas equals the native frame of its
 // number.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
@@ -95,5 +96,39 @@ test('a still picture begun while hidden shows when the page is shown; nothing r
   }
   assert.deepEqual(errors, []);
   await other.close();
+  await page.close();
+});
+
+// The loading line's dots, one every few frames, each in a place of its own: after a task
+// that keeps the page busy for several of them, they are drawn at once, and every one of
+// them must show.
+const kBusyMs = 300;
+const kBusyTasks = 5;
+
+test('frames due together after a busy task are all drawn where they changed',
+     {timeout: 30000}, async () => {
+  const page = await session.chromium.browser.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.goto(session.server.url);
+  await waitForState(page, () => window.tovel.state.phase === 'ready', 10000);
+  await page.click('#stage');
+  await waitForState(page, () => window.tovel.state.frame > 0, 10000);
+  const shots = [];
+  for (let task = 0; task < kBusyTasks; ++task) {
+    await page.evaluate((busyMs) => {
+      const end = performance.now() + busyMs;
+      while (performance.now() < end);
+    }, kBusyMs);
+    await sleep(100);  // the frames that came meanwhile, drawn at the next animation frame
+    shots.push(await page.evaluate(takeSnapshot));
+  }
+  assert.ok(shots.every((shot) => shot.pixels), 'frames on show');
+  const native = nativeFrames(nativeRun(shots.map((shot) => shot.frame)).frames, shots);
+  for (const [i, shot] of shots.entries()) {
+    const differs = firstDifference(Buffer.from(shot.pixels, 'base64'), native[i]);
+    assert.equal(differs, -1, `frame ${shot.frame}: pixel ${differs >> 2}`);
+  }
+  assert.deepEqual(errors, []);
   await page.close();
 });
