@@ -234,21 +234,24 @@ class SdlHost : public pc::Host {
             HostKey(key);
             return;
         }
+        // A held key repeats as the PC's keyboard repeats it, in the machine: the host's
+        // own repeat differs from one user's settings to another's and is not input.
+        if (event.repeat) return;
         const std::optional<PcKey> pcKey = TranslateKey(key.scancode, key.mod);
         if (!pcKey) return;
         if (IsBreakKey(key))
-            machine.PressCtrlBreak(pcKey->scanCode);
+            machine.Enter(pc::InputKind::kBreakDown, pcKey->scanCode);
         else if (pcKey->makesKeystroke)
-            machine.PressKey(pcKey->scanCode, pcKey->character);
+            machine.Enter(pc::InputKind::kKeyDown, pcKey->scanCode, pcKey->character);
         else
-            machine.PressShiftKey(pcKey->scanCode);
+            machine.Enter(pc::InputKind::kModifierDown, pcKey->scanCode);
     }
 
     void KeyUp(pc::Machine& machine, const SDL_KeyboardEvent& event) {
         if (IsHostKey(event.keysym)) return;
         if (const std::optional<PcKey> pcKey =
                 TranslateKey(event.keysym.scancode, event.keysym.mod))
-            machine.ReleaseKey(pcKey->scanCode);
+            machine.Enter(pc::InputKind::kKeyUp, pcKey->scanCode);
     }
 
     void SaveScreenshot() {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "machine/machine.h"
+#include "machine/player_control.h"
 
 namespace hosts {
 
@@ -21,6 +22,8 @@ struct SdlOptions {
     // key, a click or the window's close.
     bool exitAtEnd = false;
     std::string software;  // the program and its version, for the screenshots
+    // The program's player, for the player keys' scenes and seeks; null: no seeking.
+    pc::PlayerControl* player = nullptr;
 };
 
 // Loads the module and opens the window and its sound; nullptr, with the reason in error

@@ -1,0 +1,102 @@
+// The player's runs: one to the end, or one from power-on to each moment sought.
+#include "app/player.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "hosts/headless/headless_host.h"
+#include "hosts/headless/headless_input.h"
+
+namespace app {
+namespace {
+
+// Keeps where each scene starts.
+class SceneLog : public pc::MachineObserver {
+  public:
+    void OnScene(pc::Nanos time, std::string_view name) override {
+        marks.push_back({time, std::string(name)});
+    }
+    std::vector<pc::SceneMark> marks;
+};
+
+}  // namespace
+
+pc::InputLog MergeInput(const pc::InputLog& entered, const pc::InputLog& given) {
+    pc::InputLog merged;
+    merged.reserve(entered.size() + given.size());
+    std::ranges::merge(
+        entered, given, std::back_inserter(merged),
+        [](const pc::InputEvent& a, const pc::InputEvent& b) { return a.time < b.time; });
+    return merged;
+}
+
+pc::InputLog GivenInput(const Options& options, std::string& error) {
+    const pc::InputLog commandLine = hosts::CommandLineInput(options.holds, options.breakAt);
+    if (options.input.empty()) return commandLine;
+    std::ifstream file(options.input, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    pc::InputLog log;
+    std::string why;
+    if (!file || file.bad()) {
+        why = "cannot be read";
+    } else if (!pc::ParseInputLog(text.str(), log, why)) {
+        why = "is not an input log: " + why;
+    }
+    if (!why.empty()) {
+        error = "the input '" + options.input + "' " + why;
+        return {};
+    }
+    return MergeInput(log, commandLine);
+}
+
+std::vector<pc::SceneMark> SceneStarts(const pc::MachineConfig& config, const pc::InputLog& input) {
+    hosts::HeadlessHost host(hosts::HeadlessHost::Settings{.echoConsole = false});
+    pc::Machine machine(host, config);
+    SceneLog scenes;
+    machine.AddObserver(&scenes);
+    hosts::ScheduleInput(machine, input);
+    RunIntroToPowerOff(machine);
+    return scenes.marks;
+}
+
+pc::InputLog Player::InputOf(const pc::Machine& machine) const {
+    pc::InputLog entered = entered_;
+    entered.insert(entered.end(), machine.enteredInput().begin(), machine.enteredInput().end());
+    return MergeInput(entered, settings_.given);
+}
+
+std::vector<pc::SceneMark> Player::Scenes(const pc::Machine& machine) {
+    return SceneStarts(settings_.config, InputOf(machine));
+}
+
+RunEnd Player::Play(pc::Host& host) {
+    pc::Nanos moment = settings_.startAt;
+    while (true) {
+        pc::Machine machine(host, settings_.config);
+        for (pc::MachineObserver* output : settings_.outputs) machine.AddObserver(output);
+        // The run signals reach this machine while it runs, and no machine once it is gone.
+        struct Announced {
+            const PlayerSettings& settings;
+            ~Announced() {
+                if (settings.onMachine) settings.onMachine(nullptr);
+            }
+        } announced{settings_};
+        if (settings_.onMachine) settings_.onMachine(&machine);
+        if (moment > 0) machine.PlayFrom(moment);
+        hosts::ScheduleInput(machine, MergeInput(entered_, settings_.given));
+        try {
+            return RunIntroToPowerOff(machine);
+        } catch (const pc::SeekRequest& seek) {
+            // The host's input up to the moment stays; what it entered from there on goes.
+            entered_.insert(entered_.end(), machine.enteredInput().begin(),
+                            machine.enteredInput().end());
+            std::erase_if(entered_, [&](const pc::InputEvent& e) { return e.time >= seek.moment; });
+            moment = seek.moment;
+        }
+    }
+}
+
+}  // namespace app
