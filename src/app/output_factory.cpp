@@ -5,6 +5,7 @@
 
 #include "app/intro_machine.h"
 #include "files/output_file.h"
+#include "recording/input_log_writer.h"
 #include "recording/recorder.h"
 #include "recording/vgm_writer.h"
 #include "sound/opl_emulator.h"
@@ -15,6 +16,7 @@ std::string CheckOutputs(const Options& options, const std::vector<std::filesyst
     std::vector<std::filesystem::path> targets;
     if (!options.record.empty()) targets.emplace_back(options.record);
     if (!options.recordOpl.empty()) targets.emplace_back(options.recordOpl);
+    if (!options.inputLog.empty()) targets.emplace_back(options.inputLog);
     return files::CheckOutputTargets(targets, inputs);
 }
 
@@ -51,6 +53,11 @@ std::vector<std::unique_ptr<pc::MachineObserver>> CreateOutputs(
                                                 options.to);
         if (!vgm) return {};
         created.push_back(std::move(vgm));
+    }
+    if (!options.inputLog.empty()) {
+        auto log = recording::InputLogWriter::Create(options.inputLog, error);
+        if (!log) return {};
+        created.push_back(std::move(log));
     }
     return created;
 }
