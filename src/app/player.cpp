@@ -74,6 +74,7 @@ std::vector<pc::SceneMark> Player::Scenes(const pc::Machine& machine) {
 
 RunEnd Player::Play(pc::Host& host) {
     pc::Nanos moment = settings_.startAt;
+    bool seeking = moment > 0;
     while (true) {
         pc::Machine machine(host, settings_.config);
         for (pc::MachineObserver* output : settings_.outputs) machine.AddObserver(output);
@@ -85,7 +86,7 @@ RunEnd Player::Play(pc::Host& host) {
             }
         } announced{settings_};
         if (settings_.onMachine) settings_.onMachine(&machine);
-        if (moment > 0) machine.PlayFrom(moment);
+        if (seeking) machine.PlayFrom(moment);
         hosts::ScheduleInput(machine, MergeInput(entered_, settings_.given));
         try {
             return RunIntroToPowerOff(machine);
@@ -95,6 +96,7 @@ RunEnd Player::Play(pc::Host& host) {
                             machine.enteredInput().end());
             std::erase_if(entered_, [&](const pc::InputEvent& e) { return e.time >= seek.moment; });
             moment = seek.moment;
+            seeking = true;
         }
     }
 }
