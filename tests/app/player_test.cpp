@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <random>
 
 #include "harness/frame_log.h"
+#include "harness/pcx_fixture.h"
 #include "harness/test_machine.h"
 #include "intro/intro.h"
 #include "machine/frames.h"
@@ -240,6 +242,43 @@ TEST(Player, SeeksBackAndForthLeaveEveryStretchExact) {
     }
     EXPECT_NE(withKey.all().frames.size(), plain.all().frames.size())
         << "the key held does not change the run: the cases prove nothing";
+}
+
+TEST(Player, GivenInputIsTheLogsAndTheCommandLinesOrRefused) {
+    tovel::test::TempDirectory folder;
+    const auto write = [&](const char* name, const std::string& text) {
+        std::ofstream(folder.path() / name) << text;
+        return (folder.path() / name).string();
+    };
+    const std::string log =
+        write("keys.txt", std::string(pc::kInputLogHeader) + "\n2.5 down 1e 61\n3 up 1e\n");
+    struct Case {
+        const char* fault;
+        std::string input;
+        std::string error;
+        std::size_t events;
+    };
+    const std::vector<Case> cases = {
+        {"the log and the held key not merged", log, "", 5},
+        {"a missing log taken for no input", (folder.path() / "none.txt").string(),
+         "the input '" + (folder.path() / "none.txt").string() + "' cannot be read", 0},
+        {"another file taken for a log", write("other.txt", "hello\n"),
+         "the input '" + (folder.path() / "other.txt").string() +
+             "' is not an input log: line 1: not a tovel input log (it starts with 'tovel-input "
+             "1')",
+         0},
+    };
+    for (const Case& c : cases) {
+        Options options;
+        options.input = c.input;
+        options.holds = {{FromSeconds(1), FromSeconds(2)}};
+        options.breakAt = FromSeconds(4);
+        std::string error;
+        const pc::InputLog input = GivenInput(options, error);
+        EXPECT_EQ(error, c.error) << c.fault;
+        EXPECT_EQ(input.size(), c.events) << c.fault;
+        EXPECT_TRUE(std::ranges::is_sorted(input, {}, &pc::InputEvent::time)) << c.fault;
+    }
 }
 
 TEST(Player, MergesTheHostsInputFirstAtOneTime) {
