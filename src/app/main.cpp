@@ -45,7 +45,8 @@ int Run(int argc, char** argv) {
         options.dataDirectory, app::ProgramDataPlaces(argv[0]), tovel::kDataFiles);
     std::vector<std::filesystem::path> inputs;
     for (const char* name : tovel::kDataFiles) inputs.push_back(dataDirectory / name);
-    std::string outputError = app::CheckOutputs(options, inputs);
+    const std::vector<files::KeptFile> kept = app::KeptFiles(inputs);
+    std::string outputError = app::CheckOutputs(options, kept);
     if (!outputError.empty()) {
         std::fprintf(stderr, "tovel: %s\n", outputError.c_str());
         return pc::kExitCannotRecord;
@@ -69,7 +70,8 @@ int Run(int argc, char** argv) {
     }
 
     platform::HoldRunSignals();
-    auto outputs = app::CreateOutputs(options, inputs, outputError);
+    files::RunOutputs run;  // outlives the outputs, whose files it puts in place
+    auto outputs = app::CreateOutputs(options, kept, outputError, &run);
     if (!outputError.empty()) {
         std::fprintf(stderr, "tovel: %s\n", outputError.c_str());
         return pc::kExitCannotRecord;
@@ -79,11 +81,18 @@ int Run(int argc, char** argv) {
     for (auto& output : outputs) machine.AddObserver(output.get());
     hosts::ScheduleCommandLineInput(machine, options.holds, options.breakAt);
     platform::StartRunSignals(machine);
-    const app::RunEnd end = app::RunIntroToPowerOff(machine);
+    app::RunEnd end;
+    try {
+        end = app::RunIntroToPowerOff(machine);
+    } catch (const std::bad_alloc&) {
+        // At power-off: the outputs completed so far are put in place as for any failure.
+        end = {app::RunEnding::kOutputFailed, pc::kExitOutOfMemory, {}, app::kOutOfMemoryLine};
+    }
     platform::StopRunSignals();
     if (!end.errorLine.empty()) std::fprintf(stderr, "%s\n", end.errorLine.c_str());
-    if (end.code == pc::kExitOk && platform::ConsoleLost()) return pc::kExitConsoleLost;
-    return end.code;
+    const int code = app::PutOutputsInPlace(run, end);
+    if (code == pc::kExitOk && platform::ConsoleLost()) return pc::kExitConsoleLost;
+    return code;
 }
 
 }  // namespace

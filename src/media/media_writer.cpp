@@ -281,7 +281,8 @@ struct Impl {
     // FFmpeg writes the file by name; "file:" keeps a name that looks like a
     // URL (http:, pipe:) a file name.
     bool CreateFile() {
-        file = files::OutputFile::Create(settings.path, error);
+        file = files::OutputFile::Create(settings.path, error, files::Existing::kReplace,
+                                         settings.outputs);
         if (!file) return false;
         const std::string url = "file:" + file->writerPath().string();
         av_free(container->url);

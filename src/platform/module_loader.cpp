@@ -79,6 +79,13 @@ Loaded Load(const Module& module) {
 
 }  // namespace
 
+std::vector<fs::path> ModuleFolders() {
+    std::vector<fs::path> folders;
+    for (const fs::path& candidate : Candidates("tovel-.so"))
+        folders.push_back(candidate.parent_path());
+    return folders;
+}
+
 void* LoadEntry(const Module& module, std::string& error) {
     static std::mutex mutex;
     static std::map<std::string, Loaded> modules;

@@ -9,7 +9,9 @@
 // the program ends, since what it made (a writer, a host) may live that long.
 #pragma once
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -22,6 +24,9 @@ struct Module {
 // The module's entry, found and loaded on the first call for it; nullptr, with the reason
 // in one line, where it is not installed, cannot be loaded or is not the module.
 void* LoadEntry(const Module& module, std::string& error);
+
+// Every folder a module is looked for in, most specific first.
+std::vector<std::filesystem::path> ModuleFolders();
 
 template <class Function>
 Function* LoadEntry(const Module& module, std::string& error) {

@@ -18,16 +18,18 @@ namespace {
 // How far the sound may fall behind the pictures: the muxer holds the pictures meanwhile.
 constexpr pc::Nanos kMaxSoundLag = pc::kNanosPerSecond;
 
-std::unique_ptr<RecordingWriter> OpenWriter(const std::filesystem::path& path,
+std::unique_ptr<RecordingWriter> OpenWriter(const RecorderSettings& settings,
                                             const RecordingLayout& layout, std::string& error) {
     if (layout.kind == RecordingKind::kGif)
-        return GifWriter::Open(path, layout.width, layout.height, kGifFrameHundredths, error);
-    return media::MediaWriter::Open({.path = path,
+        return GifWriter::Open(settings.path, layout.width, layout.height, kGifFrameHundredths,
+                               error, settings.outputs);
+    return media::MediaWriter::Open({.path = settings.path,
                                      .kind = layout.kind,
                                      .width = layout.width,
                                      .height = layout.height,
                                      .rate = layout.rate,
-                                     .sampleRate = sound::kOplNativeRate},
+                                     .sampleRate = sound::kOplNativeRate,
+                                     .outputs = settings.outputs},
                                     error);
 }
 
@@ -36,7 +38,7 @@ std::unique_ptr<RecordingWriter> OpenWriter(const std::filesystem::path& path,
 std::unique_ptr<Recorder> Recorder::Create(const RecorderSettings& settings, std::string& error) {
     RecordingLayout layout;
     if (!LayOutRecording(settings.path, settings.request, layout, error)) return nullptr;
-    auto writer = OpenWriter(settings.path, layout, error);
+    auto writer = OpenWriter(settings, layout, error);
     if (!writer) return nullptr;
     // The scaling, the .mp4's conversion and the encoders work beside the machine, which
     // hands them its frames at their own size and goes on.

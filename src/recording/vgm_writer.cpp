@@ -38,9 +38,10 @@ std::int64_t VgmSampleAt(pc::Nanos t) {
 }
 
 std::unique_ptr<VgmWriter> VgmWriter::Create(const std::filesystem::path& path, std::string& error,
-                                             pc::Nanos from, std::optional<pc::Nanos> to) {
+                                             pc::Nanos from, std::optional<pc::Nanos> to,
+                                             files::RunOutputs* run) {
     // The temporary file is made now, so that a bad path is reported before the run.
-    auto file = files::OutputFile::Create(path, error);
+    auto file = files::OutputFile::Create(path, error, files::Existing::kReplace, run);
     if (!file) return nullptr;
     return std::unique_ptr<VgmWriter>(new VgmWriter(std::move(file), from, to));
 }

@@ -26,7 +26,8 @@ class VgmWriter : public pc::MachineObserver {
   public:
     // nullptr, with the reason in error, when the file cannot be written.
     static std::unique_ptr<VgmWriter> Create(const std::filesystem::path& path, std::string& error,
-                                             pc::Nanos from = 0, std::optional<pc::Nanos> to = {});
+                                             pc::Nanos from = 0, std::optional<pc::Nanos> to = {},
+                                             files::RunOutputs* run = nullptr);
 
     void OnChipWrite(pc::Nanos time, std::uint8_t reg, std::uint8_t value) override;
     // Writes the file; a failure is reported and ends the program with kExitCannotRecord.
