@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/data_directory.h"
@@ -103,6 +104,11 @@ int main(int argc, char** argv) {
     } catch (const std::bad_alloc&) {
         // Unwound: every output's temporary file is gone with it.
         std::fprintf(stderr, "%s\n", app::kOutOfMemoryLine);
+        return pc::kExitOutOfMemory;
+    } catch (const std::system_error& failed) {
+        // A thread that could not start ("cannot start a thread: ..."), as memory running
+        // out is a want of the system's resources.
+        std::fprintf(stderr, "tovel: %s\n", failed.what());
         return pc::kExitOutOfMemory;
     }
 }

@@ -9,6 +9,7 @@
 #include "outputs/frame_image.h"
 #include "outputs/sharp_scale.h"
 #include "recording/gif_writer.h"
+#include "recording/vgm_writer.h"
 #include "recording/writer_thread.h"
 #include "recording/yuv420.h"
 
@@ -152,7 +153,7 @@ void Recorder::OnFinalScreen(const pc::FrameView& screen) {
     final_.Keep(screen);
 }
 
-void Recorder::OnPowerOff(pc::Nanos /*time*/) {
+void Recorder::OnPowerOff(pc::Nanos time) {
     if (!writer_) return;
     if (sampler_ && !final_.empty()) {
         // The screen as the program left it, its cursor blinking on, frame after frame.
@@ -169,6 +170,13 @@ void Recorder::OnPowerOff(pc::Nanos /*time*/) {
     if (sampler_) Complete(pc::VsyncStart(lastFrame_ + 1));
     if (!writer_) return;
     writer_.reset();
+    if (time < settings_.from) {
+        progress_.Clear();
+        if (settings_.messages)
+            std::fprintf(settings_.messages, "tovel: %s\n",
+                         NothingInTheClip(settings_.path, time, settings_.from).c_str());
+        throw pc::ProgramEnd{pc::kExitCannotRecord, ""};
+    }
     if (settings_.messages)
         std::fprintf(settings_.messages, "tovel: nothing recorded: the run showed no frame%s\n",
                      settings_.from > 0 || settings_.to ? " in the stretch asked for" : "");
