@@ -73,7 +73,7 @@ void RemoveLeftovers(int directory, const std::filesystem::path& shownAs) {
     }
     while (const dirent* entry = ::readdir(entries)) {
         if (!IsTemporaryName(entry->d_name)) continue;
-        const std::string shown = (shownAs / entry->d_name).string();
+        const std::string shown = InDirectory(shownAs, entry->d_name);
         const int fd = LockLeftover(listing, entry->d_name, shown);
         if (fd < 0) continue;
         // Still the file checked and locked, not one put under its name since.

@@ -168,7 +168,7 @@ std::string OutputFile::Discard() {
     std::string left;
     if (!committed_ && !temporary_.empty() && ::unlinkat(directory_, temporary_.c_str(), 0) != 0 &&
         errno != ENOENT)
-        left = "; its temporary file '" + (directoryPath_ / temporary_).string() + "' is left (" +
+        left = "; its temporary file '" + InDirectory(directoryPath_, temporary_) + "' is left (" +
                Reason(errno) + ")";
     temporary_.clear();
     if (fd_ >= 0) ::close(fd_);

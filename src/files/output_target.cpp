@@ -238,6 +238,10 @@ std::string Reason(int error) {
     return std::strerror(error);
 }
 
+std::string InDirectory(const fs::path& directory, const std::string& name) {
+    return directory == "." ? name : (directory / name).string();
+}
+
 std::string CannotWrite(const fs::path& path, const std::string& reason) {
     return "cannot write '" + path.string() + "': " + reason;
 }

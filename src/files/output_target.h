@@ -55,6 +55,8 @@ std::string CheckStillLeadsTo(const std::filesystem::path& path, const FileIdent
                               const std::string& name);
 
 std::string Reason(int error);  // strerror's
+// name in directory as the user would write it: without "./" for the current directory.
+std::string InDirectory(const std::filesystem::path& directory, const std::string& name);
 std::string CannotWrite(const std::filesystem::path& path, const std::string& reason);
 
 }  // namespace files
