@@ -756,7 +756,8 @@ TEST(OutputFiles, ResourceLimitsEndWithTheirReasonAndNoTemporary) {
         std::vector<std::string> arguments;  // after kQuickRun
         int code;
         const char* says;
-        std::set<std::string> left;  // besides the data
+        std::set<std::string> left;      // besides the data
+        std::optional<uid_t> user = {};  // the run as this user, whom root's limits do not bind
     };
     const std::vector<Case> cases = {
         {"a file-size limit kills the program silently (SIGXFSZ) and leaves the temporary",
@@ -773,12 +774,25 @@ TEST(OutputFiles, ResourceLimitsEndWithTheirReasonAndNoTemporary) {
          pc::kExitOutOfMemory,
          "tovel: out of memory",
          {"huge.mkv.old"}},
+        {"a thread that cannot start said to be memory running out",
+         RLIMIT_NPROC,
+         1,
+         {"--record", "threads.gif"},
+         pc::kExitOutOfMemory,
+         "tovel: cannot start a thread: Resource temporarily unavailable",
+         {"threads.gif.old"},
+         65534},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
         if (kAddressSanitizer && c.resource == RLIMIT_AS) continue;  // its shadow memory needs more
+        if (c.user && ::geteuid() != 0) continue;  // only root can run as another user
         TempDirectory dir;
         WriteData(dir.path() / "data");
+        if (c.user)
+            for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
+                fs::permissions(entry.path(), fs::perms::all, fs::perm_options::add);
+        if (c.user) fs::permissions(dir.path(), fs::perms::all, fs::perm_options::add);
         // An earlier file that stays as it was, under another name than the target's.
         WriteFile(dir.path() / *c.left.begin(), "old");
         ChildProcess::Setup setup;
@@ -788,6 +802,7 @@ TEST(OutputFiles, ResourceLimitsEndWithTheirReasonAndNoTemporary) {
         setup.directory = dir.path();
         setup.errors = dir.path() / "data" / "errors.txt";
         setup.limits = {{c.resource, c.limit}};
+        setup.user = c.user;
         ChildProcess tovel(setup);
         const std::optional<int> code = tovel.Wait(kRunLimit);
         const std::string errors = ReadFile(setup.errors);
