@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
+#include "display/frame_image.h"
+#include "display/sharp_scale.h"
 #include "machine/program_end.h"
 #include "media/media_writer.h"
-#include "outputs/frame_image.h"
-#include "outputs/sharp_scale.h"
 #include "recording/gif_writer.h"
 #include "recording/vgm_writer.h"
 #include "recording/writer_thread.h"
@@ -43,16 +43,16 @@ std::unique_ptr<Recorder> Recorder::Create(const RecorderSettings& settings, std
     if (!writer) return nullptr;
     // The scaling, the .mp4's conversion and the encoders work beside the machine, which
     // hands them its frames at their own size and goes on.
-    const outputs::PixelArea to{layout.width, layout.height, outputs::kBytesPerPixel};
+    const display::PixelArea to{layout.width, layout.height, display::kBytesPerPixel};
     const std::size_t scaledBytes =
-        static_cast<std::size_t>(to.width) * to.height * outputs::kBytesPerPixel;
+        static_cast<std::size_t>(to.width) * to.height * display::kBytesPerPixel;
     WriterThread::Prepare prepare;
     if (layout.kind == RecordingKind::kSharing)
         // Converted straight from the frame where the recording's size is a whole multiple of
         // it (pictures at the default size), else from the picture scaled.
         prepare = [to, scaledBytes, scaled = std::vector<std::uint8_t>()](
                       std::span<const std::uint8_t> given, std::vector<std::uint8_t>& out) mutable {
-            const outputs::PixelArea from = outputs::FrameImageArea(given.size());
+            const display::PixelArea from = display::FrameImageArea(given.size());
             out.resize(PackedYuv420Bytes(to.width, to.height));
             const Yuv420Planes planes = PackedYuv420(out, to.width, to.height);
             if (to.width % from.width == 0 && to.height % from.height == 0) {
@@ -60,14 +60,14 @@ std::unique_ptr<Recorder> Recorder::Create(const RecorderSettings& settings, std
                 return;
             }
             scaled.resize(scaledBytes);
-            outputs::SharpScale(given, from, scaled, to);
+            display::SharpScale(given, from, scaled, to);
             ConvertToYuv420(scaled, to.width, to.height, planes);
         };
     else
         prepare = [to, scaledBytes](std::span<const std::uint8_t> given,
                                     std::vector<std::uint8_t>& out) {
             out.resize(scaledBytes);
-            outputs::SharpScale(given, outputs::FrameImageArea(given.size()), out, to);
+            display::SharpScale(given, display::FrameImageArea(given.size()), out, to);
         };
     return std::unique_ptr<Recorder>(new Recorder(
         settings, layout, std::make_unique<WriterThread>(std::move(writer), std::move(prepare))));
@@ -82,7 +82,7 @@ Recorder::Recorder(const RecorderSettings& settings, const RecordingLayout& layo
       progress_(settings.messages, settings.progressBar, settings.path.string(),
                 settings.to ? std::min(*settings.to, settings.expectedRunTime)
                             : settings.expectedRunTime),
-      onShow_(outputs::kLargestFrameImageBytes) {}
+      onShow_(display::kLargestFrameImageBytes) {}
 
 void Recorder::OnChipWrite(pc::Nanos time, std::uint8_t reg, std::uint8_t value) {
     if (writer_ && chip_) chip_->Write(time, reg, value);
@@ -101,9 +101,9 @@ bool Recorder::WriteSoundUntil(pc::Nanos time, bool all) {
 
 void Recorder::Show(const pc::FrameView& frame) {
     if (!last_.Keep(frame)) return;
-    onShow_.resize(outputs::kLargestFrameImageBytes);
-    const outputs::PixelArea area = outputs::RenderFrameImage(frame, onShow_);
-    onShow_.resize(static_cast<std::size_t>(area.width) * area.height * outputs::kBytesPerPixel);
+    onShow_.resize(display::kLargestFrameImageBytes);
+    const display::PixelArea area = display::RenderFrameImage(frame, onShow_);
+    onShow_.resize(static_cast<std::size_t>(area.width) * area.height * display::kBytesPerPixel);
     written_ = false;
 }
 
