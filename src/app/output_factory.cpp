@@ -10,6 +10,23 @@
 #include "sound/opl_emulator.h"
 
 namespace app {
+namespace {
+
+// The machine the music played on, as VGM players name an AdLib's.
+constexpr const char* kVgmSystem = "IBM PC (AdLib, OPL2)";
+constexpr const char* kProgramName = "tovel";
+
+}  // namespace
+
+recording::VgmTag IntroVgmTag() {
+    return {.title = tovel::kTitle,
+            .game = tovel::kTitle,
+            .system = kVgmSystem,
+            .author = tovel::kGroup,
+            .date = tovel::kYear,
+            .writtenBy = kProgramName,
+            .notes = ""};
+}
 
 std::string CheckOutputs(const Options& options, const std::vector<std::filesystem::path>& inputs) {
     std::vector<std::filesystem::path> targets;
@@ -48,7 +65,7 @@ std::vector<std::unique_ptr<pc::MachineObserver>> CreateOutputs(
     }
     if (!options.recordOpl.empty()) {
         auto vgm = recording::VgmWriter::Create(options.recordOpl, error, options.from.value_or(0),
-                                                options.to);
+                                                options.to, IntroVgmTag());
         if (!vgm) return {};
         created.push_back(std::move(vgm));
     }

@@ -9,11 +9,16 @@
 
 #include "app/options.h"
 #include "machine/machine.h"
+#include "recording/vgm_writer.h"
 
 namespace app {
 
 // Why the outputs asked for cannot be written; empty when they can. Touches nothing.
 std::string CheckOutputs(const Options& options, const std::vector<std::filesystem::path>& inputs);
+
+// The tag of the intro's VGM file: the music, the group that made it and its year, and the
+// program that wrote the file.
+recording::VgmTag IntroVgmTag();
 
 // The observers that write the recordings asked for; empty error on success. Every target
 // is checked first, none may be one of inputs (the files the run reads), and a refusal
