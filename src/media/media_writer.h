@@ -28,6 +28,10 @@ struct MediaSettings {
     int height = 0;
     recording::FrameRate rate = recording::kVgaFrameRate;
     int sampleRate = 0;  // of the interleaved 16-bit stereo samples handed in
+    // The .mp4's H.264 level and the buffer its coded pictures are bound to (bits).
+    int h264Level = 0;
+    std::int64_t mostPictureBitsPerSecond = 0;
+    std::int64_t pictureBufferBits = 0;
 };
 
 class MediaWriter : public recording::RecordingWriter {
