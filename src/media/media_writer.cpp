@@ -15,17 +15,19 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include "display/frame_image.h"
 #include "files/output_file.h"
 #include "machine/frames.h"
 #include "machine/machine_time.h"
 #include "media/av_error.h"
 #include "media/picture_encoders.h"
 #include "media/sound_encoder.h"
-#include "outputs/frame_image.h"
 #include "recording/yuv420.h"
 
 namespace media {
 namespace {
+
+using display::kBytesPerPixel;  // the stage's bgr0
 
 // Each container with the codecs it is written with.
 struct ContainerFormat {
@@ -501,7 +503,7 @@ bool FfmpegWriter::WriteVideo(std::span<const std::uint8_t> picture, std::int64_
     Impl& m = *impl_;
     if (m.format->intraOnly) {
         const std::size_t rowBytes =
-            static_cast<std::size_t>(m.settings.width) * outputs::kBytesPerPixel;
+            static_cast<std::size_t>(m.settings.width) * display::kBytesPerPixel;
         m.lastPictureIndex = index;
         if (m.pictures.Encode(picture, rowBytes, index,
                               [&m](AVPacket& coded) { return m.WritePicturePacket(coded); }))

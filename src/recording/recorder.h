@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "display/frame_image.h"
 #include "machine/frames.h"
 #include "machine/machine.h"
-#include "outputs/frame_image.h"
 #include "recording/chip_sound_thread.h"
 #include "recording/frame_sampler.h"
 #include "recording/progress.h"

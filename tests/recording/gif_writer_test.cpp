@@ -8,13 +8,15 @@
 #include <iterator>
 #include <set>
 
+#include "display/frame_image.h"
 #include "harness/pcx_fixture.h"
-#include "outputs/frame_image.h"
 #include "recording/decoded_recording.h"
 #include "recording/gif_reader.h"
 
 namespace recording {
 namespace {
+
+using display::kBytesPerPixel;  // the stage's bgr0
 
 constexpr int kWidth = 16, kHeight = 10;
 constexpr int kFrameHundredths = 2;
@@ -23,9 +25,9 @@ using Picture = std::vector<std::uint8_t>;
 
 // A flat picture of one colour with, where given, a different pixel at (x, y).
 Picture Flat(std::uint8_t shade, int x = -1, int y = -1) {
-    Picture picture(static_cast<std::size_t>(kWidth) * kHeight * outputs::kBytesPerPixel, shade);
+    Picture picture(static_cast<std::size_t>(kWidth) * kHeight * display::kBytesPerPixel, shade);
     if (x >= 0)
-        picture[(static_cast<std::size_t>(y) * kWidth + x) * outputs::kBytesPerPixel] ^= 0xFF;
+        picture[(static_cast<std::size_t>(y) * kWidth + x) * display::kBytesPerPixel] ^= 0xFF;
     return picture;
 }
 

@@ -12,11 +12,11 @@
 #include <set>
 #include <string>
 
+#include "display/display_image.h"
 #include "harness/command.h"
 #include "harness/pcx_fixture.h"
 #include "harness/test_machine.h"
 #include "intro/intro.h"
-#include "machine/display_image.h"
 #include "machine/frames.h"
 #include "recording/decoded_recording.h"
 #include "recording/gif_reader.h"
@@ -340,13 +340,13 @@ TEST(RecordingKinds, GifClipHoldsExactlyTheFrameOnShowAtEveryMoment) {
 constexpr std::uint8_t kOpaque = 0xFF;
 std::vector<std::uint8_t> ExpectedGifPlane(const test::FrameKeeper::Frame& frame,
                                            std::int64_t number) {
-    std::vector<std::uint8_t> rgb(pc::kDisplayRgbBytes);
-    pc::RenderDisplay(frame.View(number), rgb);
+    std::vector<std::uint8_t> rgb(display::kDisplayRgbBytes);
+    display::RenderDisplay(frame.View(number), rgb);
     std::vector<std::uint8_t> plane;
     for (int y = 0; y < kGifHeight; ++y)
         for (int x = 0; x < kGifWidth; ++x) {
             const std::uint8_t* dot =
-                &rgb[((y * pc::kDisplayHeight / kGifHeight) * pc::kDisplayWidth + x) * 3];
+                &rgb[((y * display::kDisplayHeight / kGifHeight) * display::kDisplayWidth + x) * 3];
             plane.insert(plane.end(), {dot[2], dot[1], dot[0], kOpaque});
         }
     return plane;
