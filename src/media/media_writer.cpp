@@ -87,7 +87,7 @@ constexpr const char* kH264Parameters =
 // x264 counts its buffer in thousands of bits.
 constexpr std::int64_t kBitsPerKilobit = 1'000;
 constexpr int kLevelsPerMajor = 10;  // level_idc 42 is level 4.2
-constexpr int kFfv1Slices = 12;  // fixed, so that the file does not depend on the machine
+constexpr int kFfv1Slices = 12;      // fixed, so that the file does not depend on the machine
 // The file's first frames are each coded, repeated or not. A reader has no field for the
 // nominal rate of a file whose frames last differently (the H.264 stream's timing says
 // 70.086 or the rate asked for, but FFmpeg's readers do not read it): they guess it from the
