@@ -143,13 +143,7 @@ TEST(ModuleFile, OnlyWholeModulesFromPlacesNoOneElseCouldWrite) {
         const fs::path real = fs::canonical(dir.path());
         const std::string line =
             c.says + (*c.blames ? (real / c.blames).string() : std::string()) + c.why;
-        EXPECT_EQ(tovel.errors.find(line), 0u) << tovel.errors;
-        EXPECT_EQ(Lines(tovel.errors), 1u) << tovel.errors;
-        if (*c.leaves) {
-            EXPECT_GT(fs::file_size(run / c.leaves), 0u);
-            fs::remove(run / c.leaves);
-        }
-        EXPECT_TRUE(fs::is_empty(run));
+        ExpectSaidAndLeft(tovel, line, run, c.leaves);
     }
 }
 

@@ -262,13 +262,7 @@ TEST(Modules, FirstFoundInTheProgramsPlacesOfItsOwnVersion) {
         const std::string says =
             Replaced(Replaced(c.says, "{bin}", fs::canonical(base / "bin").string()), "{installed}",
                      TOVEL_INSTALLED_MODULE_DIR);
-        EXPECT_EQ(tovel.errors.find(says), 0u) << tovel.errors;
-        EXPECT_EQ(Lines(tovel.errors), 1u) << tovel.errors;
-        if (*c.leaves) {
-            EXPECT_GT(fs::file_size(run / c.leaves), 0u);
-            fs::remove(run / c.leaves);
-        }
-        EXPECT_TRUE(fs::is_empty(run));
+        ExpectSaidAndLeft(tovel, says, run, c.leaves);
     }
 }
 

@@ -3,7 +3,7 @@
 // which it refuses.
 #pragma once
 
-#include <sys/stat.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -83,6 +83,19 @@ inline CopyRun RunCopy(const std::filesystem::path& program,
 
 inline std::size_t Lines(const std::string& text) {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// The run said one line, beginning so, and left nothing in its working directory but the
+// file `leaves` (where not empty), which it removes.
+inline void ExpectSaidAndLeft(const CopyRun& ran, const std::string& beginning,
+                              const std::filesystem::path& run, const char* leaves) {
+    EXPECT_EQ(ran.errors.find(beginning), 0u) << ran.errors;
+    EXPECT_EQ(Lines(ran.errors), 1u) << ran.errors;
+    if (*leaves) {
+        EXPECT_GT(std::filesystem::file_size(run / leaves), 0u);
+        std::filesystem::remove(run / leaves);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(run));
 }
 
 }  // namespace tovel::test
