@@ -91,10 +91,11 @@ std::optional<std::uint64_t> DescribedBytes(int fd, std::uint64_t fileBytes) {
 ModuleFile OpenTrustedModuleFile(const fs::path& directory, const char* file) {
     std::error_code ec;
     // The folder's real path, walked from the root one folder at a time without following
-    // a link, so that each folder checked is the one the next is opened in.
+    // a link, so that each folder checked is the one the next is opened in (as a path alone:
+    // a folder may be searched without being listed).
     const fs::path real = fs::canonical(directory, ec);
     if (ec) return {};
-    Descriptor folder(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Descriptor folder(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
     fs::path reached = real.root_path();
     std::string distrust;
     struct stat status {};
@@ -102,7 +103,7 @@ ModuleFile OpenTrustedModuleFile(const fs::path& directory, const char* file) {
     distrust = Distrust(status, reached.string());
     for (const fs::path& name : real.relative_path()) {
         Descriptor next(
-            ::openat(folder.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            ::openat(folder.get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (next.get() < 0 || ::fstat(next.get(), &status) != 0) return {};
         reached /= name;
         if (distrust.empty()) distrust = Distrust(status, reached.string());
