@@ -7,7 +7,7 @@
 
 #include "harness/test_machine.h"
 #include "intro/intro.h"
-#include "outputs/recorder.h"
+#include "recording/recorder.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ void RecordWholeIntro(benchmark::State& state, const char* extension) {
         tovel::test::TestMachine tm(
             pc::MachineConfig{.dataDirectory = tovel::test::DataDirectory()});
         std::string error;
-        auto recorder = outputs::Recorder::Create({.path = path, .messages = nullptr}, error);
+        auto recorder = recording::Recorder::Create({.path = path, .messages = nullptr}, error);
         if (!recorder) {
             state.SkipWithError(error.c_str());
             return;

@@ -16,19 +16,11 @@ for need in "$tovel" "$build/bench/music_bench" "$data/kzo-mupt.001" /usr/bin/Xv
   [ -e "$need" ] || { echo "sdl_run: missing $need (build everything first)" >&2; exit 1; }
 done
 
-work=$(mktemp -d)
-xvfb_pid=
-cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# The script runs again under an X server of its own, which ends with it.
+[ -n "${XVFB_PID:-}" ] || exec "$root/scripts/lib/with-xvfb" --screen 1600x1200x24 bash "$0" "$@"
 
-# A free display: Xvfb picks the number and writes it to the descriptor we give it.
-Xvfb -displayfd 5 -screen 0 1600x1200x24 -nolisten tcp 5>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=:$(head -1 "$work/display")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 
 # One whole run; prints "wall user sys" in seconds and keeps the timing report.
 run() {

@@ -32,13 +32,14 @@ for need in "$tovel" "$chip" "$data/kzo-mupt.001" /usr/bin/Xvfb /usr/bin/time; d
   [ -e "$need" ] || { echo "speed: missing $need (build everything first)" >&2; exit 1; }
 done
 
+# The window's runs need an X server: the script runs again under one of its own, which
+# ends with it.
+if [[ $skip != *" window "* ]] && [ -z "${XVFB_PID:-}" ]; then
+  exec "$root/scripts/lib/with-xvfb" --screen 1600x1200x24 bash "$0" "$@"
+fi
+
 work=$(mktemp -d)
-xvfb_pid=
-cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'rm -rf "$work"' EXIT
 
 # Seconds of CPU a process has used so far (its threads and waited-for children).
 cpu_of() { awk -v hz="$(getconf CLK_TCK)" '{ print ($14 + $15) / hz }' "/proc/$1/stat"; }
@@ -60,14 +61,10 @@ median() { tr ' ' '\n' | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1
 "$tovel" --headless --data "$data" --record-opl "$work/run.vgm" >/dev/null
 
 if [[ $skip != *" window "* ]]; then
-  Xvfb -displayfd 5 -screen 0 1600x1200x24 -nolisten tcp 5>"$work/display" >/dev/null 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-  export DISPLAY=:$(head -1 "$work/display")
   echo "the window: $runs whole runs at --scale 4 under Xvfb, the paced chip beside each..." >&2
   ratios=() xratios=() rss=() ready=() shown=()
   for run in $(seq "$runs"); do
-    x_before=$(cpu_of "$xvfb_pid")
+    x_before=$(cpu_of "$XVFB_PID")
     "$chip" --paced "$work/run.vgm" >"$work/chip.paced" &
     chip_pid=$!
     start=$(now)
@@ -75,7 +72,7 @@ if [[ $skip != *" window "* ]]; then
       /usr/bin/time -f '%U %S %M' -o "$work/window.time" \
       "$tovel" --data "$data" --exit-at-end >/dev/null 2>"$work/window.err"
     wait "$chip_pid"
-    x_cpu=$(awk -v a="$(cpu_of "$xvfb_pid")" -v b="$x_before" 'BEGIN { print a - b }')
+    x_cpu=$(awk -v a="$(cpu_of "$XVFB_PID")" -v b="$x_before" 'BEGIN { print a - b }')
     read -r user sys kb <"$work/window.time"
     read -r chip_cpu _ <"$work/chip.paced"
     cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }')

@@ -21,7 +21,7 @@
 //                                           build/tovel and Xvfb)
 // TOVEL_BENCH_PROCESSES=1 shows the page's CPU by process and thread.
 import {spawn, execFile, execFileSync} from 'node:child_process';
-import {copyFileSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, openSync,
+import {copyFileSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSync,
   writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import path from 'node:path';
@@ -139,22 +139,16 @@ function difference(after, before) {
 }
 const total = (byKind) => Object.values(byKind).reduce((sum, cpu) => sum + cpu, 0);
 
-// An X server of its own: {display, pid, close}.
-async function startX(work, name) {
-  const displayFile = path.join(work, `${name}.display`);
-  const fd = openSync(displayFile, 'w');
-  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', kScreen, '-nolisten', 'tcp'],
-                     {stdio: ['ignore', 'ignore', 'ignore', fd]});
-  let number = '';
-  for (let i = 0; i < 100 && !number; ++i) {
-    await sleep(50);
-    number = readFileSync(displayFile, 'utf8').trim();
-  }
-  if (!number) {
-    xvfb.kill();
-    throw new Error('Xvfb did not start');
-  }
-  return {display: `:${number}`, pid: xvfb.pid, close: () => xvfb.kill()};
+// An X server of its own (scripts/lib/with-xvfb): {display, pid, close}. It ends when
+// closed, and with this script however that ends (its standard input then ends).
+async function startX() {
+  const helper = spawn(path.join(root, 'scripts/lib/with-xvfb'), ['--screen', kScreen, '--serve'],
+                       {stdio: ['pipe', 'pipe', 'inherit']});
+  let line = '';
+  for await (const chunk of helper.stdout) line += chunk;  // the one line, then its end
+  const [display, pid] = line.trim().split(' ');
+  if (!pid) throw new Error('Xvfb did not start');
+  return {display, pid: Number(pid), close: () => helper.stdin.end()};
 }
 
 // The page, loaded in a Chromium window and ready: started by a click.
@@ -176,9 +170,9 @@ async function openPage(server, x) {
 }
 
 // One run: the page and the window started together, read over the same stretch.
-async function sideBySide(server, work, tovel) {
-  const pageX = await startX(work, 'page');
-  const windowX = await startX(work, 'window').catch((error) => {
+async function sideBySide(server, tovel) {
+  const pageX = await startX();
+  const windowX = await startX().catch((error) => {
     pageX.close();
     throw error;
   });
@@ -326,9 +320,9 @@ try {
       const results = [];
       // A browser lost under load (its X server or renderer gone) costs its run one more try.
       for (let run = 0; run < runs; ++run) {
-        results.push(await sideBySide(server, work, tovel).catch((error) => {
+        results.push(await sideBySide(server, tovel).catch((error) => {
           console.log(`  run ${run + 1} failed (${error.message}), once more:`);
-          return sideBySide(server, work, tovel);
+          return sideBySide(server, tovel);
         }));
       }
       const ratios = results.map((r) => (r.page + r.pageX) / (r.window + r.windowX));

@@ -1,8 +1,8 @@
 # Writes the manual page OUTPUT from its template TEMPLATE, with the OPTIONS section made
-# from what `tovel --help` (PROGRAM) prints and the EXIT STATUS section from the README's
-# table of exit codes, so that each is said in one place:
+# from what `tovel --help` (PROGRAM) prints and the EXIT STATUS section from the table of
+# exit codes in the user's documents (EXIT_CODES), so that each is said in one place:
 #   cmake -DPROGRAM=tovel -DTEMPLATE=tovel.1.in -DOUTPUT=tovel.1 -DPROJECT_VERSION=1.0
-#         -DREADME=README.md -DTOVEL_INSTALLED_DATA_DIR=/usr/share/tovel
+#         -DEXIT_CODES=docs/signals-and-exit-codes.md -DTOVEL_INSTALLED_DATA_DIR=/usr/share/tovel
 #         -DTOVEL_PICTURE_FILE_NAMES=a,b -DTOVEL_MUSIC_FILE_NAME=c -P make_manual.cmake
 # The data files' names (comma-separated) come from intro/data_files.h, by the build.
 execute_process(COMMAND ${PROGRAM} --help OUTPUT_VARIABLE usage RESULT_VARIABLE failed)
@@ -35,17 +35,19 @@ if(TOVEL_OPTIONS STREQUAL "")
 endif()
 string(STRIP "${TOVEL_OPTIONS}" TOVEL_OPTIONS)
 
-# The README's "## Exit codes": every row "| code | meaning |" a tagged paragraph, the
-# text below the table a paragraph; its references to other README sections are left out.
-file(READ ${README} readme)
-string(FIND "${readme}" "\n## Exit codes\n" start)
+# The documents' "## Exit codes": every row "| code | meaning |" a tagged paragraph, the
+# text below the table a paragraph; a link keeps its text, and the references to other
+# sections or pages, "(see ...)", are left out.
+file(READ ${EXIT_CODES} document)
+string(FIND "${document}" "\n## Exit codes\n" start)
 if(start EQUAL -1)
-  message(FATAL_ERROR "${README} has no section \"## Exit codes\"")
+  message(FATAL_ERROR "${EXIT_CODES} has no section \"## Exit codes\"")
 endif()
-string(SUBSTRING "${readme}" ${start} -1 section)
+string(SUBSTRING "${document}" ${start} -1 section)
 string(SUBSTRING "${section}" 1 -1 section)
 string(FIND "${section}" "\n## " end)
 string(SUBSTRING "${section}" 0 ${end} section)
+string(REGEX REPLACE "\\[([^]]*)\\]\\([^)]*\\)" "\\1" section "${section}")
 string(REGEX REPLACE " \\(see [^)]*\\)" "" section "${section}")
 string(REGEX REPLACE "`([^`]*)`" "\\\\(dq\\1\\\\(dq" section "${section}")
 string(REPLACE ";" "<semicolon>" section "${section}")
@@ -60,7 +62,7 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 if(TOVEL_EXIT_STATUS STREQUAL "")
-  message(FATAL_ERROR "no exit codes found in ${README}")
+  message(FATAL_ERROR "no exit codes found in ${EXIT_CODES}")
 endif()
 string(APPEND TOVEL_EXIT_STATUS ".PP\n${prose}")
 string(REPLACE "<semicolon>" ";" TOVEL_EXIT_STATUS "${TOVEL_EXIT_STATUS}")

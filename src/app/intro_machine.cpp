@@ -50,7 +50,7 @@ RunEnd RunProgram(pc::Machine& machine, const std::function<void()>& program) {
     return run;
 }
 
-RunEnd RunIntro(pc::Machine& machine) {
+RunEnd RunIntroToPowerOff(pc::Machine& machine) {
     return RunProgram(machine, tovel::RunIntro);
 }
 

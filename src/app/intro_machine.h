@@ -43,6 +43,6 @@ inline constexpr char kOutOfMemoryLine[] = "tovel: out of memory";
 // and the outputs complete their files.
 RunEnd RunProgram(pc::Machine& machine, const std::function<void()>& program);
 // The same with the intro as the program.
-RunEnd RunIntro(pc::Machine& machine);
+RunEnd RunIntroToPowerOff(pc::Machine& machine);
 
 }  // namespace app

@@ -10,28 +10,28 @@
 #include "app/data_directory.h"
 #include "app/intro_machine.h"
 #include "app/options.h"
-#include "app/outputs.h"
+#include "app/output_factory.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/headless/headless_input.h"
 #include "hosts/sdl/sdl_host.h"
 #include "intro/intro.h"
-#include "machine/console.h"
 #include "machine/machine.h"
 #include "machine/program_end.h"
-#include "machine/run_signals.h"
+#include "platform/console.h"
+#include "platform/run_signals.h"
 
 namespace {
 
 // Text for standard output, outside the run: 0, or the code of a lost console.
 int Print(const std::string& text) {
-    pc::ConsoleOut(text);
-    return pc::ConsoleLost() ? pc::kExitConsoleLost : 0;
+    platform::ConsoleOut(text);
+    return platform::ConsoleLost() ? pc::kExitConsoleLost : 0;
 }
 
 // The program; allocation failures are main's.
 int Run(int argc, char** argv) {
-    pc::GuardStandardDescriptors();
-    pc::IgnoreWriteSignals();
+    platform::GuardStandardDescriptors();
+    platform::IgnoreWriteSignals();
     const app::ParsedOptions parsed = app::ParseOptions(argc, argv);
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "tovel: %s (tovel --help lists the options)\n", parsed.error.c_str());
@@ -68,7 +68,7 @@ int Run(int argc, char** argv) {
         }
     }
 
-    pc::HoldRunSignals();
+    platform::HoldRunSignals();
     auto outputs = app::CreateOutputs(options, inputs, outputError);
     if (!outputError.empty()) {
         std::fprintf(stderr, "tovel: %s\n", outputError.c_str());
@@ -78,11 +78,11 @@ int Run(int argc, char** argv) {
         *host, app::ForTheIntro({.dataDirectory = dataDirectory}, options.scrollStepsPerFrame));
     for (auto& output : outputs) machine.AddObserver(output.get());
     hosts::ScheduleCommandLineInput(machine, options.holds, options.breakAt);
-    pc::StartRunSignals(machine);
-    const app::RunEnd end = app::RunIntro(machine);
-    pc::StopRunSignals();
+    platform::StartRunSignals(machine);
+    const app::RunEnd end = app::RunIntroToPowerOff(machine);
+    platform::StopRunSignals();
     if (!end.errorLine.empty()) std::fprintf(stderr, "%s\n", end.errorLine.c_str());
-    if (end.code == pc::kExitOk && pc::ConsoleLost()) return pc::kExitConsoleLost;
+    if (end.code == pc::kExitOk && platform::ConsoleLost()) return pc::kExitConsoleLost;
     return end.code;
 }
 

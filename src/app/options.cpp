@@ -12,7 +12,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "outputs/recording_format.h"
+#include "recording/recording_format.h"
 
 namespace app {
 namespace {
@@ -114,13 +114,13 @@ constexpr Option kOptions[] = {
     {"record", Takes::kValue, Given::kOnce, ReadPath<&Options::record>, "--record FILE",
      "write a video of the run: .mkv lossless, .mp4 to share, .gif"},
     {"record-scale", Takes::kValue, Given::kOnce,
-     ReadOneTo<&Options::recordScale, outputs::kLargestRecordScale>, "--record-scale N",
+     ReadOneTo<&Options::recordScale, recording::kLargestRecordScale>, "--record-scale N",
      ".mkv, .gif: each pixel N x N (1..8)"},
     {"record-height", Takes::kValue, Given::kOnce,
-     ReadChoice<&Options::recordHeight, outputs::kSharingHeights>, "--record-height H",
+     ReadChoice<&Options::recordHeight, recording::kSharingHeights>, "--record-height H",
      ".mp4: 1080, 1200 (default), 1440, 2160 or 2400 lines"},
     {"record-fps", Takes::kValue, Given::kOnce,
-     ReadChoice<&Options::recordFps, outputs::kRecordFrameRates>, "--record-fps N",
+     ReadChoice<&Options::recordFps, recording::kRecordFrameRates>, "--record-fps N",
      "30, 50 or 60 frames per second (default: the VGA's 70.086)"},
     {"record-opl", Takes::kValue, Given::kOnce, ReadPath<&Options::recordOpl>, "--record-opl FILE",
      "write the sound chip's register writes as a VGM file"},

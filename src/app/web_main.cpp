@@ -97,7 +97,7 @@ int main() {
     // The page has no --scroll-speed: the intro's own.
     pc::Machine machine(host, app::ForTheIntro({.dataDirectory = kDataDirectory}));
     running = &machine;
-    const app::RunEnd end = app::RunIntro(machine);
+    const app::RunEnd end = app::RunIntroToPowerOff(machine);
     running = nullptr;
     hosts::page::Ended(end.code, end.errorLine);
     return end.code;

@@ -15,7 +15,8 @@ inline constexpr int kRunSeconds = 105;
 // The first step of RunIntro, and what the test machine does before a test.
 void ProgramStartup();
 
-// Runs every step in order; ends by returning (exit code 0) or with a pc::ProgramEnd.
+// The intro's program as the PC ran it: every scene in order; ends by returning (exit code 0)
+// or with a pc::ProgramEnd.
 void RunIntro();
 
 void MusicBegin();

@@ -25,8 +25,6 @@ constexpr std::uint8_t kRampBlueStep = 6;
 
 constexpr std::uint16_t kRowsPerLine = 13;  // 10 glyph rows and 3 blank ones
 constexpr std::uint8_t kCellsPerLine = kScrollerLineCapacity;
-constexpr std::uint16_t kCellWidth = 9;
-constexpr int kGlyphWidth = 7;
 constexpr std::uint8_t kLastHeldScanCode = 0x7E;
 constexpr std::uint8_t kKeyboardReset = 0x80;
 
@@ -89,10 +87,10 @@ void DrawTextRow(std::uint16_t x, std::uint16_t y, std::uint8_t row, std::uint8_
     for (char character : text) {
         if (const Glyph* glyph = FindGlyph(character)) {
             const std::uint8_t bits = glyph->rows[row];
-            for (int k = 0; k < kGlyphWidth; ++k)
+            for (int k = 0; k < kScrollerGlyphWidth; ++k)
                 if (bits & (1 << k)) PutPixel(static_cast<std::uint16_t>(x + k), y, color);
         }
-        x += kCellWidth;
+        x += kScrollerCellWidth;
     }
 }
 
@@ -101,7 +99,7 @@ void ScrollStep(ScrollState& state) {
     while (pc::KeyPressed()) pc::ReadKey();
     ScrollWindowUp();
     AdvanceScroll(state);
-    if (state.line <= LineCount && state.row < kGlyphRows) {
+    if (state.line <= LineCount && state.row < kScrollerGlyphRows) {
         const std::string text = Justify(ScrollerLine(state.line), kCellsPerLine, 'c');
         DrawTextRow(kScrollLeft, kScrollBottom, static_cast<std::uint8_t>(state.row),
                     static_cast<std::uint8_t>(kScrollRampFirst + state.row), text);

@@ -31,10 +31,10 @@ inline constexpr std::uint8_t kModeText = 0x03;      // 80x25 colour text
 
 // The character generator of the text mode: 256 glyphs of 8 x 16 dots, a byte a row with
 // the leftmost dot in bit 7, 16 bytes a glyph in code page 437's order.
-inline constexpr int kGlyphWidth = 8;
-inline constexpr int kGlyphHeight = 16;
-inline constexpr int kGlyphCount = 256;
-inline constexpr int kTextFontBytes = kGlyphCount * kGlyphHeight;
+inline constexpr int kTextGlyphWidth = 8;
+inline constexpr int kTextGlyphHeight = 16;
+inline constexpr int kTextGlyphCount = 256;
+inline constexpr int kTextFontBytes = kTextGlyphCount * kTextGlyphHeight;
 
 inline constexpr std::uint16_t kPortDacReadIndex = 0x3C7;
 inline constexpr std::uint16_t kPortDacWriteIndex = 0x3C8;

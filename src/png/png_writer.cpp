@@ -3,8 +3,6 @@
 
 #include <zlib.h>
 
-#include <cstdio>
-
 namespace png {
 namespace {
 
@@ -75,18 +73,6 @@ std::vector<std::uint8_t> EncodePng(const PngImage& image) {
     PutChunk(out, "IDAT", CompressedRows(image));
     PutChunk(out, "IEND", {});
     return out;
-}
-
-bool WriteNewPng(const std::filesystem::path& path, const PngImage& image) {
-    const std::vector<std::uint8_t> bytes = EncodePng(image);
-    std::FILE* file = std::fopen(path.c_str(), "wbx");  // never overwrites
-    if (!file) return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if (std::fclose(file) != 0 || !written) {
-        std::remove(path.c_str());
-        return false;
-    }
-    return true;
 }
 
 }  // namespace png

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <span>
 #include <string>
 #include <utility>
@@ -23,8 +22,5 @@ struct PngImage {
 
 // The whole file in memory.
 std::vector<std::uint8_t> EncodePng(const PngImage& image);
-
-// Writes a new file; false (and no file left behind) when it cannot be written or exists.
-bool WriteNewPng(const std::filesystem::path& path, const PngImage& image);
 
 }  // namespace png

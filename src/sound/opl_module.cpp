@@ -1,8 +1,8 @@
 // OpenOplEmulator in the native program: loads the chip's emulator, the module
-// tovel-chip.so, with the first renderer (modules/module_loader.h).
+// tovel-chip.so, with the first renderer (platform/module_loader.h).
 #include <string>
 
-#include "modules/module_loader.h"
+#include "platform/module_loader.h"
 #include "sound/opl_emulator.h"
 
 #ifndef TOVEL_CHIP_MODULE
@@ -12,10 +12,10 @@
 namespace sound {
 
 std::unique_ptr<OplEmulator> OpenOplEmulator(int sampleRate) {
-    static constexpr modules::Module kChipModule{TOVEL_CHIP_MODULE, "chip",
-                                                 kCreateOplEmulatorSymbol};
+    static constexpr platform::Module kChipModule{TOVEL_CHIP_MODULE, "chip",
+                                                  kCreateOplEmulatorSymbol};
     std::string error;
-    auto* create = modules::LoadEntry<CreateOplEmulatorFunction>(kChipModule, error);
+    auto* create = platform::LoadEntry<CreateOplEmulatorFunction>(kChipModule, error);
     if (!create) throw ChipUnavailable(error);
     return std::unique_ptr<OplEmulator>(create(sampleRate));
 }

@@ -1,5 +1,5 @@
 // The data-folder search: the first folder that holds all six files, in the order the
-// README gives, whatever strays lie in the others.
+// documents give (docs/installing.md), whatever strays lie in the others.
 #include <gtest/gtest.h>
 
 #include <fstream>

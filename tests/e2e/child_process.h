@@ -4,13 +4,13 @@
 
 #include <fcntl.h>
 #include <grp.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -22,6 +22,10 @@
 extern char** environ;
 
 namespace tovel::test {
+
+inline bool HaveProgram(const std::string& name) {
+    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 class ChildProcess {
   public:
@@ -38,6 +42,8 @@ class ChildProcess {
         std::optional<uid_t> user;        // the child runs as this user (and its group) instead
         std::vector<int> ignoredSignals;  // as nohup or a script's background job leaves them
         std::vector<std::pair<int, rlim_t>> limits;  // setrlimit's resources, as ulimit sets them
+        int inputPipe = -1;   // standard input from this descriptor rather than /dev/null
+        int outputPipe = -1;  // standard output to this descriptor rather than output
     };
 
     explicit ChildProcess(const Setup& setup) {
@@ -53,8 +59,8 @@ class ChildProcess {
         const int err = ::open(setup.errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int in = ::open("/dev/null", O_RDONLY);
         if (out < 0 || err < 0 || in < 0 || ::chdir(setup.directory.c_str()) != 0) ::_exit(127);
-        ::dup2(in, 0);
-        ::dup2(out, 1);
+        ::dup2(setup.inputPipe >= 0 ? setup.inputPipe : in, 0);
+        ::dup2(setup.outputPipe >= 0 ? setup.outputPipe : out, 1);
         ::dup2(err, 2);
         if (setup.outputKind == Setup::Output::Closed) {
             ::close(1);
@@ -161,43 +167,60 @@ class ChildProcess {
     std::optional<int> status_;
 };
 
-// Xvfb on a display number of its own choosing (-displayfd), for the life of the object.
+// An X server of its own (scripts/lib/with-xvfb), taking connections, for the life of the
+// object: the helper stops it when its standard input ends, which is also when the test
+// process ends however it does.
 class VirtualDisplay {
   public:
     VirtualDisplay() {
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        ChildProcess::Setup setup;
-        // -noreset: by default the server resets whenever its last client goes (each
-        // xdotool, each run), and a run that connects meanwhile finds no display.
-        setup.args = {"Xvfb",      "-displayfd", std::to_string(fds[1]),
-                      "-screen",   "0",          "1600x1200x24",
-                      "-nolisten", "tcp",        "-noreset"};
-        server_.emplace(setup);
-        ::close(fds[1]);
-        pollfd ready{fds[0], POLLIN, 0};
-        std::string number;
-        constexpr int kStartLimitMs = 10'000;
-        while (::poll(&ready, 1, kStartLimitMs) > 0) {
-            char c = 0;
-            if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
-            number += c;
+        int input[2];
+        int output[2];
+        if (::pipe2(input, O_CLOEXEC) != 0) return;
+        if (::pipe2(output, O_CLOEXEC) != 0) {
+            ::close(input[0]);
+            ::close(input[1]);
+            return;
         }
-        ::close(fds[0]);
-        if (!number.empty()) name_ = ":" + number;
+        ChildProcess::Setup setup;
+        setup.args = {TOVEL_SOURCE_DIR "/scripts/lib/with-xvfb", "--screen", "1600x1200x24",
+                      "--serve"};
+        setup.inputPipe = input[0];
+        setup.outputPipe = output[1];
+        helper_.emplace(setup);
+        ::close(input[0]);
+        ::close(output[1]);
+        helperInput_ = input[1];
+        // "DISPLAY PID" on one line, then the end of the helper's output.
+        std::string line;
+        char c = 0;
+        while (::read(output[0], &c, 1) == 1 && c != '\n') line += c;
+        ::close(output[0]);
+        const std::size_t space = line.find(' ');
+        if (space == std::string::npos) return;
+        name_ = line.substr(0, space);
+        serverPid_ = std::stoi(line.substr(space + 1));
     }
+    ~VirtualDisplay() {
+        if (helperInput_ >= 0) ::close(helperInput_);
+        if (helper_) helper_->Wait(std::chrono::seconds(10));  // then ChildProcess ends it
+    }
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
     // Empty when the server did not start.
     const std::string& name() const { return name_; }
+    pid_t serverPid() const { return serverPid_; }
 
     // SIGKILL: the server gone, as when it crashes; SIGSTOP: a server that answers nobody.
     void SignalServer(int signal) {
-        if (server_) server_->Signal(signal);
+        if (serverPid_ > 0) ::kill(serverPid_, signal);
     }
 
   private:
-    std::optional<ChildProcess> server_;
+    std::optional<ChildProcess> helper_;
+    int helperInput_ = -1;
     std::string name_;
+    pid_t serverPid_ = -1;
 };
 
 }  // namespace tovel::test

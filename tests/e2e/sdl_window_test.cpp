@@ -23,11 +23,11 @@
 #include <vector>
 
 #include "app/options.h"
+#include "display/display_image.h"
 #include "e2e/child_process.h"
 #include "harness/test_machine.h"
 #include "intro/intro.h"
-#include "machine/display_image.h"
-#include "outputs/decoded_recording.h"
+#include "recording/decoded_recording.h"
 #include "sound/chip_renderer.h"
 
 namespace tovel::test {
@@ -35,10 +35,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-bool HaveProgram(const std::string& name) {
-    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -135,8 +131,8 @@ std::string DecodePng(const fs::path& png, const fs::path& raw) {
 // screen as scanned.
 std::string ShownRgb(const FrameKeeper::Frame& frame, std::int64_t number) {
     if (frame.mode != pc::kModeGraphics) {
-        std::string scanned(pc::kDisplayRgbBytes, '\0');
-        pc::RenderDisplay(
+        std::string scanned(display::kDisplayRgbBytes, '\0');
+        display::RenderDisplay(
             frame.View(number),
             std::span(reinterpret_cast<std::uint8_t*>(scanned.data()), scanned.size()));
         return scanned;
@@ -187,17 +183,6 @@ class SdlWindowTest : public ::testing::Test {
         const std::string command =
             "export DISPLAY=" + display + "; xdotool " + arguments + " >/dev/null 2>&1";
         return std::system(command.c_str()) == 0;
-    }
-
-    // Waits until a client can connect to display: Xvfb names its display a little before
-    // a busy machine lets it take connections. False when it never did.
-    bool WaitForDisplay(const std::string& display) {
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (!XdoTool(display, "getdisplaygeometry")) {
-            if (std::chrono::steady_clock::now() >= deadline) return false;
-            std::this_thread::sleep_for(10ms);
-        }
-        return true;
     }
 
     // Waits until the window of tovel shows on display; false when it never did, with what
@@ -251,7 +236,6 @@ TEST_F(SdlWindowTest, ScreenshotsMatchTheHeadlessFramesAndCtrlCEndsTheRun) {
 
     VirtualDisplay display;
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
-    ASSERT_TRUE(WaitForDisplay(display.name())) << "Xvfb takes no connection";
     ChildProcess::Setup setup;
     setup.args = {TOVEL_BINARY, "--data", DataDirectory(), "--scale", "1", "--exit-at-end"};
     setup.env = {{"DISPLAY", display.name()},
@@ -310,7 +294,6 @@ TEST_F(SdlWindowTest, ScreenshotsMatchTheHeadlessFramesAndCtrlCEndsTheRun) {
 TEST_F(SdlWindowTest, ShowsTheLoadingScreenAtOnceAndKeepsTheLastScreenUntilAKey) {
     VirtualDisplay display;
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
-    ASSERT_TRUE(WaitForDisplay(display.name())) << "Xvfb takes no connection";
     ChildProcess::Setup setup;
     setup.args = {TOVEL_BINARY, "--data", DataDirectory(), "--scale", "1", "--mute"};
     setup.env = {{"DISPLAY", display.name()}};
@@ -355,7 +338,7 @@ TEST_F(SdlWindowTest, ShowsTheLoadingScreenAtOnceAndKeepsTheLastScreenUntilAKey)
     EXPECT_TRUE(DecodePng(loading, work_ / "decoded.rgb") == ShownRgb(frames.at(number), number))
         << "the window's loading screen differs from the headless frame " << number;
     const std::string closing = DecodePng(last, work_ / "decoded.rgb");
-    EXPECT_EQ(closing.size(), std::size_t{pc::kDisplayRgbBytes}) << "a text screen";
+    EXPECT_EQ(closing.size(), std::size_t{display::kDisplayRgbBytes}) << "a text screen";
     EXPECT_TRUE(ReadFile(work_ / "stdout.txt").ends_with("^C\n"));
 }
 
@@ -371,7 +354,6 @@ TEST_F(SdlWindowTest, SignalsEndTheRunAtOnceWithACompleteRecording) {
     };
     VirtualDisplay display;
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
-    ASSERT_TRUE(WaitForDisplay(display.name())) << "Xvfb takes no connection";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
         ChildProcess tovel(WindowRun(
@@ -401,7 +383,6 @@ TEST_F(SdlWindowTest, SignalsEndTheRunAtOnceWithACompleteRecording) {
 TEST_F(SdlWindowTest, ALostDisplayEndsTheRunWithTheRecordingsKept) {
     VirtualDisplay display;
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
-    ASSERT_TRUE(WaitForDisplay(display.name())) << "Xvfb takes no connection";
     ChildProcess tovel(WindowRun(display, {"--data", DataDirectory(), "--scale", "1", "--mute",
                                            "--record", "run.mkv", "--record-opl", "run.vgm"}));
     std::string why;
@@ -428,7 +409,6 @@ TEST_F(SdlWindowTest, SignalsEndTheProgramWhileTheWindowCannotBeMade) {
         SCOPED_TRACE(signal);
         VirtualDisplay display;
         ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
-        ASSERT_TRUE(WaitForDisplay(display.name())) << "Xvfb takes no connection";
         display.SignalServer(SIGSTOP);
         ChildProcess tovel(WindowRun(display, {"--data", DataDirectory(), "--mute", "--record",
                                                "run.mkv", "--record-opl", "run.vgm"}));
@@ -447,7 +427,6 @@ TEST_F(SdlWindowTest, SignalsEndTheProgramWhileTheWindowCannotBeMade) {
 TEST_F(SdlWindowTest, TheTerminalStopsEchoingAgainWhenTheRunContinues) {
     VirtualDisplay display;
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
-    ASSERT_TRUE(WaitForDisplay(display.name())) << "Xvfb takes no connection";
     int terminal = -1;
     const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
     ASSERT_GE(child, 0);
@@ -501,7 +480,6 @@ TEST_F(SdlWindowTest, TheTerminalStopsEchoingAgainWhenTheRunContinues) {
 TEST_F(SdlWindowTest, CommandLineInputActsOnMachineTimeAsHeadless) {
     VirtualDisplay display;
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
-    ASSERT_TRUE(WaitForDisplay(display.name())) << "Xvfb takes no connection";
     const auto run = [&](const std::string& host, const std::string& out) {
         ChildProcess::Setup setup = WindowRun(
             display,

@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <atomic>
 #include <fstream>
+#include <iterator>
 
 #include "gfx/pcx.h"
 
@@ -67,6 +68,20 @@ void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
+}
+
+std::map<std::string, std::string> DirectoryEntries(const std::filesystem::path& dir) {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        std::string& what = entries[entry.path().filename().string()];
+        if (entry.is_symlink()) {
+            what = "-> " + std::filesystem::read_symlink(entry.path()).string();
+        } else {
+            std::ifstream in(entry.path(), std::ios::binary);
+            what.assign(std::istreambuf_iterator<char>(in), {});
+        }
+    }
+    return entries;
 }
 
 TempDirectory::TempDirectory() {

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "machine/pc.h"
@@ -22,6 +24,9 @@ std::vector<std::uint8_t> EncodePcx(const PixelImage& pixels, const Palette8& pa
 void WritePcx(const std::filesystem::path& path, const PixelImage& pixels, const Palette8& palette);
 // Writes bytes as a file, for every test, benchmark and fuzz seed that needs one.
 void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
+
+// Every entry of dir by name: a file's contents, a symbolic link as "-> " and its target.
+std::map<std::string, std::string> DirectoryEntries(const std::filesystem::path& dir);
 
 // A fresh directory under the system's temporary directory, removed with the object.
 class TempDirectory {

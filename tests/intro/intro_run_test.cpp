@@ -14,7 +14,7 @@
 #include "harness/pcx_fixture.h"
 #include "harness/test_machine.h"
 #include "intro/intro.h"
-#include "outputs/vgm_writer.h"
+#include "recording/vgm_writer.h"
 
 namespace tovel {
 namespace {
@@ -39,7 +39,7 @@ IntroRecord RunWholeIntro(const std::filesystem::path& data,
     test::TempDirectory written;
     const std::filesystem::path vgmPath = written.path() / "run.vgm";
     std::string error;
-    const auto vgm = outputs::VgmWriter::Create(vgmPath, error);
+    const auto vgm = recording::VgmWriter::Create(vgmPath, error);
     if (vgm) tm.machine.AddObserver(vgm.get());
     IntroRecord run;
     run.end = test::RunProgram(RunIntro);

@@ -1,5 +1,5 @@
-// The exit codes the README documents, which the build makes the manual page's EXIT STATUS
-// of (its OPTIONS come from --help), against the codes the program ends with.
+// The exit codes the user's documents list, which the build makes the manual page's EXIT
+// STATUS of (its OPTIONS come from --help), against the codes the program ends with.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -33,12 +33,12 @@ std::set<int> CodesIn(const std::string& text, const std::regex& line) {
     return codes;
 }
 
-// Catches an exit code the program has and the README does not document, or the reverse.
-TEST(Manual, ReadmeListsTheProgramsExitCodes) {
-    const std::string readme = ReadSource("README.md");
-    const auto table = readme.find("## Exit codes");
+// Catches an exit code the program has and the documents do not list, or the reverse.
+TEST(Manual, DocumentsListTheProgramsExitCodes) {
+    const std::string document = ReadSource("docs/signals-and-exit-codes.md");
+    const auto table = document.find("## Exit codes");
     ASSERT_NE(table, std::string::npos);
-    const std::string section = readme.substr(table, readme.find("\n## ", table + 1) - table);
+    const std::string section = document.substr(table, document.find("\n## ", table + 1) - table);
     const std::set<int> documented = CodesIn(section, std::regex(R"(\n\| ([0-9, ]+) \|)"));
 
     const std::set<int> program = {pc::kExitOk,

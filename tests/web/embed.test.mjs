@@ -1,6 +1,6 @@
-// The page in another site's frame, with the README's one line: it starts on a click in
-// the frame, fits the frame, plays with sound and takes its keys, and the page around it
-// does not scroll with them.
+// The page in another site's frame, with the one line of docs/page.md: it starts on a
+// click in the frame, fits the frame, plays with sound and takes its keys, and the page
+// around it does not scroll with them.
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
 import {createServer} from 'node:http';

@@ -1,9 +1,10 @@
 // The page in Firefox (Debian's firefox-esr, headless, over WebDriver BiDi): it starts on a
 // click, its sampled frames are the native program's, and the end button ends it. Where
 // Firefox has no sound output (its audio context never starts), the wall clock keeps time.
+// Opened as a file it says to serve it, as in Chromium (Firefox runs modules from a file).
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
-import {startServer, findFirefox, launchFirefox, sleep, waitForState} from './browser.mjs';
+import {siteDir, startServer, findFirefox, launchFirefox, sleep, waitForState} from './browser.mjs';
 import {takeSnapshot, nativeRun, nativeFrames} from './native.mjs';
 
 const kUntilNanos = 8e9;
@@ -51,5 +52,17 @@ test('Firefox: starts, shows the native frames, ends', {skip: !firefox && 'no Fi
     assert.ok(ours.equals(native[i]), `frame ${shot.frame}`);
   });
   assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('Firefox: opened as a file, the page says to serve it', {skip: !firefox && 'no Firefox'},
+     async () => {
+  const page = await browser.browser.newPage();
+  await page.goto(`file://${siteDir}/index.html`);
+  // The page's modules, which run from a file here, would have replaced window.tovel by the
+  // load event, and failed later with another reason.
+  await waitForState(page, () => window.tovel.state.phase === 'failed', 10000);
+  assert.match(await page.$eval('#prompt', (element) => element.textContent),
+               /^cannot start: the page does not run from a file: serve its folder /);
   await page.close();
 });

@@ -10,7 +10,7 @@ namespace tovel::art {
 
 struct GlyphRows {
     char code;
-    std::array<std::string_view, kGlyphHeight> rows;  // '#' is a set pixel
+    std::array<std::string_view, kLetteringGlyphHeight> rows;  // '#' is a set pixel
 };
 
 inline constexpr int kFontGlyphs = 43;

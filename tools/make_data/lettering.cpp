@@ -17,13 +17,14 @@ const GlyphRows* FindGlyph(char code) {
 
 Mask TextMask(std::string_view text, int spacing) {
     const int count = static_cast<int>(text.size());
-    Mask mask(count == 0 ? 1 : count * (kGlyphWidth + spacing) - spacing, kGlyphHeight);
+    Mask mask(count == 0 ? 1 : count * (kLetteringGlyphWidth + spacing) - spacing,
+              kLetteringGlyphHeight);
     for (int i = 0; i < count; ++i) {
         const GlyphRows* glyph = FindGlyph(text[i]);
         if (!glyph) continue;
-        for (int y = 0; y < kGlyphHeight; ++y)
-            for (int x = 0; x < kGlyphWidth; ++x)
-                if (glyph->rows[y][x] == '#') mask.Set(i * (kGlyphWidth + spacing) + x, y);
+        for (int y = 0; y < kLetteringGlyphHeight; ++y)
+            for (int x = 0; x < kLetteringGlyphWidth; ++x)
+                if (glyph->rows[y][x] == '#') mask.Set(i * (kLetteringGlyphWidth + spacing) + x, y);
     }
     return mask;
 }

@@ -8,8 +8,8 @@
 
 namespace tovel::art {
 
-inline constexpr int kGlyphWidth = 5;
-inline constexpr int kGlyphHeight = 7;
+inline constexpr int kLetteringGlyphWidth = 5;
+inline constexpr int kLetteringGlyphHeight = 7;
 
 // One font pixel per mask pixel; letters spacing pixels apart. Characters without a
 // glyph are blanks.

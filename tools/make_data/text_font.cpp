@@ -13,7 +13,7 @@
 namespace tovel::art {
 namespace {
 
-using Glyph = std::array<std::uint8_t, pc::kGlyphHeight>;
+using Glyph = std::array<std::uint8_t, pc::kTextGlyphHeight>;
 using Rows = std::array<std::string_view, kDrawnRows>;
 
 constexpr int kTopLine = 2;  // the capitals' top in the 16-line cell
@@ -23,10 +23,10 @@ constexpr std::uint8_t kAllDots = 0xFF;
 // A drawn row as dots, every stroke doubled to the right unless that would close a
 // one-dot gap to the next stroke (so that m and w keep their counters).
 std::uint8_t DrawnRow(std::string_view row) {
-    std::array<bool, pc::kGlyphWidth + 2> dot{};
+    std::array<bool, pc::kTextGlyphWidth + 2> dot{};
     for (std::size_t x = 0; x < row.size() && x < kDrawnColumns; ++x) dot[x] = row[x] == '#';
     std::uint8_t bits = 0;
-    for (int x = 0; x < pc::kGlyphWidth; ++x) {
+    for (int x = 0; x < pc::kTextGlyphWidth; ++x) {
         const bool doubled = x > 0 && dot[x - 1] && !dot[x + 1];
         if (dot[x] || doubled) bits |= kLeftDot >> x;
     }
@@ -36,7 +36,7 @@ std::uint8_t DrawnRow(std::string_view row) {
 Glyph Drawn(const Rows& rows, int topLine = kTopLine) {
     Glyph glyph{};
     for (int r = 0; r < kDrawnRows; ++r)
-        if (topLine + r < pc::kGlyphHeight) glyph[topLine + r] = DrawnRow(rows[r]);
+        if (topLine + r < pc::kTextGlyphHeight) glyph[topLine + r] = DrawnRow(rows[r]);
     return glyph;
 }
 
@@ -219,11 +219,11 @@ Glyph Box(const BoxLines& box) {
     for (int x : Offsets(box.up, kSingleColumn, kDoubleColumns))
         for (int y = 0; y <= bottom; ++y) set(x, y);
     for (int x : Offsets(box.down, kSingleColumn, kDoubleColumns))
-        for (int y = top; y < pc::kGlyphHeight; ++y) set(x, y);
+        for (int y = top; y < pc::kTextGlyphHeight; ++y) set(x, y);
     for (int y : Offsets(box.left, kSingleLine, kDoubleLines))
         for (int x = 0; x <= rightmost; ++x) set(x, y);
     for (int y : Offsets(box.right, kSingleLine, kDoubleLines))
-        for (int x = leftmost; x < pc::kGlyphWidth; ++x) set(x, y);
+        for (int x = leftmost; x < pc::kTextGlyphWidth; ++x) set(x, y);
     return glyph;
 }
 
@@ -242,7 +242,7 @@ constexpr std::uint8_t kRightHalf = 0xDE;
 constexpr std::uint8_t kUpperHalf = 0xDF;
 constexpr std::uint8_t kLeftHalfDots = 0xF0;
 constexpr std::uint8_t kRightHalfDots = 0x0F;
-constexpr int kHalfLines = pc::kGlyphHeight / 2;
+constexpr int kHalfLines = pc::kTextGlyphHeight / 2;
 
 Glyph Filled(int firstLine, int endLine, std::uint8_t dots) {
     Glyph glyph{};
@@ -253,7 +253,7 @@ Glyph Filled(int firstLine, int endLine, std::uint8_t dots) {
 }  // namespace
 
 std::vector<std::uint8_t> TextFont() {
-    std::array<Glyph, pc::kGlyphCount> glyphs{};
+    std::array<Glyph, pc::kTextGlyphCount> glyphs{};
     for (const AsciiGlyph& ascii : kAsciiGlyphRows)
         glyphs[static_cast<unsigned char>(ascii.code)] = Drawn(ascii.rows);
     for (const DrawnSymbol& symbol : kSymbols) glyphs[symbol.code] = Drawn(symbol.rows);
@@ -262,12 +262,12 @@ std::vector<std::uint8_t> TextFont() {
     glyphs[kInvertedExclamationMark] = Inverted('!');
     for (std::size_t i = 0; i < std::size(kBoxes); ++i) glyphs[kFirstBox + i] = Box(kBoxes[i]);
     for (std::size_t i = 0; i < kShades.size(); ++i)
-        for (int line = 0; line < pc::kGlyphHeight; ++line)
+        for (int line = 0; line < pc::kTextGlyphHeight; ++line)
             glyphs[kFirstShade + i][line] = kShades[i][line % 2];
-    glyphs[kFullBlock] = Filled(0, pc::kGlyphHeight, kAllDots);
-    glyphs[kLowerHalf] = Filled(kHalfLines, pc::kGlyphHeight, kAllDots);
-    glyphs[kLeftHalf] = Filled(0, pc::kGlyphHeight, kLeftHalfDots);
-    glyphs[kRightHalf] = Filled(0, pc::kGlyphHeight, kRightHalfDots);
+    glyphs[kFullBlock] = Filled(0, pc::kTextGlyphHeight, kAllDots);
+    glyphs[kLowerHalf] = Filled(kHalfLines, pc::kTextGlyphHeight, kAllDots);
+    glyphs[kLeftHalf] = Filled(0, pc::kTextGlyphHeight, kLeftHalfDots);
+    glyphs[kRightHalf] = Filled(0, pc::kTextGlyphHeight, kRightHalfDots);
     glyphs[kUpperHalf] = Filled(0, kHalfLines, kAllDots);
 
     std::vector<std::uint8_t> font;

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "machine/console.h"
 #include "machine/machine.h"
+#include "platform/console.h"
 
 namespace hosts {
 
@@ -27,7 +27,7 @@ class HeadlessHost : public pc::Host {
 
   private:
     Settings settings_;
-    pc::ConsoleOutput stdout_;
+    platform::ConsoleOutput stdout_;
     std::string console_;
 };
 

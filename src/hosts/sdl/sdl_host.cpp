@@ -3,9 +3,7 @@
 
 #include <SDL.h>
 
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string_view>
 
@@ -14,10 +12,11 @@
 #include "hosts/sdl/sdl_keyboard.h"
 #include "hosts/sdl/sdl_window.h"
 #include "hosts/sdl/terminal_guard.h"
-#include "machine/console.h"
+#include "hosts/sdl/timing_report.h"
 #include "machine/frames.h"
 #include "machine/program_end.h"
-#include "machine/run_signals.h"
+#include "platform/console.h"
+#include "platform/run_signals.h"
 #include "sound/opl_emulator.h"
 
 namespace hosts {
@@ -36,59 +35,6 @@ struct SdlSession {
     ~SdlSession() {
         if (!EventWait::DisplayLost()) SDL_Quit();
     }
-};
-
-double WallSeconds() {
-    return static_cast<double>(SDL_GetPerformanceCounter()) /
-           static_cast<double>(SDL_GetPerformanceFrequency());
-}
-
-// With TOVEL_TIMING_REPORT set, the run's pacing is reported on standard error at the
-// end: the benchmark of the window host reads it.
-class TimingReport {
-  public:
-    static double Epoch() {
-        return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
-            .count();
-    }
-
-    TimingReport() : enabled_(std::getenv("TOVEL_TIMING_REPORT") != nullptr) {}
-
-    void Start() { startWall_ = WallSeconds(); }
-    // The window and sound ready, and the first picture on show, on the system's clock, so
-    // that a benchmark can tell how long after it started the program these took.
-    void Ready() { ready_ = Epoch(); }
-    void Shown() {
-        if (enabled_ && shown_ == 0) shown_ = Epoch();
-    }
-    void Tick() {
-        if (!enabled_) return;
-        const double now = WallSeconds();
-        if (ticks_++ == 0) firstTick_ = now;
-        lastTick_ = now;
-    }
-    void Print(pc::Nanos machineTime, bool soundClock) const {
-        if (!enabled_) return;
-        const double nominal = static_cast<double>(pc::kTimerClocksPerTick) / pc::kTimerHz;
-        const double period = ticks_ > 1 ? (lastTick_ - firstTick_) / (ticks_ - 1) : 0;
-        std::fprintf(stderr,
-                     "timing: machine %.3f s, wall %.3f s, %lld ticks, mean tick period "
-                     "%.6f ms (nominal %.6f ms, %+.4f %%), clock: %s, window ready at %.6f s, "
-                     "first picture at %.6f s\n",
-                     pc::ToSeconds(machineTime), WallSeconds() - startWall_,
-                     static_cast<long long>(ticks_), period * 1e3, nominal * 1e3,
-                     ticks_ > 1 ? (period / nominal - 1) * 100 : 0.0,
-                     soundClock ? "sound stream" : "performance counter", ready_, shown_);
-    }
-
-  private:
-    bool enabled_;
-    double startWall_ = 0;
-    double firstTick_ = 0;
-    double lastTick_ = 0;
-    double ready_ = 0;  // seconds since 1970
-    double shown_ = 0;
-    std::int64_t ticks_ = 0;
 };
 
 class SdlHost : public pc::Host {
@@ -172,7 +118,7 @@ class SdlHost : public pc::Host {
         const pc::Nanos start = clock_.Now();
         const pc::Nanos blink = pc::VsyncStart(pc::kCursorBlinkFrames) - pc::VsyncStart(0);
         bool ended = false;
-        while (!ended && !quitting_ && !pc::RunEndRequested() && !EventWait::DisplayLost() &&
+        while (!ended && !quitting_ && !platform::RunEndRequested() && !EventWait::DisplayLost() &&
                !(machine_ && machine_->BreakRequested())) {
             pc::FrameView frame = screen;
             frame.number =
@@ -315,7 +261,7 @@ class SdlHost : public pc::Host {
 
     SdlSession session_;
     TerminalGuard terminal_;
-    pc::ConsoleOutput console_;
+    platform::ConsoleOutput console_;
     WindowSettings settings_;
     bool exitAtEnd_;
     EventWait waiter_;

@@ -1,9 +1,9 @@
 // CreateSdlHost in the program: loads the window, the module tovel-window.so, when a
-// window is asked for (modules/module_loader.h) and opens it there.
+// window is asked for (platform/module_loader.h) and opens it there.
 #include <string>
 
 #include "hosts/sdl/sdl_host.h"
-#include "modules/module_loader.h"
+#include "platform/module_loader.h"
 
 #ifndef TOVEL_WINDOW_MODULE
 #define TOVEL_WINDOW_MODULE "tovel-window.so"
@@ -12,9 +12,9 @@
 namespace hosts {
 
 std::unique_ptr<pc::Host> CreateSdlHost(const SdlOptions& options, std::string& error) {
-    static constexpr modules::Module kWindowModule{TOVEL_WINDOW_MODULE, "window",
-                                                   kCreateSdlHostSymbol};
-    auto* create = modules::LoadEntry<CreateSdlHostFunction>(kWindowModule, error);
+    static constexpr platform::Module kWindowModule{TOVEL_WINDOW_MODULE, "window",
+                                                    kCreateSdlHostSymbol};
+    auto* create = platform::LoadEntry<CreateSdlHostFunction>(kWindowModule, error);
     if (!create) return nullptr;
     return std::unique_ptr<pc::Host>(create(options, error));
 }

@@ -1,0 +1,14 @@
+// What the page's scripts share with the C++, each stated once in a header there and filled
+// in by the page's build (src/hosts/web/CMakeLists.txt, cmake/HeaderConstants.cmake).
+export const kChipRate = @TOVEL_CHIP_RATE@;  // the sound chip's own rate (sound/chip_renderer.h)
+export const kSoundBlockPairs = @TOVEL_SOUND_BLOCK_PAIRS@;  // hosts/web/page.h
+export const kScreenWidth = @TOVEL_SCREEN_WIDTH@;  // machine/pc.h
+export const kScreenHeight = @TOVEL_SCREEN_HEIGHT@;
+export const kPixelAspectWidth = @TOVEL_PIXEL_ASPECT_WIDTH@;  // machine/frames.h
+export const kPixelAspectHeight = @TOVEL_PIXEL_ASPECT_HEIGHT@;
+
+// KeyboardEvent.code to the PC's scan codes (set 1), from machine/keyboard_layout.h;
+// extended keys leave their last byte.
+export const kScanCodes = {@TOVEL_SCAN_CODES@};
+// Keys the BIOS only notes in its shift state: no keystroke.
+export const kShiftScanCodes = {@TOVEL_SHIFT_SCAN_CODES@};

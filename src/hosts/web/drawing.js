@@ -1,0 +1,86 @@
+// The canvas, which shows both modes as the machine draws them: a picture at 320x200, a
+// text screen as the VGA scans it at 640x400; before the start the title picture, dimmed,
+// behind the prompt (the poster). The canvas is written once per frame that changed (the
+// machine sends no other), and only where it changed (changed: {left, top, width,
+// height}): the compositor then scales and copies only that part to the screen.
+import {canvas} from './elements.js';
+import {giveBack} from './machine.js';
+import {state} from './state.js';
+
+const picture = canvas.getContext('2d', {alpha: false});
+// The frame's size from its bytes: a picture is 320x200, a text screen 640x400.
+const kPictureSize = [320, 200];
+const kScannedSize = [640, 400];
+const kRgbaBytes = 4;
+// One image of each size, made once, that every frame of that size is copied into.
+const images = new Map();
+
+let takenImage = null;    // the latest frame due, drawn when all that is due is applied
+let takenChanged = null;  // where the frames since the one drawn changed
+let posterShown = false;  // the canvas shows the poster, not the run's last frame
+
+const sizeOf = (rgba) =>
+  rgba.length === kPictureSize[0] * kPictureSize[1] * kRgbaBytes ? kPictureSize : kScannedSize;
+const whole = (rgba) => {
+  const [width, height] = sizeOf(rgba);
+  return {left: 0, top: 0, width, height};
+};
+
+function draw(rgba, changed) {
+  const [width, height] = sizeOf(rgba);
+  if (canvas.width !== width || canvas.height !== height) {
+    canvas.width = width;
+    canvas.height = height;
+    changed = whole(rgba);
+  }
+  let image = images.get(width);
+  if (!image) images.set(width, image = picture.createImageData(width, height));
+  image.data.set(rgba);
+  if (changed.width > 0 && changed.height > 0)
+    picture.putImageData(image, 0, 0, changed.left, changed.top, changed.width, changed.height);
+  giveBack(rgba);
+}
+
+// The box around two boxes of changed pixels; null is none.
+function around(a, b) {
+  if (!a) return b;
+  const left = Math.min(a.left, b.left);
+  const top = Math.min(a.top, b.top);
+  return {left, top, width: Math.max(a.left + a.width, b.left + b.width) - left,
+          height: Math.max(a.top + a.height, b.top + b.height) - top};
+}
+
+export function showMode(mode) {
+  state.mode = mode;
+  canvas.classList.remove('poster');
+}
+
+// The run's first frame is drawn whole over the poster.
+export function showPoster(rgba) {
+  draw(rgba, whole(rgba));
+  canvas.classList.add('poster');
+  takenChanged = null;
+  posterShown = true;
+}
+
+// Of several frames due at once only the last is drawn, where any of them changed; the
+// others go back unseen. Each frame's change is against the frame before it.
+export function takeFrame(rgba, changed) {
+  if (takenImage) giveBack(takenImage);
+  takenImage = rgba;
+  takenChanged = around(takenChanged, posterShown ? whole(rgba) : changed);
+  posterShown = false;
+}
+
+export function drawTaken() {
+  if (!takenImage) return;
+  draw(takenImage, takenChanged);
+  takenImage = null;
+  takenChanged = null;
+}
+
+// Another run starts with none.
+export function dropTaken() {
+  takenImage = null;
+  takenChanged = null;
+}

@@ -1,0 +1,107 @@
+// The intro's machine, in a worker of its own (machine_worker.js, which runs the module):
+// loaded with a reason where it cannot be, told the keys, the start and the frames' buffers
+// it may fill again; what it sends goes to the handlers given to listenToMachine.
+import {withTimeout} from './timeout.js';
+import {kWorkletFile} from './sound.js';
+
+// The files that the page fetches (the worker fetches the loader, which fetches the module).
+const kWorkerFile = 'machine_worker.js';
+const kLoaderFile = 'tovel_intro.js';
+const kModuleFile = 'tovel_intro.wasm';
+const kFileCheckMs = 3000;
+
+let machine = null;  // the machine's worker, its module ready
+let fromMachine = {};
+let stopped = () => {};
+
+// The handlers of what the machine sends, by its kind (page.cpp through machine_worker.js),
+// and what a machine that stops after it was ready reports its reason to.
+export function listenToMachine(messages, onStopped) {
+  fromMachine = messages;
+  stopped = onStopped;
+}
+
+export const machineReady = () => machine !== null;
+
+export function tellMachine(message, transfer = []) {
+  machine?.postMessage(message, transfer);
+}
+
+// Input for the machine, between its steps.
+const machineCall = (call) => (scan, character = 0) =>
+  tellMachine({kind: 'key', call, scan, character});
+export const pressKey = machineCall('press');
+export const pressShiftKey = machineCall('shift');
+export const releaseKey = machineCall('release');
+export const pressBreak = machineCall('break');
+
+// The frames' buffers go back to the machine's worker, which fills them again, a few at a
+// time: each message wakes the worker.
+const kGiveBackAtOnce = 4;
+const givenBack = [];
+export function giveBack(rgba) {
+  givenBack.push(rgba.buffer);
+  if (givenBack.length < kGiveBackAtOnce) return;
+  tellMachine({kind: 'framesDone', buffers: givenBack}, givenBack);
+  givenBack.length = 0;
+}
+
+// The files the page fetches besides itself; a missing one is named.
+async function missingFile() {
+  for (const name of [kWorkerFile, kLoaderFile, kModuleFile, kWorkletFile]) {
+    try {
+      const response = await withTimeout(fetch(name, {method: 'HEAD', cache: 'no-store'}),
+                                         kFileCheckMs, `asking for ${name}`);
+      if (!response.ok) return `${name} is missing (HTTP ${response.status})`;
+    } catch (error) {
+      return `${name} cannot be fetched (${error.message})`;
+    }
+  }
+  return null;
+}
+
+// A worker whose module is ready to run; a failure later on stops the page with its reason.
+function startWorker() {
+  return new Promise((resolve, reject) => {
+    const worker = new Worker(kWorkerFile);
+    let ready = false;
+    const fail = (reason) => {
+      worker.terminate();
+      if (ready) stopped(new Error(`the intro stopped: ${reason}`));
+      else reject(new Error(reason));
+    };
+    worker.onmessage = ({data}) => {
+      if (data.kind === 'ready') {
+        ready = true;
+        resolve({worker, poster: data.poster});
+      } else if (data.kind === 'failed') {
+        fail(data.message);
+      } else {
+        fromMachine[data.kind](data);
+      }
+    };
+    worker.onerror = (event) => {
+      event.preventDefault();
+      fail(event.message || `${kWorkerFile} failed`);
+    };
+  });
+}
+
+// A machine for the next run, ready to start; its title picture (the poster) or null.
+export async function loadMachine() {
+  try {
+    // The worklet is fetched now, into the cache, so that the start need not wait for it.
+    const [loaded, worklet] = await Promise.all([startWorker(), fetch(kWorkletFile)]);
+    if (!worklet.ok) throw new Error(`${kWorkletFile}: HTTP ${worklet.status}`);
+    machine = loaded.worker;
+    return loaded.poster;
+  } catch (error) {
+    throw new Error((await missingFile()) ?? error.message ?? String(error));
+  }
+}
+
+// The run's machine ends; loadMachine makes the next.
+export function endMachine() {
+  machine.terminate();
+  machine = null;
+}

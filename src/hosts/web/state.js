@@ -1,0 +1,27 @@
+// The page's state: what its modules share of the run on show, and what its tests read
+// (window.tovel.state).
+export const kModeText = 0x03;
+
+export const state = {
+  phase: 'loading',  // loading, ready, starting, running, ended; failed (loadError says why)
+  runs: 0,           // runs started on this page
+  mode: kModeText,
+  frame: -1,         // the VGA frame on show
+  frameTime: 0,      // its machine time in nanoseconds
+  exitCode: null,
+  sound: null,       // the worklet's latest report
+  soundBlocks: {},   // block index: hash of each whole block of sample pairs played
+  soundError: null,
+  outputDelayMs: 0,  // the sound's delay from the context to the ear, which frames wait for
+  readyMs: null,     // page time when the prompt appeared
+  firstTextMs: null, // page time when the intro's first text was shown
+  screenshots: 0,
+  loadError: null,   // why the page cannot start
+  framed: false,     // shown in another page's frame
+};
+
+// What a run leaves behind, cleared for another one on the same page.
+export function clearRunState() {
+  Object.assign(state, {mode: kModeText, frame: -1, frameTime: 0, exitCode: null,
+                        sound: null, soundBlocks: {}, soundError: null, firstTextMs: null});
+}
