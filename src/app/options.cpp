@@ -176,6 +176,21 @@ std::string Dashed(const Option& option) {
     return "--" + std::string(option.name);
 }
 
+// The options that arg, "--PREFIX" or "--PREFIX=VALUE", could be ("--record, --record-opl"),
+// where it could be more than one; else empty.
+std::string OptionsStartingSo(std::string_view arg) {
+    constexpr std::string_view kDashes = "--";
+    if (!arg.starts_with(kDashes)) return "";
+    const std::string_view prefix = arg.substr(kDashes.size(), arg.find('=') - kDashes.size());
+    std::string could;
+    int count = 0;
+    for (const Option& option : kOptions) {
+        if (!option.name.starts_with(prefix)) continue;
+        could += (count++ > 0 ? ", " : "") + Dashed(option);
+    }
+    return count > 1 ? could : "";
+}
+
 // The refusals that take the whole command line into account.
 std::string CheckTogether(const std::array<int, kOptionCount>& timesGiven, const Options& options) {
     const auto given = [&](std::string_view name) {
@@ -241,6 +256,9 @@ ParsedOptions ParseOptions(int argc, const char* const* argv) {
             parsed.error = Dashed(*option) + " needs a value";
         } else if (code == '?' && option) {
             parsed.error = Dashed(*option) + " takes no value";
+        } else if (const std::string could = code == '?' && !option ? OptionsStartingSo(arg) : "";
+                   !could.empty()) {
+            parsed.error = "ambiguous option '" + arg + "': " + could;
         } else if (code == ':' || code == '?' || !option) {
             parsed.error = "unknown option '" + arg + "'";
         } else if (++timesGiven[option - kOptions] > 1 && option->given == Given::kOnce) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -182,6 +183,7 @@ struct Impl {
     }
 
     bool Fail(const std::string& what, int code = 0) {
+        if (code == AVERROR(ENOMEM)) throw std::bad_alloc();  // ends the program as elsewhere
         error = "cannot write '" + settings.path.string() + "': " + what;
         if (code < 0) error += ": " + AvError(code);
         return false;
@@ -192,8 +194,7 @@ struct Impl {
     AVCodecContext* NewVideoEncoder(const AVCodec& codec, int threads) {
         AVCodecContext* video = avcodec_alloc_context3(&codec);
         if (!video) {
-            Fail("out of memory");
-            return nullptr;
+            throw std::bad_alloc();
         }
         const AVRational rate = Rate();
         video->width = settings.width;
@@ -256,7 +257,7 @@ struct Impl {
         }
 
         videoStream = avformat_new_stream(container, nullptr);
-        if (!videoStream) return Fail("out of memory");
+        if (!videoStream) throw std::bad_alloc();
         avcodec_parameters_from_context(videoStream->codecpar, video);
         videoStream->time_base = video->time_base;
         videoStream->avg_frame_rate = rate;
@@ -266,7 +267,7 @@ struct Impl {
 
         // Coded by reference: each picture handed in sent as this one (TakePicture).
         picture = av_frame_alloc();
-        if (!picture) return Fail("out of memory");
+        if (!picture) throw std::bad_alloc();
         return true;
     }
 
@@ -283,7 +284,8 @@ struct Impl {
     // FFmpeg writes the file by name; "file:" keeps a name that looks like a
     // URL (http:, pipe:) a file name.
     bool CreateFile() {
-        file = files::OutputFile::Create(settings.path, error);
+        file = files::OutputFile::Create(settings.path, error, files::Existing::kReplace,
+                                         settings.outputs);
         if (!file) return false;
         const std::string url = "file:" + file->writerPath().string();
         av_free(container->url);
@@ -314,7 +316,7 @@ struct Impl {
         packet = av_packet_alloc();
         lastVideoPacket = av_packet_alloc();
         heldVideoPacket = av_packet_alloc();
-        if (!packet || !lastVideoPacket || !heldVideoPacket) return Fail("out of memory");
+        if (!packet || !lastVideoPacket || !heldVideoPacket) throw std::bad_alloc();
         AVDictionary* options = nullptr;
         if (format->fastStart) av_dict_set(&options, "movflags", "+faststart", 0);
         const int r = avformat_write_header(container, &options);
@@ -390,7 +392,7 @@ struct Impl {
             bytes, given.size(),
             [](void* letGo, std::uint8_t*) { *static_cast<bool*>(letGo) = true; }, &pictureLetGo,
             AV_BUFFER_FLAG_READONLY);
-        if (!picture->buf[0]) return Fail("out of memory");
+        if (!picture->buf[0]) throw std::bad_alloc();
         pictureLetGo = false;
         const recording::Yuv420Planes planes =
             recording::PackedYuv420({bytes, given.size()}, settings.width, settings.height);
@@ -418,8 +420,7 @@ struct Impl {
     }
 
     bool RepeatPacket(std::int64_t index) {
-        if (const int r = av_packet_ref(packet, lastVideoPacket); r < 0)
-            return Fail("out of memory", r);
+        if (const int r = av_packet_ref(packet, lastVideoPacket); r < 0) throw std::bad_alloc();
         packet->pts = packet->dts = index;
         av_packet_rescale_ts(packet, video->time_base, videoStream->time_base);
         packet->stream_index = videoStream->index;
@@ -474,7 +475,7 @@ MediaWriter* Open(const MediaSettings& settings, std::string& error) {
         error = "cannot record to '" + settings.path.string() + "': not a video format";
         return nullptr;
     }
-    av_log_set_level(AV_LOG_ERROR);
+    av_log_set_level(AV_LOG_QUIET);  // its reasons are in our one line
     if (!impl->Open()) {
         error = impl->error;
         return nullptr;

@@ -131,6 +131,10 @@ Loaded Load(const Module& module) {
 
 }  // namespace
 
+std::vector<fs::path> ModuleFolders() {
+    return Places();
+}
+
 void* LoadEntry(const Module& module, std::string& error) {
     static std::mutex mutex;
     static std::map<std::string, Loaded> modules;

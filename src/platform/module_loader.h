@@ -12,7 +12,9 @@
 // ends, since what it made (a writer, a host) may live that long.
 #pragma once
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -26,6 +28,9 @@ struct Module {
 // in one line naming the file, where it is not installed, is refused, cannot be loaded or
 // is not the module.
 void* LoadEntry(const Module& module, std::string& error);
+
+// Every folder a module is looked for in, most specific first.
+std::vector<std::filesystem::path> ModuleFolders();
 
 template <class Function>
 Function* LoadEntry(const Module& module, std::string& error) {

@@ -9,6 +9,7 @@
 #include "machine/program_end.h"
 #include "media/media_writer.h"
 #include "recording/gif_writer.h"
+#include "recording/vgm_writer.h"
 #include "recording/writer_thread.h"
 #include "recording/yuv420.h"
 
@@ -18,16 +19,18 @@ namespace {
 // How far the sound may fall behind the pictures: the muxer holds the pictures meanwhile.
 constexpr pc::Nanos kMaxSoundLag = pc::kNanosPerSecond;
 
-std::unique_ptr<RecordingWriter> OpenWriter(const std::filesystem::path& path,
+std::unique_ptr<RecordingWriter> OpenWriter(const RecorderSettings& settings,
                                             const RecordingLayout& layout, std::string& error) {
     if (layout.kind == RecordingKind::kGif)
-        return GifWriter::Open(path, layout.width, layout.height, kGifFrameHundredths, error);
-    return media::MediaWriter::Open({.path = path,
+        return GifWriter::Open(settings.path, layout.width, layout.height, kGifFrameHundredths,
+                               error, settings.outputs);
+    return media::MediaWriter::Open({.path = settings.path,
                                      .kind = layout.kind,
                                      .width = layout.width,
                                      .height = layout.height,
                                      .rate = layout.rate,
-                                     .sampleRate = sound::kOplNativeRate},
+                                     .sampleRate = sound::kOplNativeRate,
+                                     .outputs = settings.outputs},
                                     error);
 }
 
@@ -36,7 +39,7 @@ std::unique_ptr<RecordingWriter> OpenWriter(const std::filesystem::path& path,
 std::unique_ptr<Recorder> Recorder::Create(const RecorderSettings& settings, std::string& error) {
     RecordingLayout layout;
     if (!LayOutRecording(settings.path, settings.request, layout, error)) return nullptr;
-    auto writer = OpenWriter(settings.path, layout, error);
+    auto writer = OpenWriter(settings, layout, error);
     if (!writer) return nullptr;
     // The scaling, the .mp4's conversion and the encoders work beside the machine, which
     // hands them its frames at their own size and goes on.
@@ -150,7 +153,7 @@ void Recorder::OnFinalScreen(const pc::FrameView& screen) {
     final_.Keep(screen);
 }
 
-void Recorder::OnPowerOff(pc::Nanos /*time*/) {
+void Recorder::OnPowerOff(pc::Nanos time) {
     if (!writer_) return;
     if (sampler_ && !final_.empty()) {
         // The screen as the program left it, its cursor blinking on, frame after frame.
@@ -167,6 +170,13 @@ void Recorder::OnPowerOff(pc::Nanos /*time*/) {
     if (sampler_) Complete(pc::VsyncStart(lastFrame_ + 1));
     if (!writer_) return;
     writer_.reset();
+    if (time < settings_.from) {
+        progress_.Clear();
+        if (settings_.messages)
+            std::fprintf(settings_.messages, "tovel: %s\n",
+                         NothingInTheClip(settings_.path, time, settings_.from).c_str());
+        throw pc::ProgramEnd{pc::kExitCannotRecord, ""};
+    }
     if (settings_.messages)
         std::fprintf(settings_.messages, "tovel: nothing recorded: the run showed no frame%s\n",
                      settings_.from > 0 || settings_.to ? " in the stretch asked for" : "");

@@ -33,21 +33,32 @@ void Put32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value
 
 }  // namespace
 
+std::string NothingInTheClip(const std::filesystem::path& path, pc::Nanos end, pc::Nanos from) {
+    const auto seconds = [](pc::Nanos t) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f s", static_cast<double>(t) / pc::kNanosPerSecond);
+        return std::string(text);
+    };
+    return "nothing recorded to '" + path.string() + "': the run ended at " + seconds(end) +
+           ", before --from " + seconds(from);
+}
+
 std::int64_t VgmSampleAt(pc::Nanos t) {
     return pc::CountAt(t, kVgmSampleRate);
 }
 
 std::unique_ptr<VgmWriter> VgmWriter::Create(const std::filesystem::path& path, std::string& error,
-                                             pc::Nanos from, std::optional<pc::Nanos> to) {
+                                             pc::Nanos from, std::optional<pc::Nanos> to,
+                                             files::RunOutputs* run) {
     // The temporary file is made now, so that a bad path is reported before the run.
-    auto file = files::OutputFile::Create(path, error);
+    auto file = files::OutputFile::Create(path, error, files::Existing::kReplace, run);
     if (!file) return nullptr;
-    return std::unique_ptr<VgmWriter>(new VgmWriter(std::move(file), from, to));
+    return std::unique_ptr<VgmWriter>(new VgmWriter(path, std::move(file), from, to));
 }
 
-VgmWriter::VgmWriter(std::unique_ptr<files::OutputFile> file, pc::Nanos from,
-                     std::optional<pc::Nanos> to)
-    : file_(std::move(file)), from_(from), to_(to) {}
+VgmWriter::VgmWriter(std::filesystem::path path, std::unique_ptr<files::OutputFile> file,
+                     pc::Nanos from, std::optional<pc::Nanos> to)
+    : path_(std::move(path)), file_(std::move(file)), from_(from), to_(to) {}
 
 void VgmWriter::Start() {
     if (started_) return;
@@ -90,6 +101,13 @@ void VgmWriter::OnChipWrite(pc::Nanos time, std::uint8_t reg, std::uint8_t value
 }
 
 void VgmWriter::OnPowerOff(pc::Nanos time) {
+    if (!finished_ && time < from_) {
+        // A clip that starts after the run's end holds nothing: no file, and a failure.
+        finished_ = true;
+        file_.reset();
+        std::fprintf(stderr, "tovel: %s\n", NothingInTheClip(path_, time, from_).c_str());
+        throw pc::ProgramEnd{pc::kExitCannotRecord, {}};
+    }
     std::string error;
     if (Finish(to_ ? std::min(time, *to_) : time, error)) return;
     std::fprintf(stderr, "tovel: %s\n", error.c_str());

@@ -26,14 +26,16 @@ class VgmWriter : public pc::MachineObserver {
   public:
     // nullptr, with the reason in error, when the file cannot be written.
     static std::unique_ptr<VgmWriter> Create(const std::filesystem::path& path, std::string& error,
-                                             pc::Nanos from = 0, std::optional<pc::Nanos> to = {});
+                                             pc::Nanos from = 0, std::optional<pc::Nanos> to = {},
+                                             files::RunOutputs* run = nullptr);
 
     void OnChipWrite(pc::Nanos time, std::uint8_t reg, std::uint8_t value) override;
     // Writes the file; a failure is reported and ends the program with kExitCannotRecord.
     void OnPowerOff(pc::Nanos time) override;
 
   private:
-    VgmWriter(std::unique_ptr<files::OutputFile> file, pc::Nanos from, std::optional<pc::Nanos> to);
+    VgmWriter(std::filesystem::path path, std::unique_ptr<files::OutputFile> file, pc::Nanos from,
+              std::optional<pc::Nanos> to);
     // Writes the file with sound up to time end; false, with the reason, on failure (then
     // no partial file is left). Later calls do nothing.
     bool Finish(pc::Nanos end, std::string& error);
@@ -41,6 +43,7 @@ class VgmWriter : public pc::MachineObserver {
     // The registers as they stood at the clip's start, once, before anything else.
     void Start();
 
+    std::filesystem::path path_;               // as the user named it
     std::unique_ptr<files::OutputFile> file_;  // null once finished
     std::vector<std::uint8_t> commands_;
     std::int64_t samples_ = 0;  // the stream's length so far
@@ -50,6 +53,9 @@ class VgmWriter : public pc::MachineObserver {
     std::optional<pc::Nanos> to_;
     std::array<std::optional<std::uint8_t>, 256> registersBefore_;  // written before from
 };
+
+// Why a clip from `from` of a run that ended at `end`, before it, holds nothing.
+std::string NothingInTheClip(const std::filesystem::path& path, pc::Nanos end, pc::Nanos from);
 
 // The 44,100 Hz sample that machine time t falls on.
 std::int64_t VgmSampleAt(pc::Nanos t);

@@ -21,7 +21,13 @@ TEST(Options, MalformedCommandLinesAreRefused) {
     const Case cases[] = {
         {"an unknown option is taken", {"--bogus"}, "unknown option '--bogus'"},
         {"an unknown short option is taken", {"-x"}, "unknown option '-x'"},
-        {"an ambiguous prefix is taken", {"--rec", "a.mkv"}, "unknown option '--rec'"},
+        {"an ambiguous prefix is taken, or refused without the options it could be",
+         {"--rec", "a.mkv"},
+         "ambiguous option '--rec': --record, --record-scale, --record-height, --record-fps, "
+         "--record-opl"},
+        {"an ambiguous prefix with its value refused without the options it could be",
+         {"--s=2"},
+         "ambiguous option '--s=2': --scroll-speed, --scale"},
         {"a missing value is taken", {"--data"}, "--data needs a value"},
         {"an empty value is taken", {"--data", ""}, "bad value for --data: ''"},
         {"an empty =value is taken", {"--data="}, "bad value for --data: ''"},
