@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/data_directory.h"
@@ -45,7 +46,6 @@ int Run(int argc, char** argv) {
         options.dataDirectory, app::ProgramDataPlaces(argv[0]), tovel::kDataFiles);
     std::vector<std::filesystem::path> inputs;
     for (const char* name : tovel::kDataFiles) inputs.push_back(dataDirectory / name);
-    if (!options.input.empty()) inputs.emplace_back(options.input);
     std::string inputError;
     const pc::InputLog given = app::GivenInput(options, inputError);
     if (!inputError.empty()) {
@@ -65,7 +65,10 @@ int Run(int argc, char** argv) {
             return pc::kExitUsage;
         }
     }
-    std::string outputError = app::CheckOutputs(options, inputs);
+    std::vector<files::KeptFile> kept = app::KeptFiles(inputs);
+    if (!options.input.empty())
+        kept.push_back({options.input, "the input log '" + options.input + "'"});
+    std::string outputError = app::CheckOutputs(options, kept);
     if (!outputError.empty()) {
         std::fprintf(stderr, "tovel: %s\n", outputError.c_str());
         return pc::kExitCannotRecord;
@@ -104,16 +107,24 @@ int Run(int argc, char** argv) {
     }
 
     platform::HoldRunSignals();
-    auto outputs = app::CreateOutputs(options, inputs, outputError);
+    files::RunOutputs run;  // outlives the outputs, whose files it puts in place
+    auto outputs = app::CreateOutputs(options, kept, outputError, &run);
     if (!outputError.empty()) {
         std::fprintf(stderr, "tovel: %s\n", outputError.c_str());
         return pc::kExitCannotRecord;
     }
     for (auto& output : outputs) player.AddOutput(output.get());
-    const app::RunEnd end = player.Play(*host);
+    app::RunEnd end;
+    try {
+        end = player.Play(*host);
+    } catch (const std::bad_alloc&) {
+        // At power-off: the outputs completed so far are put in place as for any failure.
+        end = {app::RunEnding::kOutputFailed, pc::kExitOutOfMemory, {}, app::kOutOfMemoryLine};
+    }
     if (!end.errorLine.empty()) std::fprintf(stderr, "%s\n", end.errorLine.c_str());
-    if (end.code == pc::kExitOk && platform::ConsoleLost()) return pc::kExitConsoleLost;
-    return end.code;
+    const int code = app::PutOutputsInPlace(run, end);
+    if (code == pc::kExitOk && platform::ConsoleLost()) return pc::kExitConsoleLost;
+    return code;
 }
 
 }  // namespace
@@ -124,6 +135,11 @@ int main(int argc, char** argv) {
     } catch (const std::bad_alloc&) {
         // Unwound: every output's temporary file is gone with it.
         std::fprintf(stderr, "%s\n", app::kOutOfMemoryLine);
+        return pc::kExitOutOfMemory;
+    } catch (const std::system_error& failed) {
+        // A thread that could not start ("cannot start a thread: ..."), as memory running
+        // out is a want of the system's resources.
+        std::fprintf(stderr, "tovel: %s\n", failed.what());
         return pc::kExitOutOfMemory;
     }
 }

@@ -8,8 +8,8 @@
 namespace recording {
 
 std::unique_ptr<InputLogWriter> InputLogWriter::Create(const std::filesystem::path& path,
-                                                       std::string& error) {
-    auto file = files::OutputFile::Create(path, error);
+                                                       std::string& error, files::RunOutputs* run) {
+    auto file = files::OutputFile::Create(path, error, files::Existing::kReplace, run);
     if (!file) return nullptr;
     return std::unique_ptr<InputLogWriter>(new InputLogWriter(std::move(file)));
 }

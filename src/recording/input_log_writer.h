@@ -1,5 +1,6 @@
 // --input-log: the run's input (machine/input.h) as a text file, written when the machine
-// powers off; until then the events are kept in memory and the target is untouched.
+// powers off; until then the events are kept in memory and the target is untouched. With
+// the run's outputs it is put in place with them (files/run_outputs.h).
 #pragma once
 
 #include <filesystem>
@@ -16,7 +17,8 @@ class InputLogWriter : public pc::MachineObserver {
   public:
     // nullptr, with the reason in error, when the file cannot be written.
     static std::unique_ptr<InputLogWriter> Create(const std::filesystem::path& path,
-                                                  std::string& error);
+                                                  std::string& error,
+                                                  files::RunOutputs* run = nullptr);
 
     void OnInput(const pc::InputEvent& event) override { log_.push_back(event); }
     // A player's seek runs the machine again from power-on with its input: the log starts
