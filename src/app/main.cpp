@@ -96,8 +96,16 @@ int Run(int argc, char** argv) {
         host = std::make_unique<hosts::HeadlessHost>();
     } else {
         std::string why;
-        const hosts::SdlOptions window{options.scale,     options.fullscreen, options.mute,
-                                       options.exitAtEnd, app::VersionLine(), &player};
+        const hosts::SdlOptions window{options.scale,
+                                       options.fullscreen,
+                                       options.mute,
+                                       options.exitAtEnd,
+                                       app::VersionLine(),
+                                       &player,
+                                       [&player](sound::ChipStates& states) {
+                                           return std::make_unique<sound::ChipIndexer>(
+                                               player.GivenRunChipWrites(), states);
+                                       }};
         host = hosts::CreateSdlHost(window, why);
         if (!host) {
             std::fprintf(stderr, "tovel: cannot open a window: %s; try --headless --record FILE\n",

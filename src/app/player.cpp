@@ -2,9 +2,11 @@
 #include "app/player.h"
 
 #include <algorithm>
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <thread>
 
 #include "hosts/headless/headless_host.h"
 #include "hosts/headless/headless_input.h"
@@ -19,6 +21,41 @@ class SceneLog : public pc::MachineObserver {
         marks.push_back({time, std::string(name)});
     }
     std::vector<pc::SceneMark> marks;
+};
+
+// A run of a machine of its own while another may be waiting in its pace: on a thread of
+// its own, whose globals of the program are its own.
+template <typename Result>
+Result RunAside(const std::function<Result()>& run) {
+    Result result;
+    std::exception_ptr failed;
+    std::thread([&] {
+        try {
+            result = run();
+        } catch (...) {
+            failed = std::current_exception();
+        }
+    }).join();
+    if (failed) std::rethrow_exception(failed);
+    return result;
+}
+
+// A headless run of the intro to its end with input and an observer.
+void RunQuietly(const pc::MachineConfig& config, const pc::InputLog& input,
+                pc::MachineObserver& observer) {
+    hosts::HeadlessHost host(hosts::HeadlessHost::Settings{.echoConsole = false});
+    pc::Machine machine(host, config);
+    machine.AddObserver(&observer);
+    hosts::ScheduleInput(machine, input);
+    RunIntroToPowerOff(machine);
+}
+
+class ChipWriteLog : public pc::MachineObserver {
+  public:
+    void OnChipWrite(pc::Nanos time, std::uint8_t reg, std::uint8_t value) override {
+        writes.push_back({time, reg, value});
+    }
+    std::vector<sound::TimedChipWrite> writes;
 };
 
 }  // namespace
@@ -53,13 +90,19 @@ pc::InputLog GivenInput(const Options& options, std::string& error) {
 }
 
 std::vector<pc::SceneMark> SceneStarts(const pc::MachineConfig& config, const pc::InputLog& input) {
-    hosts::HeadlessHost host(hosts::HeadlessHost::Settings{.echoConsole = false});
-    pc::Machine machine(host, config);
-    SceneLog scenes;
-    machine.AddObserver(&scenes);
-    hosts::ScheduleInput(machine, input);
-    RunIntroToPowerOff(machine);
-    return scenes.marks;
+    return RunAside<std::vector<pc::SceneMark>>([&] {
+        SceneLog scenes;
+        RunQuietly(config, input, scenes);
+        return scenes.marks;
+    });
+}
+
+std::vector<sound::TimedChipWrite> Player::GivenRunChipWrites() {
+    return RunAside<std::vector<sound::TimedChipWrite>>([&] {
+        ChipWriteLog log;
+        RunQuietly(settings_.config, settings_.given, log);
+        return log.writes;
+    });
 }
 
 pc::InputLog Player::InputOf(const pc::Machine& machine) const {

@@ -12,6 +12,7 @@
 #include "machine/input.h"
 #include "machine/machine.h"
 #include "machine/player_control.h"
+#include "sound/chip_indexer.h"
 
 namespace app {
 
@@ -39,6 +40,10 @@ class Player : public pc::PlayerControl {
 
     std::vector<pc::SceneMark> Scenes(const pc::Machine& machine) override;
     bool CanSeek() const override { return settings_.canSeek; }
+    // Every chip write of the run with the given input alone (none of the host's), in
+    // order: the sound a host may render ahead for its seeks (sound::ChipIndexer). A run
+    // of a machine of its own, as SceneStarts.
+    std::vector<sound::TimedChipWrite> GivenRunChipWrites();
 
     // The input of the run on machine: the given input and the host's, in the order the
     // machine takes them (the host's first where both fall on one time).
@@ -53,7 +58,9 @@ class Player : public pc::PlayerControl {
 // with the reason in error where the log cannot be read or is not one.
 pc::InputLog GivenInput(const Options& options, std::string& error);
 
-// The machine time where each scene starts in a run of input, from the program itself.
+// The machine time where each scene starts in a run of input, from the program itself: a
+// run of a machine of its own on a thread of its own, which another machine's pace may
+// ask for.
 std::vector<pc::SceneMark> SceneStarts(const pc::MachineConfig& config, const pc::InputLog& input);
 
 // Input in the order a machine takes it when entered is the host's (taken while it paces)

@@ -11,7 +11,9 @@
 namespace pc {
 namespace {
 
-Machine* current = nullptr;
+// One per thread: a player runs a machine of its own aside (app/player.h) while another
+// waits in its pace, each with its program's globals.
+thread_local Machine* current = nullptr;
 
 // DOS turns the BIOS tick count into hundredths of a second since midnight.
 constexpr std::int64_t kHundredthsNumerator = 5 * 65'536;

@@ -140,6 +140,13 @@ void ChipStates::ForgetAfter(pc::Nanos t, int sampleRate) {
     states_.erase(states_.upper_bound(pc::CountAt(t, sampleRate)), states_.end());
 }
 
+std::vector<std::int64_t> ChipStates::Pairs() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::int64_t> pairs;
+    for (const auto& [pair, state] : states_) pairs.push_back(pair);
+    return pairs;
+}
+
 std::size_t ChipStates::size() const {
     std::lock_guard lock(mutex_);
     return states_.size();

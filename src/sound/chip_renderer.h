@@ -63,6 +63,8 @@ class ChipStates {
     void Keep(ChipState state);
     // The latest state at or before pair, if any is kept.
     std::optional<ChipState> AtOrBefore(std::int64_t pair) const;
+    // The pairs of every state kept, in order.
+    std::vector<std::int64_t> Pairs() const;
     // Forgets the states of pairs that start after machine time t: what comes after an
     // input that changed may sound otherwise.
     void ForgetAfter(pc::Nanos t, int sampleRate);

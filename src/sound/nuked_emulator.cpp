@@ -22,7 +22,9 @@ constexpr int kRegisterMask = 0xFFFF;
 constexpr int kValueMask = 0xFF;
 
 // The chip's pointers all point into the chip itself (its slots, channels and constant
-// zero): as offsets from its start, its state is plain bytes that fit any chip.
+// zero) or nowhere (a channel without a 4-operator pair): as offsets from its start, one
+// more than the offset for a pointer that points, its state is plain bytes that fit any
+// chip.
 template <typename Visit>
 void ForEachPointer(opl3_chip& chip, Visit visit) {
     for (opl3_slot& slot : chip.slot) {
@@ -59,8 +61,9 @@ class NukedEmulator final : public OplEmulator {
         std::memcpy(&copy, &chip_, sizeof copy);
         const auto base = reinterpret_cast<std::uintptr_t>(&chip_);
         ForEachPointer(copy, [base](auto*& pointer) {
+            if (!pointer) return;
             pointer = reinterpret_cast<std::remove_reference_t<decltype(pointer)>>(
-                reinterpret_cast<std::uintptr_t>(pointer) - base);
+                reinterpret_cast<std::uintptr_t>(pointer) - base + 1);
         });
         state.resize(sizeof copy);
         std::memcpy(state.data(), &copy, sizeof copy);
@@ -71,8 +74,9 @@ class NukedEmulator final : public OplEmulator {
         std::memcpy(&chip_, state.data(), sizeof chip_);
         const auto base = reinterpret_cast<std::uintptr_t>(&chip_);
         ForEachPointer(chip_, [base](auto*& pointer) {
+            if (!pointer) return;
             pointer = reinterpret_cast<std::remove_reference_t<decltype(pointer)>>(
-                reinterpret_cast<std::uintptr_t>(pointer) + base);
+                reinterpret_cast<std::uintptr_t>(pointer) + base - 1);
         });
         return true;
     }

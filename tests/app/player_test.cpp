@@ -65,7 +65,18 @@ class PlayingHost : public pc::Host {
         }
         if (nextSeek_ < seeks_.size() && seeks_[nextSeek_].at <= t)
             machine.RequestSeek(seeks_[nextSeek_++].to);
+        // The player's runs of machines of their own, as a host's scene keys ask for them.
+        if (control && t >= askAt && !asked) {
+            asked = true;
+            scenesAsked = control->Scenes(machine).size();
+            chipWritesAsked = control->GivenRunChipWrites().size();
+        }
     }
+    Player* control = nullptr;
+    Nanos askAt = 0;
+    bool asked = false;
+    std::size_t scenesAsked = 0;
+    std::size_t chipWritesAsked = 0;
     void ConsoleWrite(std::string_view) override {}
     void ConsoleClear() override {}
 
@@ -242,6 +253,24 @@ TEST(Player, SeeksBackAndForthLeaveEveryStretchExact) {
     }
     EXPECT_NE(withKey.all().frames.size(), plain.all().frames.size())
         << "the key held does not change the run: the cases prove nothing";
+}
+
+// The scene keys' runs happen while the program waits in the host's pace: they must leave
+// its run, and the program's globals, as they were.
+TEST(Player, RunsAskedForInTheMiddleOfARunLeaveItExact) {
+    WholeRun& plain = PlainRun();
+    // Asked for while the music plays, and heard for two seconds after.
+    const Nanos askAt = SceneStarts(IntroSettings().config, {})[1].time + FromSeconds(2);
+    PlayingHost host(plain.states, {}, {},
+                     pc::CountAt(askAt + FromSeconds(2), sound::kOplNativeRate));
+    Player player(IntroSettings());
+    host.control = &player;
+    host.askAt = askAt;
+    ASSERT_EQ(player.Play(host).code, 0);
+    EXPECT_EQ(host.scenesAsked, tovel::kSceneNames.size());
+    EXPECT_GT(host.chipWritesAsked, 1000u);
+    ASSERT_EQ(host.stretches.size(), 1u);
+    EXPECT_TRUE(SameAsWholeRun(host.stretches.front(), plain.all()));
 }
 
 TEST(Player, GivenInputIsTheLogsAndTheCommandLinesOrRefused) {

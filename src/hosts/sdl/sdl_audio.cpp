@@ -75,6 +75,7 @@ std::unique_ptr<AudioOutput> AudioOutput::Open(std::string& error) {
 }
 
 AudioOutput::~AudioOutput() {
+    indexer_.reset();
     if (device_ != 0) SDL_CloseAudioDevice(device_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -122,7 +123,28 @@ void AudioOutput::Seek(pc::Nanos moment) {
     std::unique_lock lock(chipMutex_);
     if (started_) faded_.wait_for(lock, kFadeWait, [this] { return gainPairs_ == 0; });
     gainPairs_ = 0;
-    renderer_->SeekTo(moment, states_);
+    // The latest state before the moment, of what has played or of the run rendered ahead.
+    const std::int64_t pair = pc::CountAt(moment, sound::kOplNativeRate);
+    std::optional<sound::ChipState> state = states_.AtOrBefore(pair);
+    if (indexer_) {
+        const std::int64_t aheadPair =
+            std::min(pair, pc::CountAt(aheadHoldsUntil_, sound::kOplNativeRate));
+        std::optional<sound::ChipState> ahead = ahead_.AtOrBefore(aheadPair);
+        if (ahead && (!state || ahead->pairs > state->pairs)) state = std::move(ahead);
+    }
+    if (state) renderer_->Restore(*state);
+}
+
+void AudioOutput::RenderAhead(
+    const std::function<std::unique_ptr<sound::ChipIndexer>(sound::ChipStates&)>& render) {
+    auto indexer = render(ahead_);
+    std::lock_guard lock(chipMutex_);
+    indexer_ = std::move(indexer);
+}
+
+void AudioOutput::AheadHoldsUntil(pc::Nanos t) {
+    std::lock_guard lock(chipMutex_);
+    aheadHoldsUntil_ = std::min(aheadHoldsUntil_, t);
 }
 
 void AudioOutput::Skip(pc::Nanos to) {

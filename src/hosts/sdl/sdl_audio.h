@@ -8,12 +8,15 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "machine/machine_time.h"
+#include "sound/chip_indexer.h"
 #include "sound/chip_renderer.h"
 
 namespace hosts {
@@ -54,6 +57,12 @@ class AudioOutput {
     void Play();
     // The chip's states kept as the sound is rendered, for the seeks.
     sound::ChipStates& states() { return states_; }
+    // The states of a run with writes rendered ahead, on a thread of low priority, for
+    // seeks past what has played; they hold up to the first input that run did not have
+    // (AheadHoldsUntil).
+    void RenderAhead(
+        const std::function<std::unique_ptr<sound::ChipIndexer>(sound::ChipStates&)>& render);
+    void AheadHoldsUntil(pc::Nanos t);
     // False for SDL's file and dummy drivers, which keep no real time of their own.
     bool drivesClock() const { return drivesClock_; }
     // The machine time the sound stream has reached, a little ahead of what has been
@@ -73,7 +82,10 @@ class AudioOutput {
     std::unique_ptr<sound::ChipRenderer> renderer_;
     std::vector<std::int16_t> samples_;
     sound::ChipStates states_;
-    bool started_ = false;  // the device plays
+    sound::ChipStates ahead_;
+    pc::Nanos aheadHoldsUntil_ = std::numeric_limits<pc::Nanos>::max();
+    std::unique_ptr<sound::ChipIndexer> indexer_;  // gone before the states it fills
+    bool started_ = false;                         // the device plays
     bool held_ = false;
     std::int64_t holdPair_ = 0;  // the renderer renders nothing from this pair on while held
     int gainPairs_ = 0;          // the fade's place: 0 silent, kRampPairs full

@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <string_view>
+#include <system_error>
 
 #include "hosts/sdl/event_wait.h"
 #include "hosts/sdl/sdl_audio.h"
@@ -50,7 +51,8 @@ class SdlHost : public pc::Host {
           waiter_(window->sdlWindow()),
           window_(std::move(window)),
           audio_(std::move(audio)),
-          player_(options.player) {
+          player_(options.player),
+          options_(options) {
         report_.Ready();
     }
 
@@ -131,9 +133,23 @@ class SdlHost : public pc::Host {
     void Start(pc::Machine& machine) {
         started_ = true;
         machine_ = &machine;
+        RenderAhead();
         clock_.Start(machine.now());
         if (audio_) audio_->Start();
         report_.Start();
+    }
+
+    // Where it can seek, the sound of the run with the given input is rendered ahead, so
+    // that a seek past what has played is as quick as one back.
+    void RenderAhead() {
+        if (!audio_ || !options_.renderAhead || !options_.player || !options_.player->CanSeek())
+            return;
+        try {
+            audio_->RenderAhead(options_.renderAhead);
+        } catch (const sound::ChipUnavailable&) {
+        } catch (const std::system_error&) {
+            // No thread for it: seeks forward render from the last state played.
+        }
     }
 
     pc::Nanos RealNow() { return audio_ && audio_->drivesClock() ? audio_->Now() : clock_.Now(); }
@@ -339,7 +355,9 @@ class SdlHost : public pc::Host {
         machine.Enter(kind, scanCode, character);
         player_.OnEntered(pacingTo_);
         // The sound kept after this input came from a run without it.
-        if (audio_) audio_->states().ForgetAfter(pacingTo_, sound::kOplNativeRate);
+        if (!audio_) return;
+        audio_->states().ForgetAfter(pacingTo_, sound::kOplNativeRate);
+        audio_->AheadHoldsUntil(pacingTo_);
     }
 
     void SaveScreenshot() {
@@ -365,6 +383,7 @@ class SdlHost : public pc::Host {
     pc::Nanos lastPoll_ = 0;
     pc::Nanos pacingTo_ = 0;  // the pace under way, where input taken now happens
     WindowPlayer player_;
+    SdlOptions options_;
     std::set<std::uint8_t> held_;  // the scan codes of the keys down on the machine
     std::string title_ = "tovel";
     std::optional<pc::Nanos> unchangedFrameAt_;  // a frame found to look like the one on show
