@@ -21,7 +21,13 @@ TEST(Options, MalformedCommandLinesAreRefused) {
     const Case cases[] = {
         {"an unknown option is taken", {"--bogus"}, "unknown option '--bogus'"},
         {"an unknown short option is taken", {"-x"}, "unknown option '-x'"},
-        {"an ambiguous prefix is taken", {"--rec", "a.mkv"}, "unknown option '--rec'"},
+        {"an ambiguous prefix is taken, or refused without the options it could be",
+         {"--rec", "a.mkv"},
+         "ambiguous option '--rec': --record, --record-scale, --record-height, --record-fps, "
+         "--record-for, --record-opl"},
+        {"an ambiguous prefix with its value refused without the options it could be",
+         {"--s=2"},
+         "ambiguous option '--s=2': --start-at, --scroll-speed, --scale"},
         {"a missing value is taken", {"--data"}, "--data needs a value"},
         {"an empty value is taken", {"--data", ""}, "bad value for --data: ''"},
         {"an empty =value is taken", {"--data="}, "bad value for --data: ''"},
@@ -60,6 +66,12 @@ TEST(Options, MalformedCommandLinesAreRefused) {
         {"a rate no site takes is taken",
          {"--record", "a.mp4", "--record-fps", "25"},
          "bad value for --record-fps: '25'"},
+        {"a site no preset is made for is taken",
+         {"--record", "a.mp4", "--record-for", "myspace"},
+         "bad value for --record-for: 'myspace'"},
+        {"a site without a recording is ignored",
+         {"--record-for", "x"},
+         "--record-for needs --record FILE"},
         {"a frame rate without a recording is ignored",
          {"--record-fps", "60"},
          "--record-fps needs --record FILE"},
@@ -72,6 +84,12 @@ TEST(Options, MalformedCommandLinesAreRefused) {
         {"a clip of nothing is ignored",
          {"--from", "5"},
          "--from and --to clip --record and --record-opl; neither is given"},
+        {"a scene the intro does not have is taken",
+         {"--start-at", "credits"},
+         "bad value for --start-at: 'credits'"},
+        {"a start in a run that shows nothing is taken",
+         {"--headless", "--start-at", "10"},
+         "--start-at plays the window from there; a headless run clips with --from"},
     };
     for (const Case& c : cases) {
         const ParsedOptions parsed = Parse(c.args);
@@ -102,11 +120,60 @@ TEST(Options, GoodValuesAreReadExactly) {
     EXPECT_TRUE(p.options.mute);
 }
 
+TEST(Options, ScenesStandForTheTimesTheRunStartsThem) {
+    struct Case {
+        const char* fault;
+        std::vector<const char*> args;
+        std::optional<pc::Nanos> from, to, startAt;
+        std::string error;
+    };
+    const std::vector<SceneTime> marks = {
+        {0, "loading"}, {pc::FromSeconds(3), "opening"}, {pc::FromSeconds(60), "scroller"}};
+    const std::vector<Case> cases = {
+        {"a scene's name taken for no time",
+         {"--record-opl", "a.vgm", "--from", "opening", "--to", "scroller"},
+         pc::FromSeconds(3),
+         pc::FromSeconds(60),
+         {},
+         ""},
+        {"a time beside a scene lost",
+         {"--record-opl", "a.vgm", "--from", "2.5", "--to", "opening", "--start-at", "scroller"},
+         pc::FromSeconds(2.5),
+         pc::FromSeconds(3),
+         pc::FromSeconds(60),
+         ""},
+        {"a scene the run never reaches taken for a time",
+         {"--start-at", "finale"},
+         {},
+         {},
+         {},
+         "the run with this input never reaches the scene 'finale'"},
+        {"scenes out of order clip backwards",
+         {"--record-opl", "a.vgm", "--from", "scroller", "--to", "opening"},
+         pc::FromSeconds(60),
+         pc::FromSeconds(3),
+         {},
+         "--to must come after --from"},
+    };
+    for (const Case& c : cases) {
+        ParsedOptions p = Parse(c.args);
+        ASSERT_TRUE(p.error.empty()) << c.fault << ": " << p.error;
+        EXPECT_TRUE(NamesScenes(p.options)) << c.fault;
+        EXPECT_EQ(ResolveScenes(p.options, marks), c.error) << c.fault;
+        if (!c.error.empty()) continue;
+        EXPECT_EQ(p.options.from, c.from) << c.fault;
+        EXPECT_EQ(p.options.to, c.to) << c.fault;
+        EXPECT_EQ(p.options.startAt, c.startAt) << c.fault;
+    }
+}
+
 TEST(Options, RecordingsSizeRateAndClipAreReadExactly) {
-    const ParsedOptions p = Parse({"--record", "a.mp4", "--record-height", "2160", "--record-fps",
-                                   "60", "--record-opl", "a.vgm", "--from", "10.5", "--to", "12"});
+    const ParsedOptions p =
+        Parse({"--record", "a.mp4", "--record-height", "2160", "--record-fps", "60", "--record-opl",
+               "a.vgm", "--from", "10.5", "--to", "12", "--record-for", "whatsapp"});
     ASSERT_TRUE(p.error.empty()) << p.error;
     EXPECT_EQ(p.options.recordHeight, 2160);
+    EXPECT_EQ(p.options.recordFor, "whatsapp");
     EXPECT_EQ(p.options.recordFps, 60);
     EXPECT_FALSE(p.options.recordScale) << "unset, so that each format takes its own default";
     EXPECT_EQ(p.options.from, pc::FromSeconds(10.5));
