@@ -4,8 +4,10 @@
 // the same number, the sound it wrote must not be silent while the music plays, Ctrl+C in
 // the window must end the run with "^C" and 255, as SIGTERM, SIGHUP and a second SIGINT
 // must, with a complete recording; a lost display must end the run with its recordings
-// kept; a stop and fg must leave the terminal as the run set it; --break-at must act on
-// machine time as headless; and without a display the program must say so in one line.
+// kept, also as a signal comes, and a signal given again must end a program whose display
+// answers nobody; a stop and fg must leave the terminal as the run set it; --break-at must
+// act on machine time as headless; and without a display the program must say so in one
+// line.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -27,6 +29,7 @@
 #include "harness/test_machine.h"
 #include "intro/intro.h"
 #include "machine/display_image.h"
+#include "music/vgm_reader.h"
 #include "recording/decoded_recording.h"
 #include "sound/chip_renderer.h"
 
@@ -400,6 +403,113 @@ TEST_F(SdlWindowTest, ALostDisplayEndsTheRunWithTheRecordingsKept) {
     EXPECT_TRUE(ReadFile(work_ / "run.vgm").starts_with("Vgm ")) << "the VGM kept";
     EXPECT_EQ(LeftInWork(), (std::vector<std::string>{"run.mkv", "run.vgm", "stderr.txt"}))
         << "no temporary";
+}
+
+// A session's end: SIGTERM while the X server goes, just before or just after it, at
+// moments all through the run and its last screen. SDL's teardown of the window waited on
+// the dead connection (spinning for good in Xlib's wait for the window's unmap, deaf to
+// further signals), or Xlib ended the program with 1 as SDL closed its connections.
+TEST_F(SdlWindowTest, ASignalAsTheDisplayGoesEndsTheProgramWithItsFiles) {
+    enum From { kWindowShown, kLastScreen };
+    struct Case {
+        const char* fault;
+        From from;
+        std::chrono::milliseconds after;  // the moment, from then
+        std::chrono::milliseconds gap;    // between the signal and the server's end
+    };
+    const Case cases[] = {
+        {"the end waits on the display as the run starts", kWindowShown, 0ms, 0ms},
+        {"the end waits on the display during the loading line", kWindowShown, 200ms, 2ms},
+        {"the end waits on the display between the loading line's dots", kWindowShown, 600ms, 0ms},
+        {"the end waits on the display late in the loading line", kWindowShown, 1500ms, 5ms},
+        {"the end waits on the display during a picture's fade", kWindowShown, 3500ms, 1ms},
+        {"the last screen's end waits on the display as it shows", kLastScreen, 0ms, 0ms},
+        {"the last screen's end waits on the display after a blink", kLastScreen, 300ms, 2ms},
+    };
+    constexpr auto kEndLimit = 20s;  // a hang is for good: a loaded machine ends in seconds
+    for (const Case& c : cases) {
+        for (const bool serverFirst : {false, true}) {
+            SCOPED_TRACE(std::string(c.fault) + (serverFirst ? ", the server gone first" : ""));
+            VirtualDisplay display;
+            ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+            std::vector<std::string> args = {"--data",  DataDirectory(), "--scale",
+                                             "1",       "--mute",        "--record",
+                                             "run.mkv", "--record-opl",  "run.vgm"};
+            if (c.from == kLastScreen) args.push_back("--break-at=0.2");
+            ChildProcess::Setup setup = WindowRun(display, args);
+            setup.output = work_ / "stdout.txt";
+            ChildProcess tovel(setup);
+            std::string why;
+            ASSERT_TRUE(WaitForWindow(display.name(), tovel, why))
+                << why << "; its errors: " << ReadFile(work_ / "stderr.txt");
+            if (c.from == kLastScreen) {
+                const auto deadline = std::chrono::steady_clock::now() + kEndLimit;
+                while (!ReadFile(work_ / "stdout.txt").ends_with("^C\n") && tovel.running() &&
+                       std::chrono::steady_clock::now() < deadline) {
+                    tovel.Wait(0ms);
+                    std::this_thread::sleep_for(5ms);
+                }
+                ASSERT_TRUE(tovel.running()) << "the last screen not kept";
+            }
+            std::this_thread::sleep_for(c.after);
+            if (serverFirst) display.SignalServer(SIGKILL);
+            std::this_thread::sleep_for(c.gap);
+            tovel.Signal(SIGTERM);
+            if (!serverFirst) {
+                std::this_thread::sleep_for(c.gap);
+                display.SignalServer(SIGKILL);
+            }
+            const std::optional<int> code = tovel.Wait(kEndLimit);
+            ASSERT_TRUE(code.has_value()) << "the program did not end";
+            const std::string errors = ReadFile(work_ / "stderr.txt");
+            EXPECT_TRUE(*code == pc::kExitCtrlBreak || *code == pc::kExitNoDisplay)
+                << *code << ": " << errors;
+            // A run ended before its first frame records no pictures, and says so.
+            std::vector<std::string> expected = {"run.vgm", "stderr.txt", "stdout.txt"};
+            if (errors.find("nothing recorded") == std::string::npos) {
+                const DecodedRecording decoded = DecodeRecording(work_ / "run.mkv");
+                EXPECT_TRUE(decoded.ok && !decoded.frameSeconds.empty()) << "a torn recording";
+                expected.insert(expected.begin(), "run.mkv");
+            }
+            EXPECT_EQ(ReadVgm(work_ / "run.vgm").error, "") << "a torn VGM";
+            EXPECT_EQ(LeftInWork(), expected) << "no temporary";
+            for (const char* name : {"run.mkv", "run.vgm"}) fs::remove(work_ / name);
+        }
+    }
+}
+
+// A display that stops answering (a frozen server) holds the program in a request that
+// waits for its answer: the SIGTERM taken there cannot end the run, and one given again
+// later must end the program all the same.
+TEST_F(SdlWindowTest, ASignalGivenAgainEndsTheProgramThatWaitsOnItsDisplay) {
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    ChildProcess tovel(WindowRun(display, {"--data", DataDirectory(), "--scale", "1", "--mute",
+                                           "--record", "run.mkv", "--record-opl", "run.vgm"}));
+    std::string why;
+    ASSERT_TRUE(WaitForWindow(display.name(), tovel, why))
+        << why << "; its errors: " << ReadFile(work_ / "stderr.txt");
+    display.SignalServer(SIGSTOP);
+    std::this_thread::sleep_for(500ms);  // the loading line's next dot asks the server
+    tovel.SignalAndWaitTaken(SIGTERM);
+    // Signals that come together count as one; a second later they are asked again.
+    std::this_thread::sleep_for(1500ms);
+    tovel.SignalAndWaitTaken(SIGTERM);
+    const std::optional<int> code = tovel.Wait(10s);
+    display.SignalServer(SIGCONT);
+    ASSERT_TRUE(code.has_value()) << "deaf to a further SIGTERM";
+    // Ended by the signal, or the run's own end where the first came before the wait.
+    EXPECT_TRUE(*code == -SIGTERM || *code == pc::kExitCtrlBreak) << *code;
+    const std::vector<std::string> left = LeftInWork();
+    for (const std::string& name : left) {
+        if (name == "run.mkv") {
+            EXPECT_TRUE(DecodeRecording(work_ / name).ok) << "a torn recording";
+        } else if (name == "run.vgm") {
+            EXPECT_EQ(ReadVgm(work_ / name).error, "") << "a torn VGM";
+        } else {
+            EXPECT_EQ(name, "stderr.txt") << "no temporary";
+        }
+    }
 }
 
 // A display that never answers: the program waits in the window's making, before the
