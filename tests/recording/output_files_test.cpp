@@ -73,12 +73,29 @@ struct RunResult {
     std::string errors;
 };
 
+// The program and its modules where another user can reach them: the build's own may lie
+// in a folder only its owner may enter (a checkout in root's home).
+std::string ProgramAnotherUserReaches() {
+    static const TempDirectory place;
+    static const fs::path program = [] {
+        const fs::path built = TOVEL_BINARY;
+        for (const auto& entry : fs::directory_iterator(built.parent_path()))
+            if (entry.path() == built || entry.path().extension() == ".so")
+                fs::copy_file(entry.path(), place.path() / entry.path().filename());
+        fs::permissions(place.path(), fs::perms::owner_all | fs::perms::group_read |
+                                          fs::perms::group_exec | fs::perms::others_read |
+                                          fs::perms::others_exec);
+        return place.path() / built.filename();
+    }();
+    return program.string();
+}
+
 RunResult RunTovel(const fs::path& directory, const std::vector<std::string>& arguments,
                    Output output = Output::File, const fs::path& outputFile = "/dev/null",
                    std::optional<uid_t> user = {}) {
     ChildProcess::Setup setup;
     setup.user = user;
-    setup.args = {TOVEL_BINARY};
+    setup.args = {user ? ProgramAnotherUserReaches() : TOVEL_BINARY};
     setup.args.insert(setup.args.end(), arguments.begin(), arguments.end());
     setup.directory = directory;
     setup.output = outputFile;
