@@ -9,7 +9,7 @@ import {cpSync, mkdtempSync, readFileSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import path from 'node:path';
 import {gunzipSync} from 'node:zlib';
-import {root, siteDir, startServer, launchBrowser, waitForState} from './browser.mjs';
+import {root, siteDir, startServer, launchBrowser, waitForState, kLoadedMs} from './browser.mjs';
 
 let chromium;
 before(async () => {
@@ -23,7 +23,7 @@ after(async () => {
 async function failure(url) {
   const page = await chromium.browser.newPage();
   await page.goto(url);
-  await waitForState(page, () => window.tovel.state.phase === 'failed', 10000);
+  await waitForState(page, () => window.tovel.state.phase === 'failed', kLoadedMs);
   const said = await page.$eval('#prompt', (element) => element.textContent);
   await page.close();
   return said;
