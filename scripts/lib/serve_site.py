@@ -1,87 +1,115 @@
 #!/usr/bin/env python3
-"""Serves the built page on 127.0.0.1, as any static host would: each file as it is, or
-its precompressed twin (name.gz beside it, made by the build) with Content-Encoding: gzip
-to a browser that accepts gzip. Used by scripts/web and the page's tests.
+"""Serves the built page, as any static host would: each file as it is, or its
+precompressed twin (name.gz beside it, made by the build) with Content-Encoding: gzip to a
+browser that accepts gzip. Only the site's own files, never a folder's listing; made to
+face the open internet (site_server.py, site_files.py). Used by scripts/web and the page's
+tests.
 
-    serve_site.py [--check] DIRECTORY PORT   (PORT 0: one the system picks; --check only
-                                              tells whether the port can be had)
+    serve_site.py [--check] [--bind ADDRESS] [--timeout SECONDS] DIRECTORY PORT
+
+PORT 0: one the system picks. --check only tells whether the port can be had. ADDRESS:
+127.0.0.1 unless given (0.0.0.0 or :: for every interface). SECONDS: how long a request's
+head may take to come, or a connection stand idle, and each write of an answer.
 """
 import errno
-import http.server
+import math
+import mimetypes
 import os
+import socket
 import sys
-from functools import partial
+
+import site_server
 
 EXIT_USAGE = 64
 EXIT_UNAVAILABLE = 69
+DEFAULT_ADDRESS = "127.0.0.1"
+DEFAULT_TIMEOUT_SECONDS = 20.0
+MAX_PORT = 65535
+USAGE = ("usage: serve_site.py [--check] [--bind ADDRESS] [--timeout SECONDS] "
+         "DIRECTORY PORT")
+
+# The page's own kinds of file, whatever the system's mime.types says; others as it says.
+MEDIA_TYPES = {
+    ".html": "text/html",
+    ".css": "text/css",
+    ".js": "text/javascript",
+    ".mjs": "text/javascript",
+    ".wasm": "application/wasm",
+    ".gz": "application/gzip",
+}
+FALLBACK_MEDIA_TYPE = "application/octet-stream"
 
 
-class SiteHandler(http.server.SimpleHTTPRequestHandler):
-    # Whatever the system's MIME table says: a browser runs module scripts only as
-    # JavaScript, and compiles WebAssembly while it downloads only as application/wasm.
-    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
-                      ".js": "text/javascript", ".wasm": "application/wasm"}
-
-    def send_head(self):
-        path = self.translate_path(self.path)
-        compressed = path + ".gz"
-        accepts = self.headers.get("Accept-Encoding", "")
-        # A twin older than its file is stale (the file was changed after the build).
-        if (os.path.isfile(path) and os.path.isfile(compressed)
-                and os.path.getmtime(compressed) >= os.path.getmtime(path)
-                and "gzip" in [part.split(";")[0].strip() for part in accepts.split(",")]):
-            return self.send_compressed(path, compressed)
-        return super().send_head()
-
-    def send_compressed(self, path, compressed):
-        try:
-            body = open(compressed, "rb")
-        except OSError:
-            self.send_error(404, "File not found")
-            return None
-        self.send_response(200)
-        self.send_header("Content-Type", self.guess_type(path))
-        self.send_header("Content-Encoding", "gzip")
-        self.send_header("Content-Length", str(os.fstat(body.fileno()).st_size))
-        self.send_header("Vary", "Accept-Encoding")
-        self.end_headers()
-        return body
-
-    def end_headers(self):
-        # The page is rebuilt in place: the browser asks again rather than keeping old files.
-        self.send_header("Cache-Control", "no-cache")
-        super().end_headers()
+def media_type(path):
+    extension = os.path.splitext(path)[1].lower()
+    if extension in MEDIA_TYPES:
+        return MEDIA_TYPES[extension]
+    guessed, encoding = mimetypes.guess_type(path, strict=True)
+    return guessed if guessed and encoding is None else FALLBACK_MEDIA_TYPE
 
 
-def open_server(directory, port):
-    """The server on 127.0.0.1:port, or None with the reason said in one line."""
-    handler = partial(SiteHandler, directory=directory)
+def open_server(directory, host, port, timeout_seconds):
+    """The server on host:port, or None with the reason said in one line."""
     try:
-        return http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
+        family = socket.getaddrinfo(host, port, type=socket.SOCK_STREAM,
+                                    flags=socket.AI_PASSIVE)[0][0]
+        return site_server.SiteServer((host, port), family, directory, timeout_seconds,
+                                      media_type)
     except OSError as error:
         reason = ("is in use" if error.errno == errno.EADDRINUSE
                   else f"cannot be opened ({error.strerror})")
-        print(f"web: port {port} on 127.0.0.1 {reason}; choose another with --port N",
+        print(f"web: port {port} on {host} {reason}; choose another with --port N",
               file=sys.stderr)
         return None
 
 
+def parse_arguments(arguments):
+    """(check only, address, timeout, directory, port), or None where they are not these."""
+    check_only, host, timeout, positional = False, DEFAULT_ADDRESS, DEFAULT_TIMEOUT_SECONDS, []
+    remaining = list(arguments)
+    while remaining:
+        argument = remaining.pop(0)
+        if argument == "--check":
+            check_only = True
+        elif argument in ("--bind", "--timeout") and remaining:
+            value = remaining.pop(0)
+            if argument == "--bind":
+                host = value
+            else:
+                try:
+                    timeout = float(value)
+                except ValueError:
+                    return None
+                if not (math.isfinite(timeout) and timeout > 0):
+                    return None
+        elif argument.startswith("--"):
+            return None
+        else:
+            positional.append(argument)
+    if (len(positional) != 2 or not positional[1].isdigit()
+            or int(positional[1]) > MAX_PORT):
+        return None
+    return check_only, host, timeout, positional[0], int(positional[1])
+
+
+def url_host(host):
+    return f"[{host}]" if ":" in host else host
+
+
 def main():
-    arguments = sys.argv[1:]
-    check_only = arguments[:1] == ["--check"]  # only whether the port can be had
-    if check_only:
-        arguments = arguments[1:]
-    if len(arguments) != 2 or not arguments[1].isdigit():
-        print("usage: serve_site.py [--check] DIRECTORY PORT", file=sys.stderr)
+    parsed = parse_arguments(sys.argv[1:])
+    if parsed is None:
+        print(USAGE, file=sys.stderr)
         return EXIT_USAGE
-    server = open_server(arguments[0], int(arguments[1]))
+    check_only, host, timeout, directory, port = parsed
+    server = open_server(directory, host, port, timeout)
     if server is None:
         return EXIT_UNAVAILABLE
     if check_only:
         server.server_close()
         return 0
-    print(f"Serving the intro at http://127.0.0.1:{server.server_port}/ (Ctrl+C stops)",
-          flush=True)
+    print(f"Serving the intro at http://{url_host(host)}:{server.server_port}/ "
+          "(Ctrl+C stops)", flush=True)
     try:
         server.serve_forever()
     except KeyboardInterrupt:

@@ -83,9 +83,23 @@ build_web() {
   emcmake cmake -S "$TOVEL_ROOT/src/hosts/web" -B "$TOVEL_WEB_BUILD/wasm" \
     -DCMAKE_BUILD_TYPE=Release -DTOVEL_ADPLUG_DIR="$TOVEL_WEB_BUILD/adplug" \
     -DTOVEL_DATA_DIR="$native/data" -DTOVEL_FONT_FILE="$native/font/tovel-font.bin" \
-    -DTOVEL_SITE_DIR="$TOVEL_WEB_BUILD/site" >/dev/null
+    -DTOVEL_SITE_DIR="$TOVEL_WEB_BUILD/wasm/site" >/dev/null
   cmake --build "$TOVEL_WEB_BUILD/wasm" -j "${TOVEL_JOBS:-$(nproc)}"
-  compress_site "$TOVEL_WEB_BUILD/site"
+  publish_site "$TOVEL_WEB_BUILD/wasm/site" "$TOVEL_WEB_BUILD/site"
+}
+
+# The page the build put together (in the build's own folder, where it changes file by
+# file) put in place as a whole: copied with its twins into SITE.new and swapped with
+# SITE in one step, so that a server never sends a page half old and half new, nor a file
+# half written. The page before stays in SITE.old until the next build.
+publish_site() {
+  local built=$1 site=$2
+  rm -rf "$site.new"  # what an interrupted build left
+  cp -R -p "$built" "$site.new"
+  compress_site "$site.new"
+  python3 "$TOVEL_ROOT/scripts/lib/swap_folders.py" "$site.new" "$site"
+  rm -rf "$site.old"
+  if [ -e "$site.new" ]; then mv "$site.new" "$site.old"; fi
 }
 
 # A gzip twin beside each of the page's files, for servers that send precompressed files

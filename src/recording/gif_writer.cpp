@@ -7,11 +7,13 @@
 #include <limits>
 #include <unordered_map>
 
-#include "outputs/frame_image.h"
+#include "display/frame_image.h"
 #include "recording/gif_lzw.h"
 
 namespace recording {
 namespace {
+
+using display::kBytesPerPixel;  // the stage's bgr0
 
 constexpr int kGifColours = 256;
 constexpr int kLongestDelay = std::numeric_limits<std::uint16_t>::max();  // hundredths
@@ -82,8 +84,9 @@ IndexedArea Index(const std::vector<Colour>& colours) {
 }  // namespace
 
 std::unique_ptr<GifWriter> GifWriter::Open(const std::filesystem::path& path, int width, int height,
-                                           int frameHundredths, std::string& error) {
-    auto file = files::OutputFile::Create(path, error);
+                                           int frameHundredths, std::string& error,
+                                           files::RunOutputs* run) {
+    auto file = files::OutputFile::Create(path, error, files::Existing::kReplace, run);
     if (!file) return nullptr;
     return std::unique_ptr<GifWriter>(
         new GifWriter(std::move(file), width, height, frameHundredths));
@@ -95,7 +98,7 @@ GifWriter::GifWriter(std::unique_ptr<files::OutputFile> file, int width, int hei
       width_(width),
       height_(height),
       frameHundredths_(frameHundredths),
-      shown_(static_cast<std::size_t>(width) * height * outputs::kBytesPerPixel, 0) {
+      shown_(static_cast<std::size_t>(width) * height * display::kBytesPerPixel, 0) {
     const char kSignature[] = "GIF89a";
     bytes_.insert(bytes_.end(), kSignature, kSignature + 6);
     Put16(bytes_, width_);
@@ -111,7 +114,7 @@ GifWriter::GifWriter(std::unique_ptr<files::OutputFile> file, int width, int hei
 GifWriter::Rectangle GifWriter::ChangedArea() const {
     if (!started_) return {0, 0, width_, height_};
     int left = width_, right = -1, top = height_, bottom = -1;
-    const std::size_t rowBytes = static_cast<std::size_t>(width_) * outputs::kBytesPerPixel;
+    const std::size_t rowBytes = static_cast<std::size_t>(width_) * display::kBytesPerPixel;
     for (int y = 0; y < height_; ++y) {
         const std::uint8_t* a = pending_.data() + y * rowBytes;
         const std::uint8_t* b = shown_.data() + y * rowBytes;
@@ -119,8 +122,8 @@ GifWriter::Rectangle GifWriter::ChangedArea() const {
         top = std::min(top, y);
         bottom = y;
         for (int x = 0; x < width_; ++x)
-            if (std::memcmp(a + x * outputs::kBytesPerPixel, b + x * outputs::kBytesPerPixel,
-                            outputs::kBytesPerPixel) != 0) {
+            if (std::memcmp(a + x * display::kBytesPerPixel, b + x * display::kBytesPerPixel,
+                            display::kBytesPerPixel) != 0) {
                 left = std::min(left, x);
                 right = std::max(right, x);
             }
@@ -136,14 +139,14 @@ void GifWriter::AppendFrame(const Rectangle& area, int hundredths) {
 
     std::vector<Colour> colours;
     colours.reserve(static_cast<std::size_t>(area.width) * area.height);
-    const std::size_t rowBytes = static_cast<std::size_t>(width_) * outputs::kBytesPerPixel;
+    const std::size_t rowBytes = static_cast<std::size_t>(width_) * display::kBytesPerPixel;
     for (int y = area.top; y < area.top + area.height; ++y) {
         const std::size_t at =
-            y * rowBytes + static_cast<std::size_t>(area.left) * outputs::kBytesPerPixel;
+            y * rowBytes + static_cast<std::size_t>(area.left) * display::kBytesPerPixel;
         for (int x = 0; x < area.width; ++x)
-            colours.push_back(ColourAt(pending_.data() + at + x * outputs::kBytesPerPixel));
+            colours.push_back(ColourAt(pending_.data() + at + x * display::kBytesPerPixel));
         std::memcpy(shown_.data() + at, pending_.data() + at,
-                    static_cast<std::size_t>(area.width) * outputs::kBytesPerPixel);
+                    static_cast<std::size_t>(area.width) * display::kBytesPerPixel);
     }
     const IndexedArea indexed = Index(colours);
 

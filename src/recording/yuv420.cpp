@@ -6,10 +6,12 @@
 #include <cstring>
 #include <vector>
 
-#include "outputs/frame_image.h"
+#include "display/frame_image.h"
 
 namespace recording {
 namespace {
+
+using display::kBytesPerPixel;  // the stage's bgr0
 
 // Luma Y' = (2126 R + 7152 G + 722 B) / 10000 of full-range 0-255 components.
 constexpr std::int64_t kRedWeight = 2126, kGreenWeight = 7152, kBlueWeight = 722;
@@ -83,7 +85,7 @@ struct PictureRows {
 
 std::uint32_t PixelAt(const std::uint8_t* pixel) {
     std::uint32_t value;
-    std::memcpy(&value, pixel, outputs::kBytesPerPixel);
+    std::memcpy(&value, pixel, display::kBytesPerPixel);
     return value;
 }
 
@@ -162,7 +164,7 @@ void Convert(const PictureRows& picture, const Yuv420Planes& out) {
 void ScaleUpToYuv420(std::span<const std::uint8_t> source, int sourceWidth, int sourceHeight,
                      int width, int height, const Yuv420Planes& out) {
     const int across = width / sourceWidth, down = height / sourceHeight;
-    const std::size_t rowBytes = static_cast<std::size_t>(sourceWidth) * outputs::kBytesPerPixel;
+    const std::size_t rowBytes = static_cast<std::size_t>(sourceWidth) * display::kBytesPerPixel;
     thread_local PictureRows rows;
     rows.width = width;
     rows.height = height;
@@ -175,7 +177,7 @@ void ScaleUpToYuv420(std::span<const std::uint8_t> source, int sourceWidth, int 
     }
     rows.columns.resize(static_cast<std::size_t>(width));
     for (int x = 0; x < width; ++x)
-        rows.columns[x] = static_cast<std::size_t>(x / across) * outputs::kBytesPerPixel;
+        rows.columns[x] = static_cast<std::size_t>(x / across) * display::kBytesPerPixel;
     Convert(rows, out);
 }
 

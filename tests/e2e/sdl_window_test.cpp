@@ -26,10 +26,10 @@
 #include <vector>
 
 #include "app/options.h"
+#include "display/display_image.h"
 #include "e2e/child_process.h"
 #include "harness/test_machine.h"
 #include "intro/intro.h"
-#include "machine/display_image.h"
 #include "music/vgm_reader.h"
 #include "recording/decoded_recording.h"
 #include "sound/chip_renderer.h"
@@ -144,8 +144,8 @@ std::string DecodePng(const fs::path& png, const fs::path& raw) {
 // screen as scanned.
 std::string ShownRgb(const FrameKeeper::Frame& frame, std::int64_t number) {
     if (frame.mode != pc::kModeGraphics) {
-        std::string scanned(pc::kDisplayRgbBytes, '\0');
-        pc::RenderDisplay(
+        std::string scanned(display::kDisplayRgbBytes, '\0');
+        display::RenderDisplay(
             frame.View(number),
             std::span(reinterpret_cast<std::uint8_t*>(scanned.data()), scanned.size()));
         return scanned;
@@ -367,7 +367,7 @@ TEST_F(SdlWindowTest, ShowsTheLoadingScreenAtOnceAndKeepsTheLastScreenUntilAKey)
     EXPECT_TRUE(DecodePng(loading, work_ / "decoded.rgb") == ShownRgb(frames.at(number), number))
         << "the window's loading screen differs from the headless frame " << number;
     const std::string closing = DecodePng(last, work_ / "decoded.rgb");
-    EXPECT_EQ(closing.size(), std::size_t{pc::kDisplayRgbBytes}) << "a text screen";
+    EXPECT_EQ(closing.size(), std::size_t{display::kDisplayRgbBytes}) << "a text screen";
     EXPECT_TRUE(ReadFile(work_ / "stdout.txt").ends_with("^C\n"));
 }
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "machine/display_image.h"
+#include "display/display_image.h"
 
 namespace tovel::test {
 namespace {
@@ -28,8 +28,8 @@ constexpr std::uint64_t kHashSeed = 0xcbf29ce484222325ULL;
 
 std::uint64_t HashFrame(const pc::FrameView& frame) {
     if (frame.textMode()) {
-        std::vector<std::uint8_t> scanned(pc::kDisplayRgbBytes);
-        pc::RenderDisplay(frame, scanned);
+        std::vector<std::uint8_t> scanned(display::kDisplayRgbBytes);
+        display::RenderDisplay(frame, scanned);
         return ContinueHash(kHashSeed, scanned.data(), scanned.size());
     }
     std::uint64_t hash = ContinueHash(kHashSeed, frame.pixels.data(), frame.pixels.size());

@@ -5,9 +5,9 @@
 #include <map>
 #include <vector>
 
+#include "display/display_image.h"
 #include "harness/test_machine.h"
 #include "intro/intro.h"
-#include "machine/display_image.h"
 #include "machine/frames.h"
 
 namespace tovel {
@@ -88,18 +88,18 @@ TEST(TextFrames, TheLoadingDotsTheClosingTextAndTheCursorAsShown) {
 
     // The final screen's cursor in the scanned image: an underline in light grey on lines
     // 13 and 14 of its cell while it shows, the background while it does not.
-    std::vector<std::uint8_t> rgb(pc::kDisplayRgbBytes);
+    std::vector<std::uint8_t> rgb(display::kDisplayRgbBytes);
     const pc::Dac::Table black{};
     const std::array<std::uint8_t, pc::kScreenBytes> none{};
     for (const bool on : {true, false}) {
         std::int64_t number = shown.finalNumber;
         while (pc::CursorShown(number) != on) ++number;
-        pc::RenderDisplay({number, 0, pc::kModeText, none, &black, &shown.finalScreen}, rgb);
-        const int y = 20 * pc::kTextGlyphHeight + pc::kCursorFirstLine;
+        display::RenderDisplay({number, 0, pc::kModeText, none, &black, &shown.finalScreen}, rgb);
+        const int y = 20 * pc::kTextGlyphHeight + display::kCursorFirstLine;
         const int x = pc::kTextGlyphWidth / 2;
-        const std::uint8_t grey = pc::Expand6To8(pc::kTextPalette[pc::kLightGreyOnBlack][0]);
+        const std::uint8_t grey = pc::Expand6To8(display::kTextPalette[pc::kLightGreyOnBlack][0]);
         for (const int line : {y, y + 1})
-            EXPECT_EQ(rgb[(line * pc::kDisplayWidth + x) * 3], on ? grey : 0)
+            EXPECT_EQ(rgb[(line * display::kDisplayWidth + x) * 3], on ? grey : 0)
                 << (on ? "the cursor does not show" : "the cursor does not blink");
     }
 }

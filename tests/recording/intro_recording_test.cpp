@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <set>
 
+#include "display/display_image.h"
 #include "harness/command.h"
 #include "harness/pcx_fixture.h"
 #include "harness/test_machine.h"
 #include "intro/intro.h"
-#include "machine/display_image.h"
 #include "recording/decoded_recording.h"
 #include "recording/recorder.h"
 #include "sound/chip_renderer.h"
@@ -39,16 +39,16 @@ IntroRun IntroFrames() {
 // per pixel: a picture's pixels as 2 x 2 blocks, a text screen as the VGA scans it.
 std::vector<std::uint8_t> ExpectedPlane(const test::FrameKeeper::Frame& frame,
                                         std::int64_t number) {
-    std::vector<std::uint8_t> rgb(pc::kDisplayRgbBytes);
+    std::vector<std::uint8_t> rgb(display::kDisplayRgbBytes);
     if (frame.mode == pc::kModeGraphics) {
-        for (int y = 0; y < pc::kDisplayHeight; ++y)
-            for (int x = 0; x < pc::kDisplayWidth; ++x) {
+        for (int y = 0; y < display::kDisplayHeight; ++y)
+            for (int x = 0; x < display::kDisplayWidth; ++x) {
                 const auto colour = frame.Rgb(x / 2, y / 2);
                 for (int c = 0; c < 3; ++c)
-                    rgb[(y * pc::kDisplayWidth + x) * 3 + c] = pc::Expand6To8(colour[c]);
+                    rgb[(y * display::kDisplayWidth + x) * 3 + c] = pc::Expand6To8(colour[c]);
             }
     } else {
-        pc::RenderDisplay(frame.View(number), rgb);
+        display::RenderDisplay(frame.View(number), rgb);
     }
     std::vector<std::uint8_t> plane;
     for (std::size_t i = 0; i < rgb.size(); i += 3)
@@ -103,7 +103,7 @@ TEST(IntroRecording, HoldsTheRunsFramesExactlyAndItsMusic) {
     const double seconds = pc::ToSeconds(end - first);
     EXPECT_NEAR(seconds, 109, 1) << "the intro's time and the final screen's";
     EXPECT_NEAR(decoded.frameSeconds.size() / av_q2d(decoded.frameRate), seconds, 1e-4);
-    EXPECT_EQ(decoded.width, pc::kDisplayWidth) << "the default scale is 2";
+    EXPECT_EQ(decoded.width, display::kDisplayWidth) << "the default scale is 2";
 
     for (std::int64_t spot : spots) {
         const auto& frame = keeper.frames.at(frames[spot].number);

@@ -10,12 +10,12 @@
 #include <csignal>
 #include <fstream>
 
+#include "display/display_image.h"
+#include "display/sharp_scale.h"
 #include "gfx/screen.h"
 #include "harness/pcx_fixture.h"
 #include "harness/test_machine.h"
-#include "machine/display_image.h"
 #include "machine/frames.h"
-#include "outputs/sharp_scale.h"
 #include "recording/decoded_recording.h"
 
 namespace tovel {
@@ -245,11 +245,11 @@ TEST(Recorder, SharingRecordingIsH264AndAacInSquarePixelsAtTheExactFrameRate) {
 
 // The scanned image of a text screen as blue, green, red, 0, scaled sharply to the size.
 std::vector<std::uint8_t> ExpectedText(const pc::FrameView& frame, int scale) {
-    std::vector<std::uint8_t> scanned(pc::kDisplayRgbBytes);
-    pc::RenderDisplay(frame, scanned);
-    const outputs::PixelArea size{pc::kScreenWidth * scale, pc::kScreenHeight * scale, 3};
+    std::vector<std::uint8_t> scanned(display::kDisplayRgbBytes);
+    display::RenderDisplay(frame, scanned);
+    const display::PixelArea size{pc::kScreenWidth * scale, pc::kScreenHeight * scale, 3};
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(size.width) * size.height * 3);
-    outputs::SharpScale(scanned, {pc::kDisplayWidth, pc::kDisplayHeight, 3}, rgb, size);
+    display::SharpScale(scanned, {display::kDisplayWidth, display::kDisplayHeight, 3}, rgb, size);
     std::vector<std::uint8_t> out;
     for (std::size_t i = 0; i < rgb.size(); i += 3)
         out.insert(out.end(), {rgb[i + 2], rgb[i + 1], rgb[i], 0});

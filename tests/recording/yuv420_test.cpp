@@ -11,11 +11,13 @@
 #include <random>
 #include <vector>
 
-#include "outputs/frame_image.h"
-#include "outputs/sharp_scale.h"
+#include "display/frame_image.h"
+#include "display/sharp_scale.h"
 
 namespace recording {
 namespace {
+
+using display::kBytesPerPixel;  // the stage's bgr0
 
 using Rgb = std::array<int, 3>;
 
@@ -242,9 +244,9 @@ TEST(Yuv420, ScaledUpStraightFromTheFrameLikeFromTheScaledPicture) {
         const std::vector<std::uint8_t> source = Bgr0(colours);
         const int width = c.width * c.across, height = c.height * c.down;
         std::vector<std::uint8_t> scaled(static_cast<std::size_t>(width) * height *
-                                         outputs::kBytesPerPixel);
-        outputs::SharpScale(source, {c.width, c.height, outputs::kBytesPerPixel}, scaled,
-                            {width, height, outputs::kBytesPerPixel});
+                                         display::kBytesPerPixel);
+        display::SharpScale(source, {c.width, c.height, display::kBytesPerPixel}, scaled,
+                            {width, height, display::kBytesPerPixel});
         const Planes straight = Converted(
             [&](const Yuv420Planes& planes) {
                 ScaleUpToYuv420(source, c.width, c.height, width, height, planes);

@@ -8,6 +8,9 @@
 #include <memory>
 #include <vector>
 
+#include "display/display_image.h"
+#include "machine/text_screen.h"
+
 namespace hosts {
 namespace {
 
@@ -29,15 +32,26 @@ Uint32 PixelAt(const SDL_Surface& surface, int x, int y) {
                                            y * surface.pitch)[x];
 }
 
-// An image whose every dot has a colour of its own: red the column, green the row.
-std::vector<std::uint8_t> Gradient(int width, int height, std::uint8_t blue) {
-    std::vector<std::uint8_t> rgb;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            rgb.insert(rgb.end(),
-                       {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), blue});
-    return rgb;
-}
+// An image whose every dot has a number and a colour of its own: red the column, green the
+// row.
+struct Gradient {
+    Gradient(int width, int height, std::uint8_t blue) : width(width), height(height) {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) Recolour(x, y, blue);
+    }
+    // The dot given a new number, whose colour has this blue.
+    void Recolour(int x, int y, std::uint8_t blue) {
+        const auto number = static_cast<std::uint8_t>(used++);
+        numbers[static_cast<std::size_t>(y * width + x)] = number;
+        colours[number] = {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), blue};
+    }
+    display::Source source() const { return {numbers, width, height, colours}; }
+
+    int width, height;
+    std::vector<std::uint8_t> numbers = std::vector<std::uint8_t>(width * height);
+    pc::RgbTable colours{};
+    int used = 0;
+};
 
 TEST(SurfacePainter, NearestRowsGiveEachLineTheRowUnderItsCentre) {
     struct Case {
@@ -58,10 +72,10 @@ TEST(SurfacePainter, DrawsEveryLineScaledAndNothingOutsideThePicture) {
     constexpr int kWidth = 5, kHeight = 3;
     const Surface surface = MakeSurface(20, 12);
     const SDL_Rect picture{2, 1, 13, 8};  // 2.6 x 2.67: lines and columns of uneven counts
-    const std::vector<std::uint8_t> rgb = Gradient(kWidth, kHeight, 7);
+    const Gradient gradient(kWidth, kHeight, 7);
     ScaledImage image;
     std::vector<SDL_Rect> changed;
-    image.Draw({rgb, kWidth, kHeight}, *surface, picture, true, changed);
+    image.Draw(gradient.source(), *surface, picture, true, changed);
 
     const std::vector<int> columns = NearestRows(kWidth, picture.w);
     const std::vector<int> rows = NearestRows(kHeight, picture.h);
@@ -83,19 +97,19 @@ TEST(SurfacePainter, RedrawsAndReportsOnlyTheLinesOfChangedRows) {
     constexpr int kWidth = 4, kHeight = 5;
     const Surface surface = MakeSurface(8, 10);
     const SDL_Rect picture{0, 0, 8, 10};  // each row two lines
-    std::vector<std::uint8_t> rgb = Gradient(kWidth, kHeight, 0);
+    Gradient gradient(kWidth, kHeight, 0);
     ScaledImage image;
     std::vector<SDL_Rect> changed;
-    image.Draw({rgb, kWidth, kHeight}, *surface, picture, true, changed);
+    image.Draw(gradient.source(), *surface, picture, true, changed);
 
     SDL_FillRect(surface.get(), nullptr, kUntouched);  // what is written again shows
     changed.clear();
-    image.Draw({rgb, kWidth, kHeight}, *surface, picture, false, changed);
+    image.Draw(gradient.source(), *surface, picture, false, changed);
     EXPECT_TRUE(changed.empty()) << "an unchanged image is drawn again";
     EXPECT_EQ(PixelAt(*surface, 0, 0), kUntouched);
 
-    for (const int row : {1, 2, 4}) rgb[(row * kWidth + 3) * 3 + 2] = 99;
-    image.Draw({rgb, kWidth, kHeight}, *surface, picture, false, changed);
+    for (const int row : {1, 2, 4}) gradient.Recolour(3, row, 99);
+    image.Draw(gradient.source(), *surface, picture, false, changed);
     // Column 3 of rows 1-2 and 4, one rectangle: the row between is too small to part them.
     const std::vector<SDL_Rect> expected = {{6, 2, 2, 8}};
     ASSERT_EQ(changed.size(), expected.size());
@@ -190,14 +204,16 @@ TEST(SurfacePainter, DrawsAgainEveryDotWhoseNumberOrColourChanged) {
             MakeSurface(c.picture.x + c.picture.w + 2, c.picture.y + c.picture.h + 1);
         ScaledImage image;
         std::vector<SDL_Rect> changed;
-        image.Draw({numbers, kWidth, kHeight, &colours}, *surface, c.picture, true, changed);
+        image.Draw(display::Source(numbers, kWidth, kHeight, colours), *surface, c.picture, true,
+                   changed);
 
         SDL_FillRect(surface.get(), nullptr, kUntouched);  // what is written again shows
         const std::vector<std::uint8_t> numbersBefore = numbers;
         const pc::RgbTable coloursBefore = colours;
         c.change(numbers, colours);
         changed.clear();
-        image.Draw({numbers, kWidth, kHeight, &colours}, *surface, c.picture, false, changed);
+        image.Draw(display::Source(numbers, kWidth, kHeight, colours), *surface, c.picture, false,
+                   changed);
 
         const std::vector<int> columns = NearestRows(kWidth, c.picture.w);
         const std::vector<int> rows = NearestRows(kHeight, c.picture.h);
@@ -239,20 +255,51 @@ TEST(SurfacePainter, PresentsNearbyRunsOfChangedLinesTogetherAndFarOnesApart) {
     constexpr int kLineDots = static_cast<int>(ScaledImage::kRectangleCostDots);
     const Surface surface = MakeSurface(kLineDots, kHeight);
     const SDL_Rect picture{0, 0, kLineDots, kHeight};  // a row a line
-    std::vector<std::uint8_t> rgb = Gradient(kWidth, kHeight, 0);
+    Gradient gradient(kWidth, kHeight, 0);
     ScaledImage image;
     std::vector<SDL_Rect> changed;
-    image.Draw({rgb, kWidth, kHeight}, *surface, picture, true, changed);
+    image.Draw(gradient.source(), *surface, picture, true, changed);
 
     // Rows 0 and 2 are a line apart, as many dots as a rectangle costs; 2 and 5 two lines.
     for (const int row : {0, 2, 5})
-        for (int x = 0; x < kWidth; ++x) rgb[(row * kWidth + x) * 3 + 2] = 99;
+        for (int x = 0; x < kWidth; ++x) gradient.Recolour(x, row, 99);
     changed.clear();
-    image.Draw({rgb, kWidth, kHeight}, *surface, picture, false, changed);
+    image.Draw(gradient.source(), *surface, picture, false, changed);
     const std::vector<SDL_Rect> expected = {{0, 0, kLineDots, 3}, {0, 5, kLineDots, 1}};
     ASSERT_EQ(changed.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i)
         EXPECT_TRUE(SDL_RectEquals(&changed[i], &expected[i])) << "rectangle " << i;
 }
+
+// A text screen from the stage: when only its cursor blinks, only the cursor's two lines of
+// its cell are drawn again and presented, in the background's colour.
+TEST(SurfacePainter, ABlinkingCursorRedrawsOnlyItsLines) {
+    pc::TextScreen text;
+    text.Write("AB", pc::kLightGreyOnBlack);  // the cursor after them, at column 2
+    const std::array<std::uint8_t, pc::kScreenBytes> none{};
+    const pc::Dac::Table black{};
+    const auto frame = [&](std::int64_t number) {
+        return display::Source(pc::FrameView{number, 0, pc::kModeText, none, &black, &text});
+    };
+    const Surface surface = MakeSurface(display::kDisplayWidth, display::kDisplayHeight);
+    const SDL_Rect picture{0, 0, display::kDisplayWidth, display::kDisplayHeight};
+    ScaledImage image;
+    std::vector<SDL_Rect> changed;
+    image.Draw(frame(0), *surface, picture, true, changed);
+    const int x = text.cursorColumn() * pc::kTextGlyphWidth;
+    const int y = text.cursorRow() * pc::kTextGlyphHeight + display::kCursorFirstLine;
+    ASSERT_NE(PixelAt(*surface, x, y), SDL_MapRGB(surface->format, 0, 0, 0)) << "no cursor";
+
+    SDL_FillRect(surface.get(), nullptr, kUntouched);
+    changed.clear();
+    image.Draw(frame(pc::kCursorBlinkFrames), *surface, picture, false, changed);
+    const int lines = display::kCursorLastLine - display::kCursorFirstLine + 1;
+    const std::vector<SDL_Rect> expected = {{x, y, pc::kTextGlyphWidth, lines}};
+    ASSERT_EQ(changed.size(), expected.size());
+    EXPECT_TRUE(SDL_RectEquals(&changed[0], &expected[0]));
+    EXPECT_EQ(PixelAt(*surface, x, y), SDL_MapRGB(surface->format, 0, 0, 0));
+    EXPECT_EQ(PixelAt(*surface, x, y - 1), kUntouched) << "a line above the cursor drawn again";
+}
+
 }  // namespace
 }  // namespace hosts

@@ -30,9 +30,11 @@ export function findChromium() {
 }
 
 // The page's own server (scripts/lib/serve_site.py, as scripts/web serves it: gzip where
-// accepted) on a port the system picks.
-export async function startServer(directory = siteDir) {
-  const server = spawn('python3', [path.join(root, 'scripts/lib/serve_site.py'), directory, '0'],
+// accepted) on a port the system picks; options: its further arguments. log() is what it
+// has written to its standard error (the request log).
+export async function startServer(directory = siteDir, {options = []} = {}) {
+  const server = spawn('python3',
+                       [path.join(root, 'scripts/lib/serve_site.py'), ...options, directory, '0'],
                        {stdio: ['ignore', 'pipe', 'pipe']});
   const port = await new Promise((resolve, reject) => {
     let seen = '';
@@ -47,8 +49,11 @@ export async function startServer(directory = siteDir) {
     });
     server.on('exit', (code) => reject(new Error(`server exited with ${code}: ${seen}`)));
   });
-  server.stderr.resume();  // the request log
-  return {url: `http://127.0.0.1:${port}/`, port, close: () => server.kill()};
+  let log = '';
+  server.stderr.on('data', (chunk) => {
+    log += chunk;
+  });
+  return {url: `http://127.0.0.1:${port}/`, port, log: () => log, close: () => server.kill()};
 }
 
 // TOVEL_FIREFOX, else Debian's firefox-esr or firefox on the PATH; null where there is none.

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "display/display_image.h"
 #include "harness/test_machine.h"
 #include "hosts/web/page.h"
 #include "intro/intro.h"
-#include "machine/display_image.h"
 #include "machine/frames.h"
 #include "machine/vga.h"
 #include "sound/chip_renderer.h"
@@ -48,8 +48,8 @@ struct FinalScreen : pc::MachineObserver {
 };
 
 std::vector<std::uint8_t> ScannedRgba(const pc::FrameView& frame) {
-    std::vector<std::uint8_t> rgb(pc::kDisplayRgbBytes);
-    pc::RenderDisplay(frame, rgb);
+    std::vector<std::uint8_t> rgb(display::kDisplayRgbBytes);
+    display::RenderDisplay(frame, rgb);
     std::vector<std::uint8_t> rgba;
     for (std::size_t i = 0; i < rgb.size(); i += kRgbChannels)
         rgba.insert(rgba.end(), {rgb[i], rgb[i + 1], rgb[i + 2], kOpaque});

@@ -9,11 +9,11 @@
 #include <cstring>
 #include <system_error>
 
+#include "display/frame_pixels.h"
 #include "hosts/sdl/event_wait.h"
 #include "hosts/sdl/screenshot.h"
 #include "hosts/sdl/surface_painter.h"
 #include "hosts/sdl/window_icon.h"
-#include "machine/display_image.h"
 #include "png/png_writer.h"
 
 namespace hosts {
@@ -117,7 +117,6 @@ bool VideoEndsWithTheProcess() {
 std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string& error) {
     std::unique_ptr<Window> window(new Window);
     window->software_ = settings.software;
-    window->scanned_.resize(pc::kDisplayRgbBytes);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");  // the machine's own clock paces the frames
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
@@ -141,9 +140,9 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
         window->renderer_ = SDL_CreateRenderer(window->window_, -1, 0);
     }
     if (window->renderer_)
-        window->texture_ =
-            SDL_CreateTexture(window->renderer_, SDL_PIXELFORMAT_RGB888,
-                              SDL_TEXTUREACCESS_STREAMING, pc::kDisplayWidth, pc::kDisplayHeight);
+        window->texture_ = SDL_CreateTexture(window->renderer_, SDL_PIXELFORMAT_RGB888,
+                                             SDL_TEXTUREACCESS_STREAMING, display::kDisplayWidth,
+                                             display::kDisplayHeight);
     if (!window->texture_) {
         error = SDL_GetError();
         return nullptr;
@@ -178,40 +177,35 @@ void Window::SetVisible(bool visible) {
     }
 }
 
-// The painter takes a picture as its 320 x 200 colour numbers and colour table (its
-// nearest-neighbour scaling shows them as the scanned 2 x 2 blocks would) and a text screen
-// as scanned; the texture always holds the scanned 640 x 400.
+// The painter takes the frame from the stage at its own size (its nearest-neighbour scaling
+// shows a picture's pixels as the scanned 2 x 2 blocks would); the texture (SDL's RGB888,
+// 0x00RRGGBB) holds the stage's monitor image, 640 x 400, which the GPU scales.
 void Window::Show(const pc::FrameView& frame, bool looksLikeShown) {
     frameNumber_ = frame.number;
     frameTime_ = frame.time;
     if (looksLikeShown || !shown_.Keep(frame)) return;
-    const bool text = frame.textMode();
-    if (text || !painter_) pc::RenderDisplay(shown_.view(), scanned_);
     if (painter_) {
-        if (!text) colours_ = pc::ExpandDac(shown_.dac());
         Paint();
         return;
     }
     void* texels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture_, nullptr, &texels, &pitch) != 0) return;
-    const std::uint8_t* dot = scanned_.data();
-    for (int y = 0; y < pc::kDisplayHeight; ++y) {
-        auto* row = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(texels) + y * pitch);
-        for (int x = 0; x < pc::kDisplayWidth; ++x, dot += pc::kDisplayDotBytes)
-            row[x] = Uint32{dot[0]} << 16 | Uint32{dot[1]} << 8 | dot[2];
-    }
+    const auto bytes = static_cast<std::size_t>(pitch) * display::kDisplayHeight;
+    display::Render(shown_.view(), display::ImageSize::kMonitor, display::kXrgbLayout,
+                    std::span(static_cast<std::uint8_t*>(texels), bytes),
+                    static_cast<std::size_t>(pitch));
     SDL_UnlockTexture(texture_);
     Redraw();
 }
 
 void Window::Paint() {
-    if (shown_.empty())
-        painter_->Paint({});
-    else if (shown_.view().textMode())
-        painter_->Paint({scanned_, pc::kDisplayWidth, pc::kDisplayHeight});
-    else
-        painter_->Paint({shown_.pixels(), pc::kScreenWidth, pc::kScreenHeight, &colours_});
+    if (shown_.empty()) {
+        painter_->Paint(nullptr);
+        return;
+    }
+    const display::Source source(shown_.view());
+    painter_->Paint(&source);
 }
 
 void Window::Redraw() {
@@ -236,27 +230,21 @@ void Window::ToggleFullscreen() {
 }
 
 void Window::ShownRgb(std::vector<std::uint8_t>& rgb) const {
-    if (shown_.view().textMode()) {
-        rgb = scanned_;
-        return;
-    }
-    const pc::RgbTable colours = pc::ExpandDac(shown_.dac());
-    rgb.resize(shown_.pixels().size() * colours[0].size());
-    std::uint8_t* dot = rgb.data();
-    for (const std::uint8_t index : shown_.pixels())
-        dot = std::copy(colours[index].begin(), colours[index].end(), dot);
+    const display::Extent size = display::SizeOf(shown_.view(), display::ImageSize::kFrame);
+    rgb.resize(static_cast<std::size_t>(size.width) * size.height * display::kRgbBytes);
+    display::RenderRgb(shown_.view(), display::ImageSize::kFrame, rgb);
 }
 
 std::filesystem::path Window::SaveScreenshot(const std::filesystem::path& directory) const {
     if (shown_.empty()) return {};
     std::vector<std::uint8_t> rgb;
     ShownRgb(rgb);
-    const bool text = shown_.view().textMode();
+    const display::Extent size = display::SizeOf(shown_.view(), display::ImageSize::kFrame);
     char time[32];
     std::snprintf(time, sizeof time, "%.9f", pc::ToSeconds(frameTime_));
     const png::PngImage image{
-        text ? pc::kDisplayWidth : pc::kScreenWidth,
-        text ? pc::kDisplayHeight : pc::kScreenHeight,
+        size.width,
+        size.height,
         rgb,
         kPixelsPerUnitAcross,
         kPixelsPerUnitDown,

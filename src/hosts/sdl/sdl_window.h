@@ -1,5 +1,5 @@
-// The display in a window, both modes: each new frame drawn once as the VGA scans it
-// (640 x 400), at 4:3 (every dot 1.2 times as tall as wide), scaled sharply, fullscreen
+// The display in a window, both modes: each new frame drawn once by the presentation stage
+// (display/), at 4:3 (every dot 1.2 times as tall as wide), scaled sharply, fullscreen
 // on request.
 #pragma once
 
@@ -61,7 +61,7 @@ class Window {
     Window() = default;
     // The window's last settings, once it can draw.
     void Finish();
-    // The frame on show as RGB: a picture at 320 x 200, a text screen as scanned.
+    // The frame on show as the stage's RGB: a picture at 320 x 200, a text screen as scanned.
     void ShownRgb(std::vector<std::uint8_t>& rgb) const;
     // The frame on show through the painter.
     void Paint();
@@ -71,8 +71,6 @@ class Window {
     SDL_Texture* texture_ = nullptr;
     // Where no GPU draws, instead of the renderer: the picture scaled on the CPU.
     std::unique_ptr<SurfacePainter> painter_;
-    pc::RgbTable colours_{};             // the colour table of a picture the painter shows
-    std::vector<std::uint8_t> scanned_;  // the frame on show as scanned, 640 x 400
 
     pc::LastFrame shown_;
     std::int64_t frameNumber_ = 0;  // the last frame shown, which may repeat the one drawn

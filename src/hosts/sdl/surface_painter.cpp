@@ -11,12 +11,11 @@
 namespace hosts {
 namespace {
 
-constexpr int kRgbBytes = 3;
 constexpr int kSurfaceBytesPerPixel = 4;
 
-Uint32 Pack(const SDL_PixelFormat& format, const std::uint8_t* rgb) {
-    return Uint32{rgb[0]} << format.Rshift | Uint32{rgb[1]} << format.Gshift |
-           Uint32{rgb[2]} << format.Bshift | format.Amask;
+// The surface's pixels as the stage writes them (8 bits a colour: SurfacePainter::Drawable).
+display::PixelLayout LayoutOf(const SDL_PixelFormat& format) {
+    return {format.Rshift, format.Gshift, format.Bshift, format.Amask};
 }
 
 // count dots, each written factor times in a row; a whole factor known when compiled lets
@@ -76,14 +75,11 @@ std::vector<int> NearestRows(int height, int rows) {
     return source;
 }
 
-bool ScaledImage::Reset(const PainterImage& image, const SDL_Rect& picture) {
-    const bool indexed = image.colours != nullptr;
-    if (image.width == width_ && image.height == height_ && indexed == indexed_ &&
-        SDL_RectEquals(&picture, &picture_))
+bool ScaledImage::Reset(const display::Source& image, const SDL_Rect& picture) {
+    if (image.width() == width_ && image.height() == height_ && SDL_RectEquals(&picture, &picture_))
         return false;
-    width_ = image.width;
-    height_ = image.height;
-    indexed_ = indexed;
+    width_ = image.width();
+    height_ = image.height();
     picture_ = picture;
     columns_ = NearestRows(width_, picture.w);
     rows_ = NearestRows(height_, picture.h);
@@ -93,60 +89,37 @@ bool ScaledImage::Reset(const PainterImage& image, const SDL_Rect& picture) {
             std::lower_bound(columns_.begin(), columns_.end(), x) - columns_.begin());
     const int factor = picture.w % width_ == 0 ? picture.w / width_ : 0;
     factor_ = factor <= kMostRepeated ? factor : 0;
-    const std::size_t dots = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
     row_.resize(static_cast<std::size_t>(width_));
     scaledRow_.resize(static_cast<std::size_t>(picture.w));
-    drawnDots_.assign(indexed ? 0 : dots * kRgbBytes, 0);
-    numbers_.assign(indexed ? dots : 0, 0);
+    scanned_.resize(static_cast<std::size_t>(width_));
+    numbers_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0);
     return true;
 }
 
-ScaledImage::Span ScaledImage::ConvertRow(const PainterImage& image, const SDL_PixelFormat& format,
-                                          int y, bool everything, bool coloursChanged) {
+ScaledImage::Span ScaledImage::ConvertRow(const display::Source& image, int y, bool everything,
+                                          bool coloursChanged) {
     const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
     const std::size_t width = static_cast<std::size_t>(width_);
     Span span{0, width_};
-    if (indexed_) {
-        const std::uint8_t* numbers = image.dots.data() + at;
-        std::uint8_t* drawn = numbers_.data() + at;
-        // A dot changed where its colour did: its number, or the colour of its number.
-        const auto same = [&](int x) {
-            const std::size_t i = static_cast<std::size_t>(x);
-            return coloursChanged ? palette_[numbers[i]] == drawnPalette_[drawn[i]]
-                                  : numbers[i] == drawn[i];
-        };
-        if (!everything) {
-            if (!coloursChanged && std::memcmp(numbers, drawn, width) == 0) return {};
-            while (span.first < width_ && same(span.first)) ++span.first;
-            if (span.first == width_) {
-                std::memcpy(drawn, numbers, width);
-                return {};
-            }
-            while (same(span.end - 1)) --span.end;
-        }
-        std::memcpy(drawn, numbers, width);
-        for (int x = span.first; x < span.end; ++x)
-            row_[static_cast<std::size_t>(x)] = palette_[numbers[static_cast<std::size_t>(x)]];
-        return span;
-    }
-    // An RGB image (a text screen, mostly still but for its cursor) is compared as it
-    // comes, and only what changed is turned into the window's pixels.
-    const std::size_t rowBytes = width * kRgbBytes;
-    const std::uint8_t* dots = image.dots.data() + at * kRgbBytes;
-    std::uint8_t* drawn = drawnDots_.data() + at * kRgbBytes;
+    const std::uint8_t* numbers = image.Numbers(y, scanned_.data());
+    std::uint8_t* drawn = numbers_.data() + at;
+    // A dot changed where its colour did: its number, or the colour of its number.
+    const auto same = [&](int x) {
+        const std::size_t i = static_cast<std::size_t>(x);
+        return coloursChanged ? palette_[numbers[i]] == drawnPalette_[drawn[i]]
+                              : numbers[i] == drawn[i];
+    };
     if (!everything) {
-        if (std::memcmp(dots, drawn, rowBytes) == 0) return {};
-        const auto same = [&](int x) {
-            const std::size_t i = static_cast<std::size_t>(x) * kRgbBytes;
-            return std::memcmp(dots + i, drawn + i, kRgbBytes) == 0;
-        };
-        while (same(span.first)) ++span.first;
+        if (!coloursChanged && std::memcmp(numbers, drawn, width) == 0) return {};
+        while (span.first < width_ && same(span.first)) ++span.first;
+        if (span.first == width_) {
+            std::memcpy(drawn, numbers, width);
+            return {};
+        }
         while (same(span.end - 1)) --span.end;
     }
-    std::memcpy(drawn, dots, rowBytes);
-    for (int x = span.first; x < span.end; ++x)
-        row_[static_cast<std::size_t>(x)] =
-            Pack(format, dots + static_cast<std::size_t>(x) * kRgbBytes);
+    std::memcpy(drawn, numbers, width);
+    display::ConvertRow(numbers, palette_, span.first, span.end, row_.data());
     return span;
 }
 
@@ -161,24 +134,13 @@ void ScaledImage::WriteLine(Uint32* line, Span span) const {
         line[d] = row_[static_cast<std::size_t>(columns_[static_cast<std::size_t>(d)])];
 }
 
-void ScaledImage::Draw(const PainterImage& image, SDL_Surface& surface, const SDL_Rect& picture,
+void ScaledImage::Draw(const display::Source& image, SDL_Surface& surface, const SDL_Rect& picture,
                        bool everything, std::vector<SDL_Rect>& changed) {
-    const std::size_t dotBytes = image.colours ? 1 : kRgbBytes;
-    if (image.width <= 0 || image.height <= 0 ||
-        image.dots.size() < static_cast<std::size_t>(image.width) *
-                                static_cast<std::size_t>(image.height) * dotBytes)
-        return;
-    const SDL_PixelFormat& format = *surface.format;
+    if (image.width() <= 0 || image.height() <= 0) return;
     if (Reset(image, picture)) everything = true;
-    bool coloursChanged = false;
-    if (indexed_) {
-        std::array<Uint32, pc::Dac::kEntries> palette;
-        for (std::size_t i = 0; i < palette.size(); ++i)
-            palette[i] = Pack(format, (*image.colours)[i].data());
-        drawnPalette_ = palette_;
-        palette_ = palette;
-        coloursChanged = palette_ != drawnPalette_;
-    }
+    drawnPalette_ = palette_;
+    palette_ = display::PackColours(image.colours(), LayoutOf(*surface.format));
+    const bool coloursChanged = palette_ != drawnPalette_;
     auto* const pixels = static_cast<std::uint8_t*>(surface.pixels);
     const std::size_t firstBand = changed.size();
     // The run of changed lines being written: its first line and its columns.
@@ -195,7 +157,7 @@ void ScaledImage::Draw(const PainterImage& image, SDL_Surface& surface, const SD
         if (d < picture.h) {
             const int y = rows_[static_cast<std::size_t>(d)];
             if (y != lastRow) {
-                span = ConvertRow(image, format, y, everything, coloursChanged);
+                span = ConvertRow(image, y, everything, coloursChanged);
                 lastRow = y;
                 scaled = false;
             }
@@ -241,7 +203,7 @@ bool SurfacePainter::Drawable(const SDL_Surface* surface) {
            format.Gloss == 0 && format.Bloss == 0 && !SDL_MUSTLOCK(surface);
 }
 
-void SurfacePainter::Paint(const PainterImage& image) {
+void SurfacePainter::Paint(const display::Source* image) {
     if (lost_) {
         // A resized window has a new surface.
         SDL_Surface* surface = SDL_GetWindowSurface(window_);
@@ -251,7 +213,7 @@ void SurfacePainter::Paint(const PainterImage& image) {
     }
     const SDL_Rect picture = pictureRect_(surface_->w, surface_->h);
     changed_.clear();
-    if (!image.dots.empty()) image_.Draw(image, *surface_, picture, lost_, changed_);
+    if (image) image_.Draw(*image, *surface_, picture, lost_, changed_);
     const bool wasLost = lost_;
     lost_ = false;
     const int presented = wasLost ? SDL_UpdateWindowSurface(window_)

@@ -1,9 +1,9 @@
 // The picture drawn by the CPU straight into the window's own image, where no GPU draws:
-// each changed row of the frame (a picture's colour numbers through its colour table, or a
-// text screen's RGB dots) turned into the window's pixels and scaled (nearest-neighbour)
-// in one pass, only the changed part of each row written, and only the rectangles around
-// the changed rows presented; the border cleared only when the window's size or contents
-// were lost. It replaces SDL's renderer there, which scales the whole picture and clears
+// each changed row of the frame (the presentation stage's colour numbers, a picture's or a
+// text screen's scanned dots) turned into the window's pixels by the stage and scaled
+// (nearest-neighbour) in one pass, only the changed part of each row written, and only the
+// rectangles around the changed rows presented; the border cleared only when the window's size or
+// contents were lost. It replaces SDL's renderer there, which scales the whole picture and clears
 // the window on every present.
 #pragma once
 
@@ -14,22 +14,13 @@
 #include <span>
 #include <vector>
 
-#include "machine/frames.h"
+#include "display/frame_pixels.h"
 
 namespace hosts {
 
 // The destination rows that show each source row when height rows fill rows lines, nearest
 // neighbour: line d shows row (2d + 1) * height / (2 * rows).
 std::vector<int> NearestRows(int height, int rows);
-
-// A frame as the painter takes it: width x height colour numbers through colours, or
-// (without colours) width x height RGB dots; rows packed.
-struct PainterImage {
-    std::span<const std::uint8_t> dots;
-    int width = 0;
-    int height = 0;
-    const pc::RgbTable* colours = nullptr;
-};
 
 class ScaledImage {
   public:
@@ -41,7 +32,7 @@ class ScaledImage {
     // Draws image into the 32-bit pixels of surface at picture, only what differs from the
     // image drawn before (all with everything true); appends the rectangles written to
     // changed, one around each run of changed lines or each group of nearby runs.
-    void Draw(const PainterImage& image, SDL_Surface& surface, const SDL_Rect& picture,
+    void Draw(const display::Source& image, SDL_Surface& surface, const SDL_Rect& picture,
               bool everything, std::vector<SDL_Rect>& changed);
 
   private:
@@ -51,29 +42,27 @@ class ScaledImage {
         int end = 0;  // one past the last changed dot; first == end: nothing changed
     };
 
-    // Takes the image's size, kind and place on the surface, drawing all again when they change.
-    bool Reset(const PainterImage& image, const SDL_Rect& picture);
+    // Takes the image's size and place on the surface, drawing all again when they change.
+    bool Reset(const display::Source& image, const SDL_Rect& picture);
     // What of source row y changed since drawn, that part in the window's pixel format in row_.
-    Span ConvertRow(const PainterImage& image, const SDL_PixelFormat& format, int y,
-                    bool everything, bool coloursChanged);
+    Span ConvertRow(const display::Source& image, int y, bool everything, bool coloursChanged);
     // The span's dots from row_ on one line, scaled.
     void WriteLine(Uint32* line, Span span) const;
 
-    // What was drawn last: an RGB image's dots as they came, or an indexed
-    // image's colour numbers and its colour table before the one being drawn.
-    std::vector<std::uint8_t> drawnDots_;
+    // What was drawn last: the image's colour numbers and its colours before the ones being
+    // drawn.
     std::vector<std::uint8_t> numbers_;
-    std::array<Uint32, pc::Dac::kEntries> drawnPalette_{};
-    std::array<Uint32, pc::Dac::kEntries> palette_{};  // the colour table being drawn
-    std::vector<int> columns_;       // the source column of each destination column
-    std::vector<int> firstColumns_;  // the first destination column of each source column
-    std::vector<int> rows_;          // the source row of each destination line
-    std::vector<Uint32> row_;        // one source row in the window's pixel format
-    std::vector<Uint32> scaledRow_;  // that row scaled, copied to each line that shows it
+    display::Palette32 drawnPalette_{};
+    display::Palette32 palette_{};       // the colours being drawn, in the window's pixel format
+    std::vector<std::uint8_t> scanned_;  // a text screen's row of numbers
+    std::vector<int> columns_;           // the source column of each destination column
+    std::vector<int> firstColumns_;      // the first destination column of each source column
+    std::vector<int> rows_;              // the source row of each destination line
+    std::vector<Uint32> row_;            // one source row in the window's pixel format
+    std::vector<Uint32> scaledRow_;      // that row scaled, copied to each line that shows it
     SDL_Rect picture_{};
     int width_ = 0;
     int height_ = 0;
-    bool indexed_ = false;
     int factor_ = 0;  // destination columns per source column when it is whole, else 0
 };
 
@@ -87,8 +76,8 @@ class SurfacePainter {
     SurfacePainter(SDL_Window* window, PictureRectFor pictureRect);
     bool usable() const { return surface_ != nullptr; }
 
-    // Draws image (no dots: nothing on show) and presents what changed.
-    void Paint(const PainterImage& image);
+    // Draws image (null: nothing on show) and presents what changed.
+    void Paint(const display::Source* image);
     // The window's contents were lost (uncovered, resized, fullscreen): all is drawn again.
     void Invalidate() { lost_ = true; }
 

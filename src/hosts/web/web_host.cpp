@@ -4,13 +4,12 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <span>
 #include <utility>
 
+#include "display/frame_pixels.h"
 #include "hosts/web/page.h"
-#include "machine/display_image.h"
 
 namespace hosts {
 namespace {
@@ -26,20 +25,12 @@ constexpr double kYieldWhileBehindMs = 20.0;
 // Sound goes to the page in pieces of at least this many sample pairs (about 20 ms), and before
 // every sleep.
 constexpr std::size_t kSoundPiecePairs = 1024;
-constexpr std::uint32_t kOpaqueAlpha = 0xFF'00'00'00;  // RGBA in memory order
-constexpr int kGreenShift = 8;
-constexpr int kBlueShift = 16;
 constexpr pc::Nanos kNanosPerMilli = 1'000'000;
 constexpr std::size_t kMostPixels =
-    static_cast<std::size_t>(pc::kDisplayWidth) * pc::kDisplayHeight;
+    static_cast<std::size_t>(display::kDisplayWidth) * display::kDisplayHeight;
 
 double WallMillis() {
     return emscripten_get_now();
-}
-
-std::uint32_t Rgba(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
-    return std::uint32_t{red} | std::uint32_t{green} << kGreenShift |
-           std::uint32_t{blue} << kBlueShift | kOpaqueAlpha;
 }
 
 // The box around every pixel where two frames of width x height pixels differ; empty
@@ -72,7 +63,6 @@ page::Changed ChangedPart(const std::uint32_t* before, const std::uint32_t* afte
 WebHost::WebHost()
     : lastYieldMs_(WallMillis()),
       chip_(sound::kOplNativeRate),
-      scanned_(pc::kDisplayRgbBytes),
       rgba_(kMostPixels),
       sent_(kMostPixels) {}
 
@@ -120,29 +110,19 @@ void WebHost::ConsoleClear() {
     page::ConsoleClear(pc::Machine::Current().now());
 }
 
-// A picture goes to the page at its own 320 x 200 pixels, a text screen as the VGA scans it,
-// 640 x 400: the page tells them by their size. A frame that looks like the one before is
-// not sent: the page goes on showing that one.
+// A frame goes to the page as the stage draws it at its own size, RGBA: a picture at its
+// 320 x 200 pixels, a text screen as the VGA scans it, 640 x 400; the page tells them by
+// their size. A frame that looks like the one before is not sent: the page goes on showing
+// that one.
 void WebHost::OnFrame(const pc::FrameView& frame) {
     if (!shown_.Keep(frame)) return;
-    const bool text = frame.textMode();
-    const int width = text ? pc::kDisplayWidth : pc::kScreenWidth;
-    const int height = text ? pc::kDisplayHeight : pc::kScreenHeight;
+    const display::Extent size =
+        display::Render(frame, display::ImageSize::kFrame, display::kRgbaLayout,
+                        std::span(reinterpret_cast<std::uint8_t*>(rgba_.data()),
+                                  rgba_.size() * sizeof(std::uint32_t)));
+    const int width = size.width;
+    const int height = size.height;
     const int pixels = width * height;
-    if (text) {
-        pc::RenderDisplay(frame, scanned_);
-        for (int i = 0; i < pixels; ++i) {
-            const std::uint8_t* dot = &scanned_[i * pc::kDisplayDotBytes];
-            rgba_[i] = Rgba(dot[0], dot[1], dot[2]);
-        }
-    } else {
-        const pc::RgbTable rgb = pc::ExpandDac(shown_.dac());
-        std::array<std::uint32_t, pc::Dac::kEntries> colours;
-        for (int i = 0; i < pc::Dac::kEntries; ++i)
-            colours[i] = Rgba(rgb[i][0], rgb[i][1], rgb[i][2]);
-        const std::vector<std::uint8_t>& indices = shown_.pixels();
-        for (int i = 0; i < pixels; ++i) rgba_[i] = colours[indices[i]];
-    }
     const page::Changed changed = width == sentWidth_
                                       ? ChangedPart(sent_.data(), rgba_.data(), width, height)
                                       : page::Changed{0, 0, width, height};

@@ -39,8 +39,7 @@ class WebHost : public pc::Host {
     sound::ChipRenderer chip_;
     std::vector<std::int16_t> samples_;
 
-    pc::LastFrame shown_;                // the frame the page was last given
-    std::vector<std::uint8_t> scanned_;  // a text screen's image, RGB
+    pc::LastFrame shown_;  // the frame the page was last given
     // RGBA pixels of the frame being sent and of the one sent before it (sentWidth_ wide;
     // 0 before the first), which tell the page what changed.
     std::vector<std::uint32_t> rgba_;

@@ -1,12 +1,12 @@
 // The sharp scaler: exact blocks where the size is a whole multiple, area averages below,
 // and never a blur wider than one output pixel.
-#include "outputs/sharp_scale.h"
+#include "display/sharp_scale.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-namespace outputs {
+namespace display {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -46,6 +46,18 @@ TEST(SharpScale, BlocksAveragesAndEdges) {
          {3, 1, 1},
          {4, 1, 1},
          {0, 170, 170, 0}},
+        {"an edge on an odd row is blurred down more than one line",
+         {0, 255, 0},
+         {1, 3, 1},
+         {1, 4, 1},
+         {0, 170, 170, 0}},
+        {"a half is cut off, not rounded", {0, 255}, {2, 1, 1}, {3, 1, 1}, {0, 128, 255}},
+        {"an edge on an odd column and row is moved at a whole multiple",
+         {0, 0, 0, 0, 9, 0, 0, 0, 0},
+         {3, 3, 1},
+         {6, 6, 1},
+         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9, 9, 0, 0,
+          0, 0, 9, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
         {"blocks of two scaled by three halves are not blocks of three",
          {0, 0, 90, 90},
          {4, 1, 1},
@@ -61,4 +73,4 @@ TEST(SharpScale, RefusesBuffersThatDoNotFit) {
 }
 
 }  // namespace
-}  // namespace outputs
+}  // namespace display

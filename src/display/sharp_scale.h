@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-namespace outputs {
+namespace display {
 
 struct PixelArea {
     int width = 0;
@@ -20,4 +20,4 @@ struct PixelArea {
 void SharpScale(std::span<const std::uint8_t> source, PixelArea from, std::span<std::uint8_t> out,
                 PixelArea to);
 
-}  // namespace outputs
+}  // namespace display

@@ -1,24 +1,26 @@
 // A displayed VGA frame as the 8-bit colour picture a recording starts from, at the frame's
 // own size: a picture's 320 x 200 pixels through the colour table, a text screen as the VGA
-// scans it, 640 x 400. The recorder scales it sharply to the recording's size.
+// scans it, 640 x 400, in FFmpeg's bgr0. The recorder scales it sharply to the recording's
+// size.
 #pragma once
 
 #include <cstdint>
 #include <span>
 
-#include "machine/display_image.h"
+#include "display/display_image.h"
+#include "display/pixel_layout.h"
+#include "display/sharp_scale.h"
 #include "machine/machine.h"
-#include "outputs/sharp_scale.h"
 
-namespace outputs {
+namespace display {
 
-inline constexpr int kBytesPerPixel = 4;  // blue, green, red, unused (FFmpeg's bgr0)
+inline constexpr int kBytesPerPixel = kPixel32Bytes;  // blue, green, red, unused (bgr0)
 inline constexpr std::size_t kLargestFrameImageBytes =
-    static_cast<std::size_t>(pc::kDisplayWidth) * pc::kDisplayHeight * kBytesPerPixel;
+    static_cast<std::size_t>(kDisplayWidth) * kDisplayHeight * kBytesPerPixel;
 
 // out holds kLargestFrameImageBytes; the size drawn, rows without padding.
 PixelArea RenderFrameImage(const pc::FrameView& frame, std::span<std::uint8_t> out);
 // The size of an image drawn so, from its bytes.
 PixelArea FrameImageArea(std::size_t bytes);
 
-}  // namespace outputs
+}  // namespace display

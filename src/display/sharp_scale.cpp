@@ -1,15 +1,15 @@
 // The scaler as weights per axis: how much of each whole-multiple source block every output pixel
 // covers.
-#include "outputs/sharp_scale.h"
+#include "display/sharp_scale.h"
 
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
 
-#include "outputs/frame_image.h"
+#include "display/pixel_layout.h"
 
-namespace outputs {
+namespace display {
 namespace {
 
 constexpr std::int64_t kLargestByte = 255;
@@ -54,7 +54,7 @@ bool WholeMultiple(const AxisTaps& axis) {
 // made once and copied down. The same bytes as the weighed sums, which divide exactly.
 void CopyBlocks(std::span<const std::uint8_t> source, PixelArea from, std::span<std::uint8_t> out,
                 PixelArea to, const AxisTaps& across, const AxisTaps& down) {
-    constexpr std::size_t kPixelBytes = kBytesPerPixel;
+    constexpr std::size_t kPixelBytes = kPixel32Bytes;
     const std::size_t bytes = static_cast<std::size_t>(from.bytesPerPixel);
     const std::size_t fromRow = static_cast<std::size_t>(from.width) * bytes;
     const std::size_t toRow = static_cast<std::size_t>(to.width) * bytes;
@@ -196,4 +196,4 @@ void SharpScale(std::span<const std::uint8_t> source, PixelArea from, std::span<
     }
 }
 
-}  // namespace outputs
+}  // namespace display

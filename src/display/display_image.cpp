@@ -1,0 +1,67 @@
+// The VGA's scan of a text screen: each cell's glyph line in its foreground and background.
+#include "display/display_image.h"
+
+#include <cstring>
+
+#include "display/frame_pixels.h"
+#include "machine/frames.h"
+#include "machine/text_font.h"
+
+namespace display {
+namespace {
+
+constexpr std::uint8_t kDark = 0x2A;    // two thirds of 63
+constexpr std::uint8_t kBright = 0x3F;  // full
+constexpr std::uint8_t kLift = 0x15;    // the third that brightens the dark colours
+constexpr std::uint8_t kForegroundMask = 0x0F;
+constexpr std::uint8_t kBackgroundMask = 0x07;
+constexpr int kBackgroundShift = 4;
+constexpr std::uint8_t kLeftmostDot = 0x80;  // a glyph row's bit 7
+constexpr std::uint8_t kWholeRow = 0xFF;
+
+}  // namespace
+
+// Black, blue, green, cyan, red, magenta, brown, light grey, then the same brightened.
+const std::array<std::array<std::uint8_t, 3>, kTextColours> kTextPalette = {{
+    {0, 0, 0},
+    {0, 0, kDark},
+    {0, kDark, 0},
+    {0, kDark, kDark},
+    {kDark, 0, 0},
+    {kDark, 0, kDark},
+    {kDark, kLift, 0},
+    {kDark, kDark, kDark},
+    {kLift, kLift, kLift},
+    {kLift, kLift, kBright},
+    {kLift, kBright, kLift},
+    {kLift, kBright, kBright},
+    {kBright, kLift, kLift},
+    {kBright, kLift, kBright},
+    {kBright, kBright, kLift},
+    {kBright, kBright, kBright},
+}};
+
+void ScanTextRow(const pc::TextScreen& text, std::int64_t frameNumber, int y, std::uint8_t* dots) {
+    const int row = y / pc::kTextGlyphHeight;
+    const int line = y % pc::kTextGlyphHeight;
+    const bool cursorLine = pc::CursorShown(frameNumber) && row == text.cursorRow() &&
+                            line >= kCursorFirstLine && line <= kCursorLastLine;
+    const bool blinking = pc::BlinkingShown(frameNumber);
+    for (int column = 0; column < pc::kTextColumns; ++column, dots += pc::kTextGlyphWidth) {
+        const pc::TextCell cell = text.At(row, column);
+        const std::uint8_t foreground = cell.attribute & kForegroundMask;
+        const std::uint8_t background = (cell.attribute >> kBackgroundShift) & kBackgroundMask;
+        const bool hidden = (cell.attribute & pc::kAttributeBlink) && !blinking;
+        std::uint8_t bits =
+            hidden ? 0 : pc::kTextFont[cell.character * pc::kTextGlyphHeight + line];
+        if (cursorLine && column == text.cursorColumn()) bits = kWholeRow;
+        for (int x = 0; x < pc::kTextGlyphWidth; ++x)
+            dots[x] = (bits & (kLeftmostDot >> x)) ? foreground : background;
+    }
+}
+
+void RenderDisplay(const pc::FrameView& frame, std::span<std::uint8_t> rgb) {
+    RenderRgb(frame, ImageSize::kMonitor, rgb);
+}
+
+}  // namespace display
