@@ -35,10 +35,9 @@ struct SdlSession {
     SdlSession() = default;
     SdlSession(const SdlSession&) = delete;
     SdlSession& operator=(const SdlSession&) = delete;
-    // Without its display SDL's shutdown would talk to a dead connection: the process is
-    // ending anyway.
+    // Where the shutdown waits on the display, the process's end closes SDL instead.
     ~SdlSession() {
-        if (!EventWait::DisplayLost()) SDL_Quit();
+        if (!VideoEndsWithTheProcess()) SDL_Quit();
     }
 };
 
@@ -126,7 +125,7 @@ class SdlHost : public pc::Host {
         report_.Print(time, audio_ && audio_->drivesClock());
         if (window_ && !exitAtEnd_ && !final_.empty() && !EventWait::DisplayLost())
             HoldFinalScreen();
-        CloseWindow();
+        window_.reset();
     }
 
   private:
@@ -253,15 +252,6 @@ class SdlHost : public pc::Host {
             window_->ToggleFullscreen();
             settings_.fullscreen = window_->fullscreen();
         }
-    }
-
-    // A window whose display is gone is left as it is: SDL would wait for the display to
-    // confirm its end.
-    void CloseWindow() {
-        if (EventWait::DisplayLost())
-            (void)window_.release();
-        else
-            window_.reset();
     }
 
     // The run ends at once, as for a closed window, with its outputs complete; the window
