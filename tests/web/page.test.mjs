@@ -114,7 +114,7 @@ test('Escape on the loading screen is Ctrl-Break: "^C" at the next dot, exit 255
   assert.equal(end.exitCode, 255);
   assert.match(end.text[1], /^Loading\.{3,19}\^C +$/);
   assert.equal(end.mode, 0x03, 'no picture was shown');
-  assert.equal(end.canvasWidth, 640, 'the text screen is drawn on the canvas');
+  assert.equal(end.canvasWidth, 720, 'the text screen is drawn on the canvas, 9 dots a cell');
   assert.deepEqual(errors, []);
   await page.close();
 });
@@ -136,14 +136,21 @@ test('F12 saves the canvas as a 4:3 PNG; the end button ends at once on the Ctrl
   const downloads = mkdtempSync(path.join(tmpdir(), 'tovel-downloads-'));
   const cdp = await page.createCDPSession();
   await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+  const saved = async (name) => {
+    const screenshot = path.join(downloads, name);
+    for (let i = 0; i < 100 && !existsSync(screenshot); ++i) await sleep(50);
+    return pngGeometry(readFileSync(screenshot));
+  };
   await page.click('#stage');
+  // The loading screen: 720 x 400, each dot 20:27.
+  await waitForState(page, () => window.tovel.state.frame >= 0 &&
+                                 document.getElementById('screen').width === 720, 10000);
+  await page.keyboard.press('F12');
+  assert.deepEqual(await saved('tovel-0001.png'), {width: 720, height: 400, across: 27, down: 20});
   await waitForState(page, () => window.tovel.state.mode === 0x13 &&
                                  document.getElementById('screen').width === 320, 10000);
   await page.keyboard.press('F12');
-  const screenshot = path.join(downloads, 'tovel-0001.png');
-  for (let i = 0; i < 100 && !existsSync(screenshot); ++i) await sleep(50);
-  assert.deepEqual(pngGeometry(readFileSync(screenshot)),
-                   {width: 320, height: 200, across: 6, down: 5});
+  assert.deepEqual(await saved('tovel-0002.png'), {width: 320, height: 200, across: 6, down: 5});
   rmSync(downloads, {recursive: true, force: true});
   await page.click('#end');
   await waitForState(page, () => window.tovel.state.phase === 'ended', 5000);

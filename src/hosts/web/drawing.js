@@ -1,16 +1,18 @@
 // The canvas, which shows both modes as the machine draws them: a picture at 320x200, a
-// text screen as the VGA scans it at 640x400; before the start the title picture, dimmed,
+// text screen as the VGA scans it at 720x400 (the page's style stretches either to 4:3);
+// before the start the title picture, dimmed,
 // behind the prompt (the poster). The canvas is written once per frame that changed (the
 // machine sends no other), and only where it changed (changed: {left, top, width,
 // height}): the compositor then scales and copies only that part to the screen.
+import {kScreenWidth, kScreenHeight, kTextScanWidth, kScanHeight} from './constants.js';
 import {canvas} from './elements.js';
 import {giveBack} from './machine.js';
 import {state} from './state.js';
 
 const picture = canvas.getContext('2d', {alpha: false});
-// The frame's size from its bytes: a picture is 320x200, a text screen 640x400.
-const kPictureSize = [320, 200];
-const kScannedSize = [640, 400];
+// The frame's size from its bytes: a picture is 320x200, a text screen 720x400.
+const kPictureSize = [kScreenWidth, kScreenHeight];
+const kScannedSize = [kTextScanWidth, kScanHeight];
 const kRgbaBytes = 4;
 // One image of each size, made once, that every frame of that size is copied into.
 const images = new Map();

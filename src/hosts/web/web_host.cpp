@@ -27,7 +27,7 @@ constexpr double kYieldWhileBehindMs = 20.0;
 constexpr std::size_t kSoundPiecePairs = 1024;
 constexpr pc::Nanos kNanosPerMilli = 1'000'000;
 constexpr std::size_t kMostPixels =
-    static_cast<std::size_t>(display::kDisplayWidth) * display::kDisplayHeight;
+    static_cast<std::size_t>(display::kLargestScanWidth) * display::kDisplayHeight;
 
 double WallMillis() {
     return emscripten_get_now();
@@ -111,7 +111,7 @@ void WebHost::ConsoleClear() {
 }
 
 // A frame goes to the page as the stage draws it at its own size, RGBA: a picture at its
-// 320 x 200 pixels, a text screen as the VGA scans it, 640 x 400; the page tells them by
+// 320 x 200 pixels, a text screen as the VGA scans it, 720 x 400; the page tells them by
 // their size. A frame that looks like the one before is not sent: the page goes on showing
 // that one.
 void WebHost::OnFrame(const pc::FrameView& frame) {
