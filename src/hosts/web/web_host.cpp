@@ -106,8 +106,11 @@ void WebHost::ConsoleWrite(std::string_view text) {
     page::ConsoleWrite(pc::Machine::Current().now(), text);
 }
 
+// The page's text is for screen readers: it keeps the last text screen through the
+// pictures, to be read while they play, and a text mode set clears it.
 void WebHost::ConsoleClear() {
-    page::ConsoleClear(pc::Machine::Current().now());
+    const pc::Machine& machine = pc::Machine::Current();
+    if (machine.videoMode() != pc::kModeGraphics) page::ConsoleClear(machine.now());
 }
 
 // A frame goes to the page as the stage draws it at its own size, RGBA: a picture at its
