@@ -34,9 +34,10 @@ constexpr bool BlinkingShown(std::int64_t frame) {
     return frame % kCharacterBlinkPeriodFrames < kCharacterBlinkPeriodFrames / 2;
 }
 // The cursor's period divides the characters': a text screen looks the same again after
-// this many frames.
-inline constexpr std::int64_t kTextBlinkCycleFrames = kCharacterBlinkPeriodFrames;
-static_assert(kTextBlinkCycleFrames % kCursorBlinkPeriodFrames == 0);
+// this many frames (a number alone: the page's build reads it).
+inline constexpr std::int64_t kTextBlinkCycleFrames = 32;
+static_assert(kTextBlinkCycleFrames == kCharacterBlinkPeriodFrames &&
+              kTextBlinkCycleFrames % kCursorBlinkPeriodFrames == 0);
 
 // The last frame kept, to tell whether the next one looks the same, and to show it again.
 class LastFrame {

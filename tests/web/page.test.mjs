@@ -115,6 +115,18 @@ test('Escape on the loading screen is Ctrl-Break: "^C" at the next dot, exit 255
   assert.match(end.text[1], /^Loading\.{3,19}\^C +$/);
   assert.equal(end.mode, 0x03, 'no picture was shown');
   assert.equal(end.canvasWidth, 720, 'the text screen is drawn on the canvas, 9 dots a cell');
+  // The screen the program left goes on blinking, as the window's and the recordings' do:
+  // over half a second (35 frames) its cursor shows and hides.
+  const looks = new Set();
+  const frames = [];
+  for (let i = 0; i < 10; ++i) {
+    const shot = await page.evaluate(takeSnapshot);
+    looks.add(shot.pixels);
+    frames.push(shot.frame);
+    await sleep(50);
+  }
+  assert.ok(looks.size >= 2, `the final screen stands still (frames ${frames.join(' ')})`);
+  assert.ok(frames.every((frame, i) => i === 0 || frame >= frames[i - 1]), 'frames go back');
   assert.deepEqual(errors, []);
   await page.close();
 });

@@ -28,7 +28,8 @@ const whole = (rgba) => {
   return {left: 0, top: 0, width, height};
 };
 
-function draw(rgba, changed) {
+// The canvas from rgba, where it changed; rgba stays the caller's.
+function paint(rgba, changed) {
   const [width, height] = sizeOf(rgba);
   if (canvas.width !== width || canvas.height !== height) {
     canvas.width = width;
@@ -40,7 +41,17 @@ function draw(rgba, changed) {
   image.data.set(rgba);
   if (changed.width > 0 && changed.height > 0)
     picture.putImageData(image, 0, 0, changed.left, changed.top, changed.width, changed.height);
+}
+
+// A frame from the machine, whose buffer then goes back to it.
+function draw(rgba, changed) {
+  paint(rgba, changed);
   giveBack(rgba);
+}
+
+// A look of the screen the program left (final_screen.js), whole; it keeps its buffer.
+export function showLook(rgba) {
+  paint(rgba, whole(rgba));
 }
 
 // The box around two boxes of changed pixels; null is none.

@@ -137,8 +137,24 @@ void WebHost::OnFrame(const pc::FrameView& frame) {
     sentWidth_ = width;
 }
 
+// As a PC's monitor goes on showing a text screen after the program ends, its cursor
+// blinking: the page is given the screen's looks over one blink cycle, which it shows in
+// turn from the end on. A picture stands still.
 void WebHost::OnFinalScreen(const pc::FrameView& screen) {
     OnFrame(screen);
+    if (!screen.textMode()) return;
+    pc::LastFrame look;
+    pc::FrameView frame = screen;
+    const std::span bytes(reinterpret_cast<std::uint8_t*>(rgba_.data()),
+                          rgba_.size() * sizeof(std::uint32_t));
+    for (std::int64_t k = 0; k < pc::kTextBlinkCycleFrames; ++k) {
+        frame.number = screen.number + k;
+        if (!look.Keep(frame)) continue;
+        const display::Extent size =
+            display::Render(frame, display::ImageSize::kFrame, display::kRgbaLayout, bytes);
+        page::FinalLook(frame.number, bytes.first(static_cast<std::size_t>(size.width) *
+                                                  size.height * sizeof(std::uint32_t)));
+    }
 }
 
 void WebHost::OnChipWrite(pc::Nanos time, std::uint8_t reg, std::uint8_t value) {
