@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/data_directory.h"
@@ -45,7 +46,8 @@ int Run(int argc, char** argv) {
         options.dataDirectory, app::ProgramDataPlaces(argv[0]), tovel::kDataFiles);
     std::vector<std::filesystem::path> inputs;
     for (const char* name : tovel::kDataFiles) inputs.push_back(dataDirectory / name);
-    std::string outputError = app::CheckOutputs(options, inputs);
+    const std::vector<files::KeptFile> kept = app::KeptFiles(inputs);
+    std::string outputError = app::CheckOutputs(options, kept);
     if (!outputError.empty()) {
         std::fprintf(stderr, "tovel: %s\n", outputError.c_str());
         return pc::kExitCannotRecord;
@@ -69,7 +71,8 @@ int Run(int argc, char** argv) {
     }
 
     platform::HoldRunSignals();
-    auto outputs = app::CreateOutputs(options, inputs, outputError);
+    files::RunOutputs run;  // outlives the outputs, whose files it puts in place
+    auto outputs = app::CreateOutputs(options, kept, outputError, &run);
     if (!outputError.empty()) {
         std::fprintf(stderr, "tovel: %s\n", outputError.c_str());
         return pc::kExitCannotRecord;
@@ -79,11 +82,18 @@ int Run(int argc, char** argv) {
     for (auto& output : outputs) machine.AddObserver(output.get());
     hosts::ScheduleCommandLineInput(machine, options.holds, options.breakAt);
     platform::StartRunSignals(machine);
-    const app::RunEnd end = app::RunIntroToPowerOff(machine);
+    app::RunEnd end;
+    try {
+        end = app::RunIntroToPowerOff(machine);
+    } catch (const std::bad_alloc&) {
+        // At power-off: the outputs completed so far are put in place as for any failure.
+        end = {app::RunEnding::kOutputFailed, pc::kExitOutOfMemory, {}, app::kOutOfMemoryLine};
+    }
     platform::StopRunSignals();
     if (!end.errorLine.empty()) std::fprintf(stderr, "%s\n", end.errorLine.c_str());
-    if (end.code == pc::kExitOk && platform::ConsoleLost()) return pc::kExitConsoleLost;
-    return end.code;
+    const int code = app::PutOutputsInPlace(run, end);
+    if (code == pc::kExitOk && platform::ConsoleLost()) return pc::kExitConsoleLost;
+    return code;
 }
 
 }  // namespace
@@ -94,6 +104,11 @@ int main(int argc, char** argv) {
     } catch (const std::bad_alloc&) {
         // Unwound: every output's temporary file is gone with it.
         std::fprintf(stderr, "%s\n", app::kOutOfMemoryLine);
+        return pc::kExitOutOfMemory;
+    } catch (const std::system_error& failed) {
+        // A thread that could not start ("cannot start a thread: ..."), as memory running
+        // out is a want of the system's resources.
+        std::fprintf(stderr, "tovel: %s\n", failed.what());
         return pc::kExitOutOfMemory;
     }
 }

@@ -1,4 +1,4 @@
-// The temporary-file-then-rename of every output.
+// The temporary-file-then-rename of every output, relative to the directory checked.
 #include "files/output_file.h"
 
 #include <fcntl.h>
@@ -10,7 +10,9 @@
 #include <random>
 #include <string_view>
 
+#include "files/leftovers.h"
 #include "files/output_target.h"
+#include "files/run_outputs.h"
 
 namespace files {
 namespace {
@@ -25,55 +27,95 @@ constexpr char kOwnDescriptors[] = "/proc/self/fd";
 // large recording does not wait for all of it.
 constexpr std::int64_t kWriteBackBytes = std::int64_t{8} << 20;
 
-}  // namespace
+// A name of the process's own for descriptor fd that opens the same file; empty where
+// there is none (no /proc).
+fs::path OwnName(int fd) {
+    fs::path name = fs::path(kOwnDescriptors) / std::to_string(fd);
+    return ::access(name.c_str(), W_OK) == 0 ? name : fs::path();
+}
 
-namespace {
+// The directory found at path held open, if it is still the one checked; -1 and errno
+// where it is not there.
+int HoldDirectory(const Target& target, std::string& reason) {
+    const int fd = ::open(target.directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        reason = Reason(errno);
+        return -1;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 ||
+        FileIdentity{info.st_dev, info.st_ino} != target.directoryIdentity) {
+        ::close(fd);
+        reason = "its directory was replaced while it was checked";
+        return -1;
+    }
+    return fd;
+}
 
 // A file of no name in directory (O_TMPFILE) that a writer can still open by a name of
 // the process's own; -1 where the file system or the system has none.
-int OpenUnnamed(const fs::path& directory, fs::path& writerPath) {
-    const int fd = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kPrivateMode);
+int OpenUnnamed(int directory, fs::path& writerPath) {
+    const int fd = ::openat(directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, kPrivateMode);
     if (fd < 0) return -1;
-    writerPath = fs::path(kOwnDescriptors) / std::to_string(fd);
-    if (::access(writerPath.c_str(), W_OK) == 0) return fd;
+    writerPath = OwnName(fd);
+    if (!writerPath.empty() && HoldAsInUse(fd, false)) return fd;
     ::close(fd);
     return -1;
 }
 
-// A hidden name after pattern, not yet taken, that `make` (link, open) makes; -1 and errno
-// where it could not.
+// A hidden name after pattern, not yet taken in directory, that `make` (link, open) makes;
+// -1 and errno where it could not.
 template <typename Make>
-int MakeHiddenName(const fs::path& directory, const std::string& pattern, std::string& name,
-                   Make make) {
-    constexpr std::string_view kLetters =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+int MakeHiddenName(const std::string& pattern, std::string& name, Make make) {
     std::random_device random;
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        name = (directory / pattern).string();
+        name = pattern;
         for (std::size_t i = name.size() - kTemporaryRandomChars; i < name.size(); ++i)
-            name[i] = kLetters[random() % kLetters.size()];
+            name[i] = kTemporaryLetters[random() % kTemporaryLetters.size()];
         const int result = make(name.c_str());
         if (result >= 0 || errno != EEXIST) return result;
     }
     return -1;
 }
 
-// Renames temporary to target only where target is not there; false and errno (EEXIST
-// where it is) otherwise. A file system whose renames take no flags (NFS) gets a link, which
-// fails the same way, and the temporary name then goes.
-bool LinkInAsNew(const fs::path& temporary, const fs::path& target) {
-    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+// A new file under a hidden name in directory, marked in use, so that a later run does not
+// take it for a killed run's leftover; -1 and errno where it could not be made.
+int OpenNamed(int directory, const std::string& pattern, std::string& name) {
+    return MakeHiddenName(pattern, name, [directory](const char* at) {
+        const int fd = ::openat(directory, at, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                kPrivateMode);
+        if (fd < 0 || HoldAsInUse(fd, true)) return fd;
+        ::close(fd);  // taken for a leftover before it was marked: another name
+        errno = EEXIST;
+        return -1;
+    });
+}
+
+// Renames temporary to target in directory only where target is not there; false and
+// errno (EEXIST where it is) otherwise. A file system whose renames take no flags (NFS) gets
+// a link, which fails the same way, and the temporary name then goes.
+bool LinkInAsNew(int directory, const std::string& temporary, const std::string& target) {
+    if (::renameat2(directory, temporary.c_str(), directory, target.c_str(), RENAME_NOREPLACE) == 0)
         return true;
     if (errno != EINVAL) return false;
-    if (::link(temporary.c_str(), target.c_str()) != 0) return false;
-    (void)::unlink(temporary.c_str());  // the file is in; a hidden name left is only untidy
+    if (::linkat(directory, temporary.c_str(), directory, target.c_str(), 0) != 0) return false;
+    (void)::unlinkat(directory, temporary.c_str(), 0);  // the file is in; a hidden name is untidy
     return true;
+}
+
+// The renames onto the disk, where the directory may be read; the files are in place
+// whatever comes of it.
+void SyncDirectory(int directory) {
+    const int fd = ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)::fsync(fd);
+    ::close(fd);
 }
 
 }  // namespace
 
 std::unique_ptr<OutputFile> OutputFile::Create(const fs::path& path, std::string& error,
-                                               Existing existing) {
+                                               Existing existing, RunOutputs* run) {
     Target target;
     if (const std::string reason = ResolveTarget(path, target); !reason.empty()) {
         error = CannotWrite(path, reason);
@@ -83,44 +125,54 @@ std::unique_ptr<OutputFile> OutputFile::Create(const fs::path& path, std::string
         error = CannotWrite(path, Reason(EEXIST));
         return nullptr;
     }
-    auto file = std::unique_ptr<OutputFile>(new OutputFile(path, target.file));
-    file->existing_ = existing;
-    file->directory_ = target.directory;
-    file->pattern_ = target.temporaryPattern;
-    file->replaced_ = target.replaced;
+    auto file = std::unique_ptr<OutputFile>(new OutputFile(path, target, existing));
+    std::string reason;
+    file->directory_ = HoldDirectory(target, reason);
+    if (file->directory_ < 0) {
+        error = CannotWrite(path, reason);
+        return nullptr;
+    }
+    RemoveLeftovers(file->directory_, file->directoryPath_);
     // Unnamed, a run killed outright leaves nothing behind; else under a hidden name.
-    file->fd_ = OpenUnnamed(target.directory, file->writerPath_);
-    file->named_ = file->fd_ < 0;
-    if (file->named_) {
-        std::string name;
-        file->fd_ =
-            MakeHiddenName(target.directory, target.temporaryPattern, name, [](const char* at) {
-                return ::open(at, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kPrivateMode);
-            });
+    file->fd_ = OpenUnnamed(file->directory_, file->writerPath_);
+    if (file->fd_ < 0) {
+        file->fd_ = OpenNamed(file->directory_, file->pattern_, file->temporary_);
         if (file->fd_ < 0) {
             error = CannotWrite(path, Reason(errno));
             return nullptr;
         }
-        file->temporary_ = name;
-        file->writerPath_ = name;
+        file->writerPath_ = OwnName(file->fd_);
+        if (file->writerPath_.empty()) file->writerPath_ = target.directory / file->temporary_;
     }
+    file->run_ = run;
+    if (run) run->Touched(path, file->replacing());
     return file;
 }
 
-OutputFile::OutputFile(fs::path given, fs::path target)
-    : given_(std::move(given)), target_(std::move(target)) {}
+OutputFile::OutputFile(fs::path given, const Target& target, Existing existing)
+    : given_(std::move(given)),
+      name_(target.name),
+      directoryIdentity_(target.directoryIdentity),
+      directoryPath_(target.directory),
+      pattern_(target.temporaryPattern),
+      replaced_(target.replaced),
+      existing_(existing) {}
 
 OutputFile::~OutputFile() {
     Discard();
+    if (directory_ >= 0) ::close(directory_);
 }
 
 std::string OutputFile::Discard() {
+    // The name goes first: the descriptor's lock tells the file in use until then.
+    std::string left;
+    if (!committed_ && !temporary_.empty() && ::unlinkat(directory_, temporary_.c_str(), 0) != 0 &&
+        errno != ENOENT)
+        left = "; its temporary file '" + InDirectory(directoryPath_, temporary_) + "' is left (" +
+               Reason(errno) + ")";
+    temporary_.clear();
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    std::string left;
-    if (!committed_ && !temporary_.empty() && ::unlink(temporary_.c_str()) != 0 && errno != ENOENT)
-        left = "; its temporary file '" + temporary_.string() + "' is left (" + Reason(errno) + ")";
-    temporary_.clear();
     return left;
 }
 
@@ -169,28 +221,52 @@ void OutputFile::TakeOverReplacedFile() {
 bool OutputFile::Commit() {
     if (fd_ < 0) return Fail("the file is closed");
     TakeOverReplacedFile();
-    if (!named_) {
-        // Linked in under a hidden name (held open: the file lives as long as a descriptor
-        // or a name does), then renamed over the target as a named one is.
-        std::string name;
+    // On the disk before it takes another's place; write errors that come late (a full
+    // disk on a network file system) come here. A file system that cannot is still good.
+    if (::fdatasync(fd_) != 0 && errno != EINVAL && errno != EROFS) return Fail(Reason(errno));
+    if (!run_) return PutInPlace(existing_);
+    auto held = std::unique_ptr<OutputFile>(new OutputFile(given_, Target{}, existing_));
+    std::swap(held->name_, name_);
+    held->directoryIdentity_ = directoryIdentity_;
+    std::swap(held->directoryPath_, directoryPath_);
+    std::swap(held->pattern_, pattern_);
+    std::swap(held->replaced_, replaced_);
+    std::swap(held->writerPath_, writerPath_);
+    std::swap(held->temporary_, temporary_);
+    std::swap(held->directory_, directory_);
+    std::swap(held->fd_, fd_);
+    committed_ = true;
+    run_->Hold(std::move(held));
+    return true;
+}
+
+bool OutputFile::PutInPlace(Existing existing) {
+    if (fd_ < 0) return Fail("the file is closed");
+    if (const std::string reason = CheckStillLeadsTo(given_, directoryIdentity_, name_);
+        !reason.empty())
+        return Fail(reason);
+    if (temporary_.empty()) {
+        // Linked in under a hidden name (the file lives as long as a descriptor or a name
+        // does), then renamed over the target as a named one is.
         const fs::path writer = writerPath_;
-        if (MakeHiddenName(directory_, pattern_, name, [&](const char* at) {
-                return ::linkat(AT_FDCWD, writer.c_str(), AT_FDCWD, at, AT_SYMLINK_FOLLOW);
-            }) != 0)
+        const int dir = directory_;
+        if (MakeHiddenName(pattern_, temporary_, [&](const char* at) {
+                return ::linkat(AT_FDCWD, writer.c_str(), dir, at, AT_SYMLINK_FOLLOW);
+            }) != 0) {
+            temporary_.clear();
             return Fail(Reason(errno));
-        temporary_ = name;
+        }
     }
-    const int fd = fd_;
-    fd_ = -1;
-    // Delayed write errors (a full disk on a network file system) come with the close.
-    if (::close(fd) != 0) return Fail(Reason(errno));
-    if (existing_ == Existing::kKeep) {
-        if (!LinkInAsNew(temporary_, target_)) return Fail(Reason(errno));
-    } else if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
-        return Fail(Reason(errno));
-    }
+    const bool placed = existing == Existing::kKeep ? LinkInAsNew(directory_, temporary_, name_)
+                                                    : ::renameat(directory_, temporary_.c_str(),
+                                                                 directory_, name_.c_str()) == 0;
+    if (!placed) return Fail(Reason(errno));
     committed_ = true;
     temporary_.clear();
+    // Its bytes are on the disk already; the lock goes with the descriptor.
+    ::close(fd_);
+    fd_ = -1;
+    SyncDirectory(directory_);
     return true;
 }
 

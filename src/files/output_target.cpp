@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <optional>
@@ -80,17 +81,36 @@ std::string FollowLinks(const fs::path& path, fs::path& resolved) {
 }
 
 // Why the file's attributes (chattr) keep it from being replaced, or its directory from
-// taking the new file; empty when they do not, or when the file system has none.
+// taking the new file; empty when they do not, or when the file system has none. statx
+// tells them without opening the file, which a file or directory the user may not read
+// (a 0300 directory, a 0200 file) would not allow; the ioctl is for a file system whose
+// statx does not tell them.
 std::string RefusingAttributes(const fs::path& file, const char* what) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return {};
-    int flags = 0;
-    const bool known = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    ::close(fd);
-    if (!known) return {};
-    if (flags & FS_IMMUTABLE_FL) return std::string(what) + " is immutable (chattr +i)";
-    if (flags & FS_APPEND_FL) return std::string(what) + " is append-only (chattr +a)";
+    constexpr std::uint64_t kRefusing = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
+    struct statx attributes {};
+    bool immutable = false;
+    bool appendOnly = false;
+    if (::statx(AT_FDCWD, file.c_str(), 0, STATX_BASIC_STATS, &attributes) == 0 &&
+        (attributes.stx_attributes_mask & kRefusing) == kRefusing) {
+        immutable = attributes.stx_attributes & STATX_ATTR_IMMUTABLE;
+        appendOnly = attributes.stx_attributes & STATX_ATTR_APPEND;
+    } else {
+        const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) return {};
+        int flags = 0;
+        const bool known = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        ::close(fd);
+        if (!known) return {};
+        immutable = flags & FS_IMMUTABLE_FL;
+        appendOnly = flags & FS_APPEND_FL;
+    }
+    if (immutable) return std::string(what) + " is immutable (chattr +i)";
+    if (appendOnly) return std::string(what) + " is append-only (chattr +a)";
     return {};
+}
+
+FileIdentity IdentityOf(const struct stat& info) {
+    return {info.st_dev, info.st_ino};
 }
 
 }  // namespace
@@ -117,6 +137,7 @@ std::string ResolveTarget(const fs::path& path, Target& target) {
     struct stat directory {};
     if (::stat(target.directory.c_str(), &directory) != 0) return Reason(errno);
     if (!S_ISDIR(directory.st_mode)) return Reason(ENOTDIR);
+    target.directoryIdentity = IdentityOf(directory);
     // The temporary file is made there and renamed there.
     if (::access(target.directory.c_str(), W_OK | X_OK) != 0) return Reason(errno);
     if (const std::string reason = RefusingAttributes(target.directory, "its directory");
@@ -140,22 +161,33 @@ std::string ResolveTarget(const fs::path& path, Target& target) {
     return {};
 }
 
+std::string CheckStillLeadsTo(const fs::path& path, const FileIdentity& directory,
+                              const std::string& name) {
+    fs::path file;
+    if (const std::string reason = FollowLinks(path, file); !reason.empty()) return reason;
+    const fs::path parent = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    struct stat now {};
+    if (::stat(parent.c_str(), &now) != 0) return Reason(errno);
+    if (IdentityOf(now) != directory || file.filename() != name)
+        return "its directory was moved or replaced during the run";
+    return {};
+}
+
 namespace {
 
 // A file that exists by its inode; one still to be made by its directory's and its name.
-struct FileIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
+struct OutputIdentity {
+    FileIdentity file;
     std::string name;
-    bool operator==(const FileIdentity&) const = default;
+    bool operator==(const OutputIdentity&) const = default;
 };
 
-std::optional<FileIdentity> Identify(const fs::path& path) {
+std::optional<OutputIdentity> Identify(const fs::path& path) {
     struct stat info {};
-    if (::stat(path.c_str(), &info) == 0) return FileIdentity{info.st_dev, info.st_ino, {}};
+    if (::stat(path.c_str(), &info) == 0) return OutputIdentity{IdentityOf(info), {}};
     const fs::path directory = path.parent_path().empty() ? fs::path(".") : path.parent_path();
     if (::stat(directory.c_str(), &info) == 0)
-        return FileIdentity{info.st_dev, info.st_ino, path.filename().string()};
+        return OutputIdentity{IdentityOf(info), path.filename().string()};
     return std::nullopt;
 }
 
@@ -171,32 +203,43 @@ std::string TemporaryPattern(const std::string& name, std::size_t limit) {
 }
 
 std::string CheckOutputTargets(const std::vector<fs::path>& outputs,
-                               const std::vector<fs::path>& inputs) {
+                               const std::vector<KeptFile>& kept) {
     for (const fs::path& output : outputs) {
         Target target;
         if (const std::string reason = ResolveTarget(output, target); !reason.empty())
             return CannotWrite(output, reason);
     }
+    // What the console writes would be lost in the file put in its place.
+    struct Console {
+        int fd;
+        const char* name;
+    };
+    constexpr Console kConsole[] = {{STDOUT_FILENO, "standard output"},
+                                    {STDERR_FILENO, "standard error"}};
     for (std::size_t i = 0; i < outputs.size(); ++i) {
-        const std::optional<FileIdentity> output = Identify(outputs[i]);
+        const std::optional<OutputIdentity> output = Identify(outputs[i]);
         for (std::size_t j = 0; j < i; ++j)
             if (output == Identify(outputs[j]))
                 return CannotWrite(outputs[i], "it is the same file as '" + outputs[j].string() +
                                                    "', which the run writes too");
-        for (const fs::path& input : inputs)
-            if (output == Identify(input))
-                return CannotWrite(outputs[i], "it is the data file '" + input.string() + "'");
-        // The text screens would be lost in the file put in its place.
-        struct stat console {};
-        if (::fstat(STDOUT_FILENO, &console) == 0 &&
-            output == FileIdentity{console.st_dev, console.st_ino, {}})
-            return CannotWrite(outputs[i], "it is the same file as standard output");
+        for (const KeptFile& file : kept)
+            if (output == Identify(file.path)) return CannotWrite(outputs[i], "it is " + file.what);
+        for (const Console& console : kConsole) {
+            struct stat info {};
+            if (::fstat(console.fd, &info) == 0 && output == OutputIdentity{IdentityOf(info), {}})
+                return CannotWrite(outputs[i],
+                                   std::string("it is the same file as ") + console.name);
+        }
     }
     return {};
 }
 
 std::string Reason(int error) {
     return std::strerror(error);
+}
+
+std::string InDirectory(const fs::path& directory, const std::string& name) {
+    return directory == "." ? name : (directory / name).string();
 }
 
 std::string CannotWrite(const fs::path& path, const std::string& reason) {

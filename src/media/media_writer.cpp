@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -58,7 +59,8 @@ constexpr AVRational kSquarePixels{1, 1};
 // the file (bench/flac_levels.sh).
 constexpr int kFlacLevel = 5;
 constexpr SoundFormat kFlac{"flac", AV_SAMPLE_FMT_S16, 0, 0, nullptr, kFlacLevel};
-constexpr SoundFormat kAac{"aac", AV_SAMPLE_FMT_FLTP, 48'000, 192'000, kAacCoder};
+constexpr SoundFormat kAac{"aac", AV_SAMPLE_FMT_FLTP, 48'000, recording::kSharingSoundBitsPerSecond,
+                           kAacCoder};
 constexpr ContainerFormat kFormats[] = {
     {recording::RecordingKind::kLossless, "matroska", "ffv1", AV_PIX_FMT_BGR0, true,
      kVgaPixelAspect, kFlac, false},
@@ -83,7 +85,10 @@ constexpr int kEncoderThreads = 20;
 //   the B-frames, so that neither waits on the other's pace: the same bytes.
 constexpr const char* kH264Parameters =
     "lookahead-threads=4:bframes=0:sync-lookahead=30:min-keyint=1";
-constexpr int kFfv1Slices = 12;  // fixed, so that the file does not depend on the machine
+// x264 counts its buffer in thousands of bits.
+constexpr std::int64_t kBitsPerKilobit = 1'000;
+constexpr int kLevelsPerMajor = 10;  // level_idc 42 is level 4.2
+constexpr int kFfv1Slices = 12;      // fixed, so that the file does not depend on the machine
 // The file's first frames are each coded, repeated or not. A reader has no field for the
 // nominal rate of a file whose frames last differently (the H.264 stream's timing says
 // 70.086 or the rate asked for, but FFmpeg's readers do not read it): they guess it from the
@@ -182,9 +187,21 @@ struct Impl {
     }
 
     bool Fail(const std::string& what, int code = 0) {
+        if (code == AVERROR(ENOMEM)) throw std::bad_alloc();  // ends the program as elsewhere
         error = "cannot write '" + settings.path.string() + "': " + what;
         if (code < 0) error += ": " + AvError(code);
         return false;
+    }
+
+    // The tuning above, and the level the stream is tagged with and the buffer of coded
+    // pictures its decoder has, which bound the constant quality where a stretch of busy
+    // pictures would need more.
+    std::string H264Parameters() const {
+        const int level = settings.h264Level;
+        return std::string(kH264Parameters) + ":level=" + std::to_string(level / kLevelsPerMajor) +
+               "." + std::to_string(level % kLevelsPerMajor) + ":vbv-maxrate=" +
+               std::to_string(settings.mostPictureBitsPerSecond / kBitsPerKilobit) +
+               ":vbv-bufsize=" + std::to_string(settings.pictureBufferBits / kBitsPerKilobit);
     }
 
     // An encoder of the stream's pictures on threads of its own, opened; nullptr when that
@@ -192,8 +209,7 @@ struct Impl {
     AVCodecContext* NewVideoEncoder(const AVCodec& codec, int threads) {
         AVCodecContext* video = avcodec_alloc_context3(&codec);
         if (!video) {
-            Fail("out of memory");
-            return nullptr;
+            throw std::bad_alloc();
         }
         const AVRational rate = Rate();
         video->width = settings.width;
@@ -226,12 +242,14 @@ struct Impl {
             // A key frame at least once a second, each group of pictures closed, so that a
             // player or a site's editor can start at any second. A picture that repeats is
             // not sent (the one before lasts longer), so the encoder counts fewer frames than
-            // the time they cover: SendPicture forces the key frames by time.
+            // the time they cover: SendPicture forces the key frames by time. Half a second,
+            // which a video site asks for, would code every held picture again twice a
+            // second: a third more bytes (docs/speed.md).
             keyFrameInterval = settings.rate.num / settings.rate.den;
             video->gop_size = static_cast<int>(keyFrameInterval);
             video->flags |= AV_CODEC_FLAG_CLOSED_GOP;
             av_opt_set(video->priv_data, "forced-idr", "1", 0);
-            av_opt_set(video->priv_data, "x264-params", kH264Parameters, 0);
+            av_opt_set(video->priv_data, "x264-params", H264Parameters().c_str(), 0);
         }
         if (container->oformat->flags & AVFMT_GLOBALHEADER)
             video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -256,7 +274,7 @@ struct Impl {
         }
 
         videoStream = avformat_new_stream(container, nullptr);
-        if (!videoStream) return Fail("out of memory");
+        if (!videoStream) throw std::bad_alloc();
         avcodec_parameters_from_context(videoStream->codecpar, video);
         videoStream->time_base = video->time_base;
         videoStream->avg_frame_rate = rate;
@@ -266,7 +284,7 @@ struct Impl {
 
         // Coded by reference: each picture handed in sent as this one (TakePicture).
         picture = av_frame_alloc();
-        if (!picture) return Fail("out of memory");
+        if (!picture) throw std::bad_alloc();
         return true;
     }
 
@@ -283,7 +301,8 @@ struct Impl {
     // FFmpeg writes the file by name; "file:" keeps a name that looks like a
     // URL (http:, pipe:) a file name.
     bool CreateFile() {
-        file = files::OutputFile::Create(settings.path, error);
+        file = files::OutputFile::Create(settings.path, error, files::Existing::kReplace,
+                                         settings.outputs);
         if (!file) return false;
         const std::string url = "file:" + file->writerPath().string();
         av_free(container->url);
@@ -314,7 +333,7 @@ struct Impl {
         packet = av_packet_alloc();
         lastVideoPacket = av_packet_alloc();
         heldVideoPacket = av_packet_alloc();
-        if (!packet || !lastVideoPacket || !heldVideoPacket) return Fail("out of memory");
+        if (!packet || !lastVideoPacket || !heldVideoPacket) throw std::bad_alloc();
         AVDictionary* options = nullptr;
         if (format->fastStart) av_dict_set(&options, "movflags", "+faststart", 0);
         const int r = avformat_write_header(container, &options);
@@ -390,7 +409,7 @@ struct Impl {
             bytes, given.size(),
             [](void* letGo, std::uint8_t*) { *static_cast<bool*>(letGo) = true; }, &pictureLetGo,
             AV_BUFFER_FLAG_READONLY);
-        if (!picture->buf[0]) return Fail("out of memory");
+        if (!picture->buf[0]) throw std::bad_alloc();
         pictureLetGo = false;
         const recording::Yuv420Planes planes =
             recording::PackedYuv420({bytes, given.size()}, settings.width, settings.height);
@@ -418,8 +437,7 @@ struct Impl {
     }
 
     bool RepeatPacket(std::int64_t index) {
-        if (const int r = av_packet_ref(packet, lastVideoPacket); r < 0)
-            return Fail("out of memory", r);
+        if (const int r = av_packet_ref(packet, lastVideoPacket); r < 0) throw std::bad_alloc();
         packet->pts = packet->dts = index;
         av_packet_rescale_ts(packet, video->time_base, videoStream->time_base);
         packet->stream_index = videoStream->index;
@@ -474,7 +492,7 @@ MediaWriter* Open(const MediaSettings& settings, std::string& error) {
         error = "cannot record to '" + settings.path.string() + "': not a video format";
         return nullptr;
     }
-    av_log_set_level(AV_LOG_ERROR);
+    av_log_set_level(AV_LOG_QUIET);  // its reasons are in our one line
     if (!impl->Open()) {
         error = impl->error;
         return nullptr;

@@ -3,6 +3,7 @@
 #include "media/picture_encoders.h"
 
 #include <cstring>
+#include <new>
 
 #include "media/av_error.h"
 #include "recording/start_thread.h"
@@ -19,6 +20,7 @@ PictureEncoders::~PictureEncoders() {
 }
 
 bool PictureEncoders::Fail(const std::string& what, int code) {
+    if (code == AVERROR(ENOMEM)) throw std::bad_alloc();  // ends the program as elsewhere
     error_ = what;
     if (code < 0) error_ += ": " + AvError(code);
     return false;
@@ -35,12 +37,11 @@ bool PictureEncoders::Open(int count, int width, int height, AVPixelFormat forma
     for (Slot& slot : slots_) {
         slot.picture = av_frame_alloc();
         slot.packet = av_packet_alloc();
-        if (!slot.picture || !slot.packet) return Fail("out of memory");
+        if (!slot.picture || !slot.packet) throw std::bad_alloc();
         slot.picture->format = format;
         slot.picture->width = width;
         slot.picture->height = height;
-        if (const int r = av_frame_get_buffer(slot.picture, 0); r < 0)
-            return Fail("out of memory", r);
+        if (const int r = av_frame_get_buffer(slot.picture, 0); r < 0) throw std::bad_alloc();
     }
     for (AVCodecContext* encoder : encoders_)
         threads_.push_back(recording::StartThread([this, encoder] { Run(encoder); }));
@@ -63,7 +64,7 @@ bool PictureEncoders::Encode(std::span<const std::uint8_t> packed, std::size_t r
     // The slot of this picture is free once the packet of the one slots before is written.
     if (!WriteDone(sent_ - slots + 1, write)) return false;
     Slot& slot = slots_[static_cast<std::size_t>(sent_ % slots)];
-    if (const int r = av_frame_make_writable(slot.picture); r < 0) return Fail("out of memory", r);
+    if (const int r = av_frame_make_writable(slot.picture); r < 0) throw std::bad_alloc();
     for (int y = 0; y < slot.picture->height; ++y)
         std::memcpy(
             slot.picture->data[0] + static_cast<std::ptrdiff_t>(y) * slot.picture->linesize[0],

@@ -34,6 +34,7 @@ SoundEncoder::~SoundEncoder() {
 }
 
 bool SoundEncoder::Fail(const std::string& what, int code) {
+    if (code == AVERROR(ENOMEM)) throw std::bad_alloc();  // ends the program as elsewhere
     error_ = what;
     if (code < 0) error_ += ": " + AvError(code);
     return false;
@@ -43,7 +44,7 @@ bool SoundEncoder::Open(AVFormatContext& container, const AVCodec& codec, const 
                         int inputRate, WritePacket write) {
     write_ = std::move(write);
     audio_ = avcodec_alloc_context3(&codec);
-    if (!audio_) return Fail("out of memory");
+    if (!audio_) throw std::bad_alloc();
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
     audio_->sample_fmt = format.sampleFormat;
     audio_->sample_rate = format.sampleRate ? format.sampleRate : inputRate;
@@ -58,7 +59,7 @@ bool SoundEncoder::Open(AVFormatContext& container, const AVCodec& codec, const 
         return Fail(std::string("cannot open the ") + codec.name + " encoder", r);
 
     stream_ = avformat_new_stream(&container, nullptr);
-    if (!stream_) return Fail("out of memory");
+    if (!stream_) throw std::bad_alloc();
     avcodec_parameters_from_context(stream_->codecpar, audio_);
     stream_->time_base = audio_->time_base;
 
@@ -71,12 +72,12 @@ bool SoundEncoder::Open(AVFormatContext& container, const AVCodec& codec, const 
     fifo_ = av_audio_fifo_alloc(audio_->sample_fmt, audio_->ch_layout.nb_channels, frameSize);
     sound_ = av_frame_alloc();
     packet_ = av_packet_alloc();
-    if (!fifo_ || !sound_ || !packet_) return Fail("out of memory");
+    if (!fifo_ || !sound_ || !packet_) throw std::bad_alloc();
     sound_->format = audio_->sample_fmt;
     sound_->sample_rate = audio_->sample_rate;
     sound_->nb_samples = frameSize;
     av_channel_layout_copy(&sound_->ch_layout, &audio_->ch_layout);
-    if (const int r = av_frame_get_buffer(sound_, 0); r < 0) return Fail("out of memory", r);
+    if (const int r = av_frame_get_buffer(sound_, 0); r < 0) throw std::bad_alloc();
     converted_.assign(av_sample_fmt_is_planar(audio_->sample_fmt) ? 2 : 1, nullptr);
     thread_ = recording::StartThread([this] { Run(); });
     return true;
@@ -166,7 +167,7 @@ bool SoundEncoder::Encode(const AVFrame* frame) {
 bool SoundEncoder::EncodeQueuedSound(bool end) {
     const int frameSize = sound_->nb_samples;
     while (av_audio_fifo_size(fifo_) >= frameSize || (end && av_audio_fifo_size(fifo_) > 0)) {
-        if (const int r = av_frame_make_writable(sound_); r < 0) return Fail("out of memory", r);
+        if (const int r = av_frame_make_writable(sound_); r < 0) throw std::bad_alloc();
         const int count = std::min(frameSize, av_audio_fifo_size(fifo_));
         sound_->nb_samples = count;
         av_audio_fifo_read(fifo_, reinterpret_cast<void**>(sound_->data), count);
@@ -185,7 +186,7 @@ bool SoundEncoder::QueueSound(const std::int16_t* stereo, int frames) {
         if (!converted_.empty() && converted_[0]) av_freep(&converted_[0]);
         if (av_samples_alloc(converted_.data(), nullptr, audio_->ch_layout.nb_channels, capacity,
                              audio_->sample_fmt, 0) < 0)
-            return Fail("out of memory");
+            throw std::bad_alloc();
         convertedCapacity_ = capacity;
     }
     const std::uint8_t* input = reinterpret_cast<const std::uint8_t*>(stereo);
@@ -194,7 +195,7 @@ bool SoundEncoder::QueueSound(const std::int16_t* stereo, int frames) {
     if (produced < 0) return Fail("sound conversion failed", produced);
     if (av_audio_fifo_write(fifo_, reinterpret_cast<void**>(converted_.data()), produced) <
         produced)
-        return Fail("out of memory");
+        throw std::bad_alloc();
     return true;
 }
 

@@ -84,8 +84,9 @@ IndexedArea Index(const std::vector<Colour>& colours) {
 }  // namespace
 
 std::unique_ptr<GifWriter> GifWriter::Open(const std::filesystem::path& path, int width, int height,
-                                           int frameHundredths, std::string& error) {
-    auto file = files::OutputFile::Create(path, error);
+                                           int frameHundredths, std::string& error,
+                                           files::RunOutputs* run) {
+    auto file = files::OutputFile::Create(path, error, files::Existing::kReplace, run);
     if (!file) return nullptr;
     return std::unique_ptr<GifWriter>(
         new GifWriter(std::move(file), width, height, frameHundredths));

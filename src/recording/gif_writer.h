@@ -20,7 +20,8 @@ class GifWriter final : public RecordingWriter {
   public:
     // frameHundredths: how long each output frame index lasts.
     static std::unique_ptr<GifWriter> Open(const std::filesystem::path& path, int width, int height,
-                                           int frameHundredths, std::string& error);
+                                           int frameHundredths, std::string& error,
+                                           files::RunOutputs* run = nullptr);
 
     bool WriteVideo(std::span<const std::uint8_t> picture, std::int64_t index) override;
     bool RepeatVideo(std::int64_t index) override;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "display/frame_image.h"
+#include "files/run_outputs.h"
 #include "machine/frames.h"
 #include "machine/machine.h"
 #include "recording/chip_sound_thread.h"
@@ -38,6 +39,7 @@ struct RecorderSettings {
     pc::Nanos expectedRunTime = 0;  // the 100 % of the progress bar
     std::FILE* messages = stderr;   // the summary and errors; nullptr for none
     pc::Nanos finalScreenTime = kFinalScreenTime;
+    files::RunOutputs* outputs = nullptr;  // the run's, which puts the file in place at its end
 };
 
 class Recorder final : public pc::MachineObserver {

@@ -44,6 +44,8 @@ class ChildProcess {
         std::vector<std::pair<int, rlim_t>> limits;  // setrlimit's resources, as ulimit sets them
         int inputPipe = -1;   // standard input from this descriptor rather than /dev/null
         int outputPipe = -1;  // standard output to this descriptor rather than output
+        // Called in the child just before exec (async-signal-safe calls only); false ends it.
+        bool (*beforeExec)() = nullptr;
     };
 
     explicit ChildProcess(const Setup& setup) {
@@ -90,6 +92,7 @@ class ChildProcess {
         std::vector<char*> argv;
         for (const auto& arg : setup.args) argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
+        if (setup.beforeExec && !setup.beforeExec()) ::_exit(127);
         ::execvp(argv[0], argv.data());
         ::_exit(127);
     }

@@ -23,12 +23,12 @@ TEST(OutputFile, TemporaryNameFitsTheLimitWithoutCuttingACharacter) {
     };
     const std::string e = "\xC3\xA9";  // é, two bytes
     const std::vector<Case> cases = {
-        {"a short name not kept whole", "x.mkv", 255, ".x.mkv.XXXXXX"},
+        {"a short name not kept whole", "x.mkv", 255, ".x.mkv.tovel-XXXXXX"},
         {"a name of 250 bytes whose temporary name is too long", std::string(250, 'a'), 255,
-         "." + std::string(247, 'a') + ".XXXXXX"},
-        {"a cut in the middle of a two-byte character", "a" + e + e, 10, ".a.XXXXXX"},
-        {"no room for the lead and the random part", "x", 7, ""},
-        {"only the lead and the random part", "x", 8, "..XXXXXX"},
+         "." + std::string(241, 'a') + ".tovel-XXXXXX"},
+        {"a cut in the middle of a two-byte character", "a" + e + e, 16, ".a.tovel-XXXXXX"},
+        {"no room for the lead and the random part", "x", 13, ""},
+        {"only the lead and the random part", "x", 14, "..tovel-XXXXXX"},
     };
     for (const Case& c : cases) {
         const std::string pattern = TemporaryPattern(c.name, c.limit);

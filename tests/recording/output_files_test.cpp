@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -29,6 +30,7 @@
 #include "harness/test_machine.h"
 #include "music/vgm_reader.h"
 #include "recording/decoded_recording.h"
+#include "recording/without_unnamed_files.h"
 
 namespace tovel::test {
 namespace {
@@ -200,8 +202,11 @@ bool SetAttributes(const fs::path& path, int flags) {
 
 // Clears what SetAttributes may have set below directory, so that it can be removed.
 void ClearAttributes(const fs::path& directory) {
-    for (const auto& entry : fs::recursive_directory_iterator(directory))
-        if (entry.symlink_status().type() == fs::file_type::regular) SetAttributes(entry.path(), 0);
+    for (const auto& entry : fs::recursive_directory_iterator(directory)) {
+        const fs::file_type type = entry.symlink_status().type();
+        if (type == fs::file_type::regular || type == fs::file_type::directory)
+            SetAttributes(entry.path(), 0);
+    }
 }
 
 // The cases of a shared machine, where the run acts as root or as another user.
@@ -270,6 +275,34 @@ void AddSharedMachineCases(std::vector<Case>& cases) {
          pc::kExitCannotRecord,
          "it goes through 'tmp/link.vgm', a symbolic link of another user in a shared directory",
          {{"tmp", Expect::kPresent}, {"tmp/link.vgm", Expect::kLink, "../victim.vgm"}, kept}},
+        {"an append-only directory the user may not read refused only after the whole run",
+         [&](const fs::path& dir) {
+             shared(dir);
+             fs::create_directory(dir / "ao");
+             ::chown((dir / "ao").c_str(), kNobody, kNobody);
+             fs::permissions(dir / "ao", fs::perms::owner_write | fs::perms::owner_exec);
+             SetAttributes(dir / "ao", FS_APPEND_FL);
+         },
+         {"--record-opl", "ao/run.vgm"},
+         Output::File,
+         pc::kExitCannotRecord,
+         "cannot write 'ao/run.vgm': its directory is append-only (chattr +a)",
+         {{"ao", Expect::kPresent}},
+         kNobody},
+        {"an append-only target the user may not read refused only after the whole run",
+         [&](const fs::path& dir) {
+             shared(dir);
+             WriteFile(dir / "wo.vgm", "old");
+             ::chown((dir / "wo.vgm").c_str(), kNobody, kNobody);
+             fs::permissions(dir / "wo.vgm", fs::perms::owner_write);
+             SetAttributes(dir / "wo.vgm", FS_APPEND_FL);
+         },
+         {"--record-opl", "wo.vgm"},
+         Output::File,
+         pc::kExitCannotRecord,
+         "cannot write 'wo.vgm': it is append-only (chattr +a)",
+         {{"wo.vgm", Expect::kBytes, "old", fs::perms::owner_write}},
+         kNobody},
         {"root replacing another user's file makes it root's",
          [](const fs::path& dir) {
              WriteFile(dir / "theirs.vgm", "old");
@@ -448,6 +481,27 @@ TEST(OutputFiles, EveryRunWritesReplacesOrRefusesAsItSays) {
          pc::kExitCannotRecord,
          "cannot write '/dev/stdout': it is the same file as standard output",
          {{"log", Expect::kBytes, "log\n"}}},
+        {"a VGM written over standard error's file loses the messages",
+         none,
+         {"--record-opl", "/dev/stderr"},
+         Output::File,
+         pc::kExitCannotRecord,
+         "cannot write '/dev/stderr': it is the same file as standard error",
+         {}},
+        {"the program replaced by its own recording",
+         none,
+         {"--record-opl", TOVEL_BINARY},
+         Output::File,
+         pc::kExitCannotRecord,
+         "': it is the program itself",
+         {}},
+        {"a module of the program replaced by a recording",
+         none,
+         {"--record-opl", (fs::path(TOVEL_BINARY).parent_path() / "tovel-chip.so").string()},
+         Output::File,
+         pc::kExitCannotRecord,
+         "tovel-chip.so': it is the module '",
+         {}},
         {"a closed standard output goes unnoticed (or takes an output's descriptor)",
          none,
          {"--record-opl", "closed.vgm"},
@@ -702,7 +756,8 @@ TEST(OutputFiles, ResourceLimitsEndWithTheirReasonAndNoTemporary) {
         std::vector<std::string> arguments;  // after kQuickRun
         int code;
         const char* says;
-        std::set<std::string> left;  // besides the data
+        std::set<std::string> left;      // besides the data
+        std::optional<uid_t> user = {};  // the run as this user, whom root's limits do not bind
     };
     const std::vector<Case> cases = {
         {"a file-size limit kills the program silently (SIGXFSZ) and leaves the temporary",
@@ -719,12 +774,25 @@ TEST(OutputFiles, ResourceLimitsEndWithTheirReasonAndNoTemporary) {
          pc::kExitOutOfMemory,
          "tovel: out of memory",
          {"huge.mkv.old"}},
+        {"a thread that cannot start said to be memory running out",
+         RLIMIT_NPROC,
+         1,
+         {"--record", "threads.gif"},
+         pc::kExitOutOfMemory,
+         "tovel: cannot start a thread: Resource temporarily unavailable",
+         {"threads.gif.old"},
+         65534},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
         if (kAddressSanitizer && c.resource == RLIMIT_AS) continue;  // its shadow memory needs more
+        if (c.user && ::geteuid() != 0) continue;  // only root can run as another user
         TempDirectory dir;
         WriteData(dir.path() / "data");
+        if (c.user)
+            for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
+                fs::permissions(entry.path(), fs::perms::all, fs::perm_options::add);
+        if (c.user) fs::permissions(dir.path(), fs::perms::all, fs::perm_options::add);
         // An earlier file that stays as it was, under another name than the target's.
         WriteFile(dir.path() / *c.left.begin(), "old");
         ChildProcess::Setup setup;
@@ -734,6 +802,10 @@ TEST(OutputFiles, ResourceLimitsEndWithTheirReasonAndNoTemporary) {
         setup.directory = dir.path();
         setup.errors = dir.path() / "data" / "errors.txt";
         setup.limits = {{c.resource, c.limit}};
+        setup.user = c.user;
+        // The leak checker runs on a thread of its own at the end, which a process limit of
+        // one does not let start: its failure is not the program's.
+        if (c.resource == RLIMIT_NPROC) setup.env = {{"ASAN_OPTIONS", "detect_leaks=0"}};
         ChildProcess tovel(setup);
         const std::optional<int> code = tovel.Wait(kRunLimit);
         const std::string errors = ReadFile(setup.errors);
@@ -787,11 +859,15 @@ TEST(OutputFiles, FullDiskEndsWithItsReasonAndKeepsTheEarlierFile) {
     struct Case {
         const char* fault;
         std::string target;
-        bool full;  // the disk is full before the run starts
+        bool full;           // the disk is full before the run starts
+        std::string beside;  // another output, off the disk, with an earlier file
     };
     const std::vector<Case> cases = {
-        {"a recording that fills the disk", "full.mkv", false},
-        {"a VGM whose last write fails exits 0 and loses the old file", "full.vgm", true},
+        {"a recording that fills the disk", "full.mkv", false, ""},
+        {"a VGM whose last write fails exits 0 and loses the old file", "full.vgm", true, ""},
+        {"a recording that fills the disk replaces the complete VGM beside it and names only "
+         "the recording",
+         "full.mkv", false, "beside.vgm"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
@@ -800,17 +876,221 @@ TEST(OutputFiles, FullDiskEndsWithItsReasonAndKeepsTheEarlierFile) {
         std::vector<std::string> arguments = kQuickRun;
         arguments.push_back(c.target.ends_with(".vgm") ? "--record-opl" : "--record");
         arguments.push_back((disk / c.target).string());
+        if (!c.beside.empty()) {
+            WriteFile(dir.path() / c.beside, "old");
+            arguments.insert(arguments.end(), {"--record-opl", c.beside});
+        }
         const RunResult run = RunTovel(dir.path(), arguments);
         ASSERT_TRUE(run.code.has_value());
         EXPECT_EQ(*run.code, pc::kExitCannotRecord) << run.errors;
         EXPECT_NE(run.errors.find("No space left on device"), std::string::npos) << run.errors;
         EXPECT_EQ(ReadFile(disk / c.target), "old");
+        if (!c.beside.empty()) {
+            EXPECT_EQ(ReadFile(dir.path() / c.beside), "old");
+            EXPECT_NE(run.errors.find(c.target + "' and '" + c.beside + "' are kept as they were"),
+                      std::string::npos)
+                << run.errors;
+            fs::remove(dir.path() / c.beside);
+        }
         fs::remove(disk / "filler");
         std::set<std::string> left;
         for (const auto& entry : fs::directory_iterator(disk))
             left.insert(entry.path().filename().string());
         EXPECT_EQ(left, std::set<std::string>{c.target}) << "no temporary file";
         fs::remove(disk / c.target);
+    }
+}
+
+// Runs that fail after the run has started (a data file missing fails it at the fourth
+// picture, after the loading screen and some music), and a clip that starts after the end.
+TEST(OutputFiles, AFailedRunReplacesNoFileAndNamesEveryOutput) {
+    const auto failing = [](std::vector<std::string> earlier) {
+        return [=](const fs::path& dir) {
+            fs::remove(dir / "data" / "kzo-mupt.004");
+            for (const std::string& name : earlier) WriteFile(dir / name, "old");
+        };
+    };
+    struct Case {
+        const char* fault;
+        std::function<void(const fs::path&)> setup;
+        std::vector<std::string> arguments;  // after kQuickRun
+        int code;
+        std::vector<std::string> says;  // on standard error, each
+        std::vector<Expect> after;
+    };
+    const std::vector<Case> cases = {
+        {"a run-time error turns earlier files into a clip of the loading screen",
+         failing({"old.mkv", "old.vgm"}),
+         {"--record", "old.mkv", "--record-opl", "old.vgm"},
+         pc::kDosFileNotFound,
+         {"Runtime error 2: open kzo-mupt.004: file not found\n",
+          "tovel: the run failed: 'old.mkv' and 'old.vgm' are kept as they were\n"},
+         {{"old.mkv", Expect::kBytes, "old"}, {"old.vgm", Expect::kBytes, "old"}}},
+        {"a failed run's shorter recordings left without a word",
+         failing({}),
+         {"--record", "new.mkv", "--record-opl", "new.vgm"},
+         pc::kDosFileNotFound,
+         {"tovel: the run failed: 'new.mkv' and 'new.vgm' hold what it recorded\n"},
+         {{"new.mkv", Expect::kRecording}, {"new.vgm", Expect::kVgm}}},
+        {"a failed run replaces the one earlier file and says nothing of the other",
+         failing({"old.vgm"}),
+         {"--record", "new.mkv", "--record-opl", "old.vgm"},
+         pc::kDosFileNotFound,
+         {"tovel: the run failed: 'old.vgm' is kept as it was; 'new.mkv' holds what it "
+          "recorded\n"},
+         {{"old.vgm", Expect::kBytes, "old"}, {"new.mkv", Expect::kRecording}}},
+        {"a clip that starts after the run's end exits 0 and replaces the VGM with an empty one",
+         [](const fs::path& dir) { WriteFile(dir / "clip.vgm", "old"); },
+         {"--from", "500", "--record", "clip.mkv", "--record-opl", "clip.vgm"},
+         pc::kExitCannotRecord,
+         {"tovel: nothing recorded to 'clip.mkv': the run ended at ",
+          "tovel: nothing recorded to 'clip.vgm': the run ended at ",
+          " s, before --from 500.00 s\n", "tovel: the run failed: 'clip.vgm' is kept as it was\n"},
+         {{"clip.vgm", Expect::kBytes, "old"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        TempDirectory dir;
+        WriteData(dir.path() / "data");
+        c.setup(dir.path());
+        std::set<std::string> expected = Entries(dir.path());
+        std::vector<std::string> arguments = kQuickRun;
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const RunResult run = RunTovel(dir.path(), arguments);
+        ASSERT_TRUE(run.code.has_value()) << "the run did not end";
+        EXPECT_EQ(*run.code, c.code) << run.errors;
+        for (const std::string& line : c.says)
+            EXPECT_NE(run.errors.find(line), std::string::npos) << line << "\n" << run.errors;
+        for (const Expect& e : c.after) {
+            expected.insert(e.name);
+            EXPECT_EQ(Check(dir.path(), e), "") << e.name;
+        }
+        EXPECT_EQ(Entries(dir.path()), expected) << "nothing else, no temporary file";
+    }
+}
+
+// Waits until child has n files open in directory (its outputs, checked and created).
+bool WaitForOpenFiles(ChildProcess& child, const fs::path& directory, std::size_t n) {
+    while (child.running() && OpenFilesIn(directory, child.pid()).size() < n) {
+        child.Wait(0ms);
+        std::this_thread::sleep_for(1ms);
+    }
+    return child.running();
+}
+
+// A directory on the outputs' path swapped for a link elsewhere once the run has checked it
+// and made its files: the run must write where it checked or nowhere.
+TEST(OutputFiles, ADirectorySwappedDuringTheRunRedirectsNoOutput) {
+    TempDirectory dir;
+    WriteData(dir.path() / "data");
+    const fs::path out = dir.path() / "user" / "out";
+    fs::create_directories(out);
+    fs::create_directory(dir.path() / "victim");
+    for (const char* name : {"run.mkv", "run.vgm"}) {
+        WriteFile(out / name, "old");
+        WriteFile(dir.path() / "victim" / name, "victim's");
+    }
+    ChildProcess::Setup setup;
+    setup.args = {TOVEL_BINARY};
+    setup.args.insert(setup.args.end(), kQuickRun.begin(), kQuickRun.end());
+    for (const char* arg : {"--record", "user/out/run.mkv", "--record-opl", "user/out/run.vgm"})
+        setup.args.push_back(arg);
+    setup.directory = dir.path();
+    setup.errors = dir.path() / "data" / "errors.txt";
+    ChildProcess tovel(setup);
+    ASSERT_TRUE(WaitForOpenFiles(tovel, out, 2)) << "the run ended before its files were open";
+    fs::rename(out, dir.path() / "user" / "moved");
+    fs::create_directory_symlink("../victim", out);
+    const std::optional<int> code = tovel.Wait(kRunLimit);
+    const std::string errors = ReadFile(setup.errors);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, pc::kExitCannotRecord) << errors;
+    EXPECT_NE(errors.find("cannot write 'user/out/run.mkv': its directory was moved or replaced "
+                          "during the run"),
+              std::string::npos)
+        << errors;
+    for (const char* name : {"run.mkv", "run.vgm"}) {
+        EXPECT_EQ(ReadFile(dir.path() / "victim" / name), "victim's") << "written through the link";
+        EXPECT_EQ(ReadFile(dir.path() / "user" / "moved" / name), "old");
+    }
+    const std::set<std::string> files = {"run.mkv", "run.vgm"};
+    EXPECT_EQ(Entries(dir.path() / "victim"), files) << "no temporary file";
+    EXPECT_EQ(Entries(dir.path() / "user" / "moved"), files) << "no temporary file";
+}
+
+// Where files cannot be unnamed (network and FAT file systems), a run killed outright
+// leaves its files under their hidden names; the next run removes those, and only those.
+TEST(OutputFiles, AKilledRunsTemporaryFilesGoWithTheNextRun) {
+    if (!kCanHideUnnamedFiles) GTEST_SKIP() << "no filter for this architecture";
+    constexpr uid_t kNobody = 65534;
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char* fault;
+        std::function<void(const fs::path&)> plant;  // besides the killed run's files
+        std::set<std::string> stays;                 // of what was planted
+    };
+    // Kept open and locked as a run still writing it keeps it, while the next run looks.
+    int inUse = -1;
+    const std::vector<Case> cases = {
+        {"the killed run's hidden files stay for good", [](const fs::path&) {}, {}},
+        {"another program's hidden file of a like name removed",
+         [](const fs::path& dir) { WriteFile(dir / ".run.vgm.Ab12Cd", "rsync's"); },
+         {".run.vgm.Ab12Cd"}},
+        {"a file of a run still writing removed",
+         [&](const fs::path& dir) {
+             WriteFile(dir / ".other.vgm.tovel-Ab12Cd", "being written");
+             inUse = ::open((dir / ".other.vgm.tovel-Ab12Cd").c_str(), O_RDONLY | O_CLOEXEC);
+             ::flock(inUse, LOCK_EX);
+         },
+         {".other.vgm.tovel-Ab12Cd"}},
+        {"another user's file of our name removed",
+         [&](const fs::path& dir) {
+             WriteFile(dir / ".their.vgm.tovel-Ab12Cd", "theirs");
+             if (root) ::chown((dir / ".their.vgm.tovel-Ab12Cd").c_str(), kNobody, kNobody);
+         },
+         root ? std::set<std::string>{".their.vgm.tovel-Ab12Cd"} : std::set<std::string>{}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        TempDirectory dir;
+        WriteData(dir.path() / "data");
+        const std::set<std::string> before = Entries(dir.path());
+        ChildProcess::Setup setup;
+        setup.args = {TOVEL_BINARY};
+        setup.args.insert(setup.args.end(), kQuickRun.begin(), kQuickRun.end());
+        for (const char* arg : {"--record", "run.mkv", "--record-opl", "run.vgm"})
+            setup.args.push_back(arg);
+        setup.directory = dir.path();
+        setup.beforeExec = WithoutUnnamedFiles;
+        {
+            ChildProcess killed(setup);
+            ASSERT_TRUE(WaitForOpenFiles(killed, dir.path(), 2)) << "the run ended early";
+            killed.Signal(SIGKILL);
+            ASSERT_EQ(killed.Wait(kRunLimit), -SIGKILL);
+        }
+        std::set<std::string> left = Entries(dir.path());
+        for (const std::string& name : before) left.erase(name);
+        ASSERT_EQ(left.size(), 2u) << "the killed run's two hidden files";
+        c.plant(dir.path());
+        setup.args = {TOVEL_BINARY};
+        setup.args.insert(setup.args.end(), kQuickRun.begin(), kQuickRun.end());
+        for (const char* arg : {"--record-opl", "next.vgm"}) setup.args.push_back(arg);
+        setup.errors = dir.path() / "data" / "errors.txt";
+        ChildProcess next(setup);
+        const std::optional<int> code = next.Wait(kRunLimit);
+        const std::string errors = ReadFile(setup.errors);
+        fs::remove(setup.errors);
+        EXPECT_EQ(code, pc::kExitOk) << errors;
+        for (const std::string& name : left)
+            EXPECT_NE(errors.find("removed '" + name + "', left by a run that was killed"),
+                      std::string::npos)
+                << errors;
+        std::set<std::string> expected = before;
+        expected.insert("next.vgm");
+        expected.insert(c.stays.begin(), c.stays.end());
+        EXPECT_EQ(Entries(dir.path()), expected);
+        if (inUse >= 0) ::close(inUse);
+        inUse = -1;
     }
 }
 
