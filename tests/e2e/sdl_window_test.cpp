@@ -19,12 +19,15 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/options.h"
+#include "app/player.h"
 #include "display/display_image.h"
 #include "e2e/child_process.h"
+#include "harness/command.h"
 #include "harness/test_machine.h"
 #include "intro/intro.h"
 #include "recording/decoded_recording.h"
@@ -522,6 +525,122 @@ TEST_F(SdlWindowTest, CommandLineInputActsOnMachineTimeAsHeadless) {
     const std::string headless = ReadFile(work_ / "headless.txt");
     EXPECT_TRUE(headless.ends_with("^C\n")) << headless;
     EXPECT_EQ(ReadFile(work_ / "window.txt"), headless) << "the break at another moment";
+}
+
+// The machine time of the first line of an input log with this kind of input; -1 if none.
+double InputTime(const std::string& log, const std::string& kind) {
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(" " + kind + " ") != std::string::npos) return std::stod(line);
+    return -1;
+}
+
+// Keys held in the window, a pause between, and Ctrl+C: the run's input log, played back
+// headless, gives the same recording and VGM byte for byte. The window's own repeat of a
+// held key (the X server's, SDL's) is no input; the machine repeats it.
+TEST_F(SdlWindowTest, TheWindowsInputPlayedBackHeadlessGivesTheSameRun) {
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    ChildProcess::Setup setup =
+        WindowRun(display, {"--data", DataDirectory(), "--scale", "1", "--exit-at-end",
+                            "--start-at", "scroller", "--input-log", "window.txt", "--record",
+                            "window.mkv", "--record-opl", "window.vgm"});
+    setup.env.push_back({"SDL_AUDIODRIVER", "disk"});
+    setup.env.push_back({"SDL_DISKAUDIOFILE", (work_ / "sound.raw").string()});
+    ChildProcess tovel(setup);
+    std::string why;
+    ASSERT_TRUE(WaitForWindow(display.name(), tovel, why))
+        << why << "; its errors: " << ReadFile(work_ / "stderr.txt");
+    // By the title's start: a paused window says more.
+    const std::string window = "$(xdotool search --onlyvisible --name '^tovel' | head -1)";
+    for (const char* step :
+         {"keydown --window W space", "sleep 1.2", "keyup --window W space", "sleep 0.3",
+          "key --window W Pause", "sleep 0.5", "key --window W Pause", "sleep 0.3",
+          "keydown --window W a", "sleep 0.7", "keyup --window W a", "sleep 0.3",
+          "key --window W ctrl+c"}) {
+        std::string command = step;
+        if (command.starts_with("sleep")) {
+            std::this_thread::sleep_for(
+                std::chrono::duration<double>(std::stod(command.substr(6))));
+            continue;
+        }
+        command.replace(command.find(" W "), 3, " " + window + " ");
+        ASSERT_TRUE(XdoTool(display.name(), command)) << command;
+    }
+    const std::optional<int> code = tovel.Wait(120s);
+    ASSERT_TRUE(code.has_value()) << "Ctrl+C did not end the run";
+    ASSERT_EQ(*code, pc::kExitCtrlBreak) << ReadFile(work_ / "stderr.txt");
+    const std::string log = ReadFile(work_ / "window.txt");
+    for (const char* kind : {"down", "up", "ctrl-break"})
+        EXPECT_GE(InputTime(log, kind), 0) << "no " << kind << " in the log:\n" << log;
+
+    const CommandResult played = RunCommand(
+        std::string(TOVEL_BINARY) + " --headless --data " + DataDirectory() + " --input " +
+        (work_ / "window.txt").string() + " --record " + (work_ / "headless.mkv").string() +
+        " --record-opl " + (work_ / "headless.vgm").string() + " > /dev/null");
+    EXPECT_EQ(played.code, pc::kExitCtrlBreak) << played.output;
+    EXPECT_TRUE(ReadFile(work_ / "window.vgm") == ReadFile(work_ / "headless.vgm"))
+        << "the chip's writes differ";
+    EXPECT_TRUE(ReadFile(work_ / "window.mkv") == ReadFile(work_ / "headless.mkv"))
+        << "the frames or the sound differ";
+}
+
+// Pause stops machine time; while paused, frame steps forward and back show the headless
+// run's frames of those numbers; the run plays on after.
+TEST_F(SdlWindowTest, PauseStopsMachineTimeAndStepsShowTheFramesOfARun) {
+    const std::vector<pc::SceneMark> scenes =
+        app::SceneStarts(app::ForTheIntro({.dataDirectory = DataDirectory()}), {});
+    ASSERT_GT(scenes.size(), 2u);
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    ChildProcess tovel(
+        WindowRun(display, {"--data", DataDirectory(), "--scale", "1", "--mute", "--exit-at-end",
+                            "--start-at", "static", "--input-log", "window.txt"}));
+    std::string why;
+    ASSERT_TRUE(WaitForWindow(display.name(), tovel, why))
+        << why << "; its errors: " << ReadFile(work_ / "stderr.txt");
+    const auto shown = std::chrono::steady_clock::now();
+    // By the title's start: a paused window says more.
+    const std::string window = "$(xdotool search --onlyvisible --name '^tovel' | head -1)";
+    const auto key = [&](const char* name) {
+        ASSERT_TRUE(XdoTool(display.name(), "key --window " + window + " " + name)) << name;
+        std::this_thread::sleep_for(300ms);
+    };
+    std::this_thread::sleep_for(500ms);
+    key("Pause");
+    EXPECT_TRUE(XdoTool(display.name(), "search --name '^tovel - paused at'"))
+        << "the title does not say it is paused";
+    std::this_thread::sleep_for(1500ms);
+    for (const char* name : {"F12", "period", "period", "period", "F12", "comma", "F12", "Pause"})
+        key(name);
+    key("ctrl+c");
+    const auto ended = std::chrono::steady_clock::now();
+    const std::optional<int> code = tovel.Wait(60s);
+    ASSERT_TRUE(code.has_value()) << "Ctrl+C did not end the run";
+    ASSERT_EQ(*code, pc::kExitCtrlBreak) << ReadFile(work_ / "stderr.txt");
+
+    // The pause's 1.8 s and more at least are not in machine time.
+    const double breakAt = InputTime(ReadFile(work_ / "window.txt"), "ctrl-break");
+    ASSERT_GT(breakAt, 0) << ReadFile(work_ / "window.txt");
+    const double wall = std::chrono::duration<double>(ended - shown).count();
+    EXPECT_LT(breakAt - pc::ToSeconds(scenes[2].time), wall - 1.8) << "machine time ran on";
+
+    std::vector<std::int64_t> numbers;
+    std::vector<std::string> pictures;
+    for (int i = 1; i <= 3; ++i) {
+        const fs::path png = work_ / ("tovel-000" + std::to_string(i) + ".png");
+        ASSERT_TRUE(fs::exists(png)) << ReadFile(work_ / "stderr.txt");
+        numbers.push_back(std::stoll(PngText(ReadFile(png), "Frame")));
+        pictures.push_back(DecodePng(png, work_ / "decoded.rgb"));
+    }
+    EXPECT_EQ(numbers[1], numbers[0] + 3) << "three steps forward";
+    EXPECT_EQ(numbers[2], numbers[0] + 2) << "and one back";
+    const auto frames = HeadlessFrames(numbers);
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        ASSERT_TRUE(frames.count(numbers[i])) << "no headless frame " << numbers[i];
+        EXPECT_TRUE(pictures[i] == ShownRgb(frames.at(numbers[i]), numbers[i]))
+            << "screenshot " << i + 1 << " differs from headless frame " << numbers[i];
+    }
 }
 
 TEST_F(SdlWindowTest, WithoutADisplayItSaysSoInOneLineAndSuggestsARecording) {
