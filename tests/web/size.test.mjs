@@ -5,7 +5,7 @@
 // ratio fires no event when it changes alone, so every case here changes the size too.)
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {chromiumSession, waitForState} from './browser.mjs';
+import {chromiumSession, waitForState, kLoadedMs} from './browser.mjs';
 
 const session = chromiumSession();
 
@@ -47,13 +47,13 @@ const eighths = (box) => Object.fromEntries(Object.entries(box).map(
 test('the picture in whole multiples of 320 x 240 device pixels at every size', async () => {
   const page = await session.chromium.browser.newPage();
   await page.goto(session.server.url);
-  await waitForState(page, () => window.tovel.state.phase === 'ready', 10000);
+  await waitForState(page, () => window.tovel.state.phase === 'ready', kLoadedMs);
   for (const {fault, width, height, ratio, box} of cases) {
     await page.setViewport({width, height, deviceScaleFactor: ratio});
     // The page follows on its resize event or its device pixel ratio's media query.
     await page.waitForFunction(
         `JSON.stringify((${eighths})((${pictureBox})())) === '${JSON.stringify(box)}'`,
-        {timeout: 2000, polling: 50}).catch(() => {});
+        {timeout: kLoadedMs, polling: 50}).catch(() => {});
     assert.deepEqual(eighths(await page.evaluate(pictureBox)), box, fault);
   }
   await page.close();
