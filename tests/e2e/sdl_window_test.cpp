@@ -442,7 +442,7 @@ TEST_F(SdlWindowTest, TheLastScreenOutlastsAHeldKeysRepeatsAndGoesWithAClickOrTh
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
         ChildProcess::Setup setup = WindowRun(
-            display, {"--data", DataDirectory(), "--scale", "1", "--mute", "--break-at=2"});
+            display, {"--data", DataDirectory(), "--scale", "1", "--mute", "--break-at=1.5"});
         setup.output = work_ / "stdout.txt";
         setup.umask = 0027;
         ChildProcess tovel(setup);
@@ -456,13 +456,13 @@ TEST_F(SdlWindowTest, TheLastScreenOutlastsAHeldKeysRepeatsAndGoesWithAClickOrTh
         ASSERT_FALSE(id.empty());
         const std::string window = id.substr(0, id.find('\n'));
         ASSERT_TRUE(XdoTool(display.name(), "keydown --window " + window + " space"));
-        // The run ends on its break on the loading screen, long after the key went down and
-        // with it still down; the X server repeats it from 660 ms on, 25 times a second.
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (!ReadFile(work_ / "stdout.txt").ends_with("^C\n") && tovel.running() &&
-               std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(20ms);
-        ASSERT_TRUE(ReadFile(work_ / "stdout.txt").ends_with("^C\n")) << "the run did not end";
+        ASSERT_FALSE(kBreakTaken(ReadFile(work_ / "stdout.txt")))
+            << "the run ended before the key went down";
+        // The run ends on its break on the loading line, after the key went down and with it
+        // still down; the X server repeats it from 660 ms on, 25 times a second.
+        ASSERT_TRUE(WaitForOutput(tovel, [](const std::string& out) {
+            return out.ends_with(".^C\n");
+        })) << "the run did not end on the loading line";
         std::this_thread::sleep_for(1500ms);
         EXPECT_FALSE(tovel.Wait(0ms).has_value())
             << "the held key's repeats closed the last screen";
@@ -472,7 +472,9 @@ TEST_F(SdlWindowTest, TheLastScreenOutlastsAHeldKeysRepeatsAndGoesWithAClickOrTh
             << "the held key's release closed the last screen";
         ASSERT_TRUE(XdoTool(display.name(), "key --window " + window + " F12"));
         const fs::path screenshot = work_ / "tovel-0001.png";
-        for (int i = 0; i < 100 && !fs::exists(screenshot); ++i) std::this_thread::sleep_for(20ms);
+        const auto taken = std::chrono::steady_clock::now() + kLoaded;
+        while (!fs::exists(screenshot) && std::chrono::steady_clock::now() < taken)
+            std::this_thread::sleep_for(20ms);
         EXPECT_FALSE(tovel.Wait(0ms).has_value()) << "F12 closed the last screen";
         ASSERT_TRUE(fs::exists(screenshot)) << ReadFile(work_ / "stderr.txt");
         EXPECT_EQ(fs::status(screenshot).permissions() & fs::perms::mask,
@@ -480,7 +482,7 @@ TEST_F(SdlWindowTest, TheLastScreenOutlastsAHeldKeysRepeatsAndGoesWithAClickOrTh
             << "the screenshot not made under the user's umask 027";
         fs::remove(screenshot);
         c.dismiss(display.name(), window);
-        const std::optional<int> code = tovel.Wait(10s);
+        const std::optional<int> code = tovel.Wait(kLoaded);
         ASSERT_TRUE(code.has_value()) << "the window stayed";
         EXPECT_EQ(*code, pc::kExitCtrlBreak) << "the exit code is the intro's";
     }
@@ -499,21 +501,15 @@ TEST_F(SdlWindowTest, ThePictureStaysInTheMiddleOfAWindowLargerThanIt) {
     std::string why;
     ASSERT_TRUE(WaitForWindow(display.name(), tovel, why))
         << why << "; its errors: " << ReadFile(work_ / "stderr.txt");
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!ReadFile(work_ / "stdout.txt").ends_with("^C\n") &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(WaitForOutput(tovel, kBreakTaken)) << "the run did not end";
     const std::string window = "$(xdotool search --onlyvisible --name '^tovel$' | head -1)";
     struct Lit {
         int row = -1, column = -1;
+        bool operator==(const Lit&) const = default;
     };
-    // The window at this size, read back from the screen in grey: its first lit row and column.
+    // The window as the screen shows it, read back in grey: its first lit row and column.
     const auto firstLit = [&](int width, int height) {
         Lit lit;
-        if (!XdoTool(display.name(), "windowsize " + window + " " + std::to_string(width) + " " +
-                                         std::to_string(height)))
-            return lit;
-        std::this_thread::sleep_for(500ms);  // resized and drawn again
         const CommandResult geometry = RunCommand("export DISPLAY=" + display.name() +
                                                   "; xdotool getwindowgeometry --shell " + window);
         const auto value = [&](const std::string& name) {
@@ -539,16 +535,34 @@ TEST_F(SdlWindowTest, ThePictureStaysInTheMiddleOfAWindowLargerThanIt) {
                 if (pixels[static_cast<std::size_t>(y) * width + x] != 0) lit.column = x;
         return lit;
     };
-    const Lit fitting = firstLit(640, 480);  // the picture at twice 320 x 240, the whole window
+    // The window resized, read back until it shows what is wanted (it is drawn again after
+    // the resize) or a loaded machine's time has gone by: what it showed last.
+    const auto resizedShows = [&](int width, int height, const std::function<bool(Lit)>& wanted) {
+        XdoTool(display.name(), "windowsize " + window + " " + std::to_string(width) + " " +
+                                    std::to_string(height));
+        const auto deadline = std::chrono::steady_clock::now() + kLoaded;
+        Lit lit = firstLit(width, height);
+        while (!wanted(lit) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(100ms);
+            lit = firstLit(width, height);
+        }
+        return lit;
+    };
+    // At twice 320 x 240 the picture fills the window.
+    const Lit fitting = resizedShows(640, 480, [](Lit lit) { return lit.row >= 0; });
     ASSERT_GE(fitting.row, 0) << "nothing lit on the last screen";
-    const Lit taller = firstLit(640, 600);
-    const Lit wider = firstLit(800, 480);
+    const Lit taller = resizedShows(640, 600, [&](Lit lit) {
+        return lit == Lit{fitting.row + 60, fitting.column};
+    });
     EXPECT_EQ(taller.row - fitting.row, 60) << "not in the middle of a taller window";
     EXPECT_EQ(taller.column, fitting.column);
+    const Lit wider = resizedShows(800, 480, [&](Lit lit) {
+        return lit == Lit{fitting.row, fitting.column + 80};
+    });
     EXPECT_EQ(wider.column - fitting.column, 80) << "not in the middle of a wider window";
     EXPECT_EQ(wider.row, fitting.row);
     XdoTool(display.name(), "key --window " + window + " space");
-    EXPECT_EQ(tovel.Wait(10s), pc::kExitCtrlBreak);
+    EXPECT_EQ(tovel.Wait(kLoaded), pc::kExitCtrlBreak);
 }
 
 TEST_F(SdlWindowTest, SignalsEndTheRunAtOnceWithACompleteRecording) {
