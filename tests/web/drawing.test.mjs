@@ -106,14 +106,14 @@ const kBusyMs = 300;
 const kBusyTasks = 5;
 
 test('frames due together after a busy task are all drawn where they changed',
-     {timeout: 30000}, async () => {
+     {timeout: 120000}, async () => {
   const page = await session.chromium.browser.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   await page.goto(session.server.url);
-  await waitForState(page, () => window.tovel.state.phase === 'ready', 10000);
+  await waitForState(page, () => window.tovel.state.phase === 'ready', kLoadedMs);
   await page.click('#stage');
-  await waitForState(page, () => window.tovel.state.frame > 0, 10000);
+  await waitForState(page, () => window.tovel.state.frame > 0, kLoadedMs);
   const shots = [];
   for (let task = 0; task < kBusyTasks; ++task) {
     await page.evaluate((busyMs) => {

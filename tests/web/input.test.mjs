@@ -4,7 +4,7 @@
 // elsewhere. Input events only; the page is read without a user gesture (peek).
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {chromiumSession, peek, peekUntil, sleep} from './browser.mjs';
+import {chromiumSession, kLoadedMs, peek, peekUntil, sleep} from './browser.mjs';
 
 const kScanSpace = 0x39;
 const kScanA = 0x1e;
@@ -29,9 +29,9 @@ async function runningPage() {
   await page.evaluateOnNewDocument(recordKeys);
   const cdp = await page.createCDPSession();
   await page.goto(session.server.url);
-  assert.ok(await peekUntil(cdp, `window.tovel?.state.phase === 'ready'`, 10000), 'ready');
+  assert.ok(await peekUntil(cdp, `window.tovel?.state.phase === 'ready'`, kLoadedMs), 'ready');
   await page.keyboard.press('Enter');
-  assert.ok(await peekUntil(cdp, `window.tovel.state.phase === 'running'`, 5000), 'running');
+  assert.ok(await peekUntil(cdp, `window.tovel.state.phase === 'running'`, kLoadedMs), 'running');
   return {page, cdp, errors};
 }
 
@@ -45,7 +45,7 @@ test('a touch held mid-run is Space held until it lifts', async () => {
   await sleep(kHeldMs);
   assert.deepEqual((await told(cdp)).slice(before), [['press', kScanSpace]], 'held');
   await cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
-  await peekUntil(cdp, `window.keysTold.length > ${before + 1}`, 2000);
+  await peekUntil(cdp, `window.keysTold.length > ${before + 1}`, kLoadedMs);
   assert.deepEqual((await told(cdp)).slice(before),
                    [['press', kScanSpace], ['release', kScanSpace]], 'lifted');
   assert.deepEqual(errors, []);
@@ -60,7 +60,7 @@ test('keys held when the page loses the focus are let go', async () => {
   await sleep(kHeldMs);
   const other = await session.chromium.browser.newPage();
   await other.bringToFront();  // the focus goes with it; the keys' release goes there
-  await peekUntil(cdp, `window.keysTold.length >= ${before + 4}`, 2000);
+  await peekUntil(cdp, `window.keysTold.length >= ${before + 4}`, kLoadedMs);
   const keys = (await told(cdp)).slice(before);
   assert.deepEqual(keys.slice(0, 2), [['press', kScanA], ['press', kScanSpace]], 'held');
   assert.deepEqual(keys.slice(2).sort(), [['release', kScanA], ['release', kScanSpace]].sort(),

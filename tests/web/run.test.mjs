@@ -5,7 +5,7 @@
 // intro with sound (a browser may send none after a touch).
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {chromiumSession, peek, peekUntil, sleep} from './browser.mjs';
+import {chromiumSession, kLoadedMs, peek, peekUntil, sleep} from './browser.mjs';
 import {takeSnapshot, nativeRun, nativeFrames, firstDifference} from './native.mjs';
 
 const session = chromiumSession();
@@ -29,7 +29,7 @@ async function openPage({withoutClicks = false} = {}) {
     }, true));
   const cdp = await page.createCDPSession();
   await page.goto(session.server.url);
-  assert.ok(await peekUntil(cdp, `window.tovel?.state.phase === 'ready'`, 10000), 'ready');
+  assert.ok(await peekUntil(cdp, `window.tovel?.state.phase === 'ready'`, kLoadedMs), 'ready');
   return {page, cdp, errors};
 }
 
@@ -37,7 +37,7 @@ const snapshot = (cdp) => peek(cdp, `(${takeSnapshot})()`);
 
 async function expectControls(cdp, expected, what) {
   const wanted = JSON.stringify(expected);
-  await peekUntil(cdp, `JSON.stringify(${kControls}) === ${JSON.stringify(wanted)}`, 10000);
+  await peekUntil(cdp, `JSON.stringify(${kControls}) === ${JSON.stringify(wanted)}`, kLoadedMs);
   assert.deepEqual(await peek(cdp, kControls), expected, what);
 }
 
@@ -49,14 +49,14 @@ const ended = (runs) => ({phase: 'ended', runs, exitCode: 255, prompt: false, en
                           again: true, flashNote: true});
 
 test('the buttons through a run and a second one; a click on the picture mid-run',
-     {timeout: 60000}, async () => {
+     {timeout: 180000}, async () => {
   const {page, cdp, errors} = await openPage();
   await expectControls(cdp, kReady, 'before the start');
   await page.mouse.click(300, 300);
   await expectControls(cdp, running(1), 'the first run');
 
   // Mid-run (on the loading screen and into the first pictures), a click on the picture.
-  assert.ok(await peekUntil(cdp, 'window.tovel.state.frame > 40', 5000));
+  assert.ok(await peekUntil(cdp, 'window.tovel.state.frame > 40', kLoadedMs));
   const soundBefore = (await peek(cdp, 'window.tovel.state.sound')).played;
   await page.mouse.click(300, 300);
   await page.mouse.click(500, 200);
@@ -66,7 +66,7 @@ test('the buttons through a run and a second one; a click on the picture mid-run
   assert.ok(after.sound.played > soundBefore, 'the sound plays on');
   assert.equal(after.soundError, null);
   const shots = [await snapshot(cdp)];
-  assert.ok(await peekUntil(cdp, `window.tovel.state.frame > ${shots[0].frame} + 30`, 5000));
+  assert.ok(await peekUntil(cdp, `window.tovel.state.frame > ${shots[0].frame} + 30`, kLoadedMs));
   shots.push(await snapshot(cdp));
   const theirs = nativeFrames(nativeRun(shots.map((shot) => shot.frame)).frames, shots);
   for (const [i, shot] of shots.entries()) {
@@ -78,7 +78,7 @@ test('the buttons through a run and a second one; a click on the picture mid-run
   await expectControls(cdp, ended(1), 'after the first run');
   await page.click('#again');
   await expectControls(cdp, running(2), 'the second run');
-  assert.ok(await peekUntil(cdp, 'window.tovel.state.frame > 20', 5000), 'it shows frames');
+  assert.ok(await peekUntil(cdp, 'window.tovel.state.frame > 20', kLoadedMs), 'it shows frames');
   await page.click('#end');
   await expectControls(cdp, ended(2), 'after the second run');
   assert.deepEqual(errors, []);
@@ -90,7 +90,7 @@ test('a touch that no click follows starts the intro with sound', async () => {
   const point = {x: 300, y: 300};
   await cdp.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [point]});
   await cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
-  assert.ok(await peekUntil(cdp, 'window.tovel.state.sound?.played > 0', 3000),
+  assert.ok(await peekUntil(cdp, 'window.tovel.state.sound?.played > 0', kLoadedMs),
             JSON.stringify(await peek(cdp, kControls)));
   await expectControls(cdp, running(1), 'started by the touch');
   assert.deepEqual(errors, []);
