@@ -1,16 +1,19 @@
 // The canvas, which shows both modes as the machine draws them: a picture at 320x200, a
-// text screen as the VGA scans it at 640x400; before the start the title picture, dimmed,
+// text screen as the VGA scans it, 400 lines; before the start the title picture, dimmed,
 // behind the prompt (the poster). The canvas is written once per frame that changed (the
 // machine sends no other), and only where it changed (changed: {left, top, width,
-// height}): the compositor then scales and copies only that part to the screen.
+// height}): the compositor then scales and copies only that part to the screen, whose
+// size and place follow the frame's size (layout.js).
+import {kScreenWidth, kScreenHeight} from './constants.js';
 import {canvas} from './elements.js';
 import {giveBack} from './machine.js';
+import {layOut} from './layout.js';
 import {state} from './state.js';
 
 const picture = canvas.getContext('2d', {alpha: false});
-// The frame's size from its bytes: a picture is 320x200, a text screen 640x400.
-const kPictureSize = [320, 200];
-const kScannedSize = [640, 400];
+// The frame's size from its bytes: a picture is 320x200, a text screen 400 lines of dots.
+const kPictureSize = [kScreenWidth, kScreenHeight];
+const kScannedLines = 400;
 const kRgbaBytes = 4;
 // One image of each size, made once, that every frame of that size is copied into.
 const images = new Map();
@@ -20,7 +23,8 @@ let takenChanged = null;  // where the frames since the one drawn changed
 let posterShown = false;  // the canvas shows the poster, not the run's last frame
 
 const sizeOf = (rgba) =>
-  rgba.length === kPictureSize[0] * kPictureSize[1] * kRgbaBytes ? kPictureSize : kScannedSize;
+  rgba.length === kPictureSize[0] * kPictureSize[1] * kRgbaBytes ?
+      kPictureSize : [rgba.length / kRgbaBytes / kScannedLines, kScannedLines];
 const whole = (rgba) => {
   const [width, height] = sizeOf(rgba);
   return {left: 0, top: 0, width, height};
@@ -32,6 +36,7 @@ function draw(rgba, changed) {
     canvas.width = width;
     canvas.height = height;
     changed = whole(rgba);
+    layOut();
   }
   let image = images.get(width);
   if (!image) images.set(width, image = picture.createImageData(width, height));

@@ -3,14 +3,17 @@
 // when the sound being heard reaches its machine time (schedule.js). The parts: the canvas
 // (drawing.js), the text screen for screen readers (screen_reader.js), the run's clock
 // (clock.js) and sound (sound.js), the run itself (run.js), keys (keys.js), touch
-// (touch.js), the picture's size (layout.js), fullscreen (fullscreen.js) and screenshots
-// (png.js). window.tovel is the state that tests read.
+// (touch.js), the picture's size (layout.js), fullscreen (fullscreen.js), screenshots
+// (png.js) and a sound that comes late (late_sound.js). window.tovel is the state that
+// tests read, and the run's clock.
 import {kChipRate, kSoundBlockPairs} from './constants.js';
-import {stage, endButton, againButton, fullscreenButton} from './elements.js';
+import {stage, endButton, againButton, fullscreenButton, soundButton} from './elements.js';
 import {state} from './state.js';
 import {text} from './screen_reader.js';
 import {showMode, takeFrame} from './drawing.js';
 import {later, presentSoon, somethingWaits, endWhenShown} from './schedule.js';
+import {heardNanos} from './clock.js';
+import {startSoundAgain} from './late_sound.js';
 import {listenToMachine, loadMachine} from './machine.js';
 import {ready, showLoadError, startOnActivation, finish, playAgain, onAnotherRun}
   from './run.js';
@@ -69,10 +72,12 @@ function startPage() {
   window.addEventListener('pointercancel', pointerUp);
   fullscreenButton.addEventListener('click', toggleFullscreen);
   endButton.addEventListener('click', endAtOnce);
+  soundButton.addEventListener('click', startSoundAgain);
 
   window.tovel = {
     state,
     text: () => text.lines(),
+    heardNanos,
     sound: {chipRate: kChipRate, blockPairs: kSoundBlockPairs},
   };
 
