@@ -40,7 +40,9 @@ test('controls: in the border where it has room, else hidden while the pointer r
   for (const {id, width, height} of state.buttons)
     assert.ok(width >= kTargetPx && height >= kTargetPx, `${id}: ${width} x ${height}`);
 
-  await page.setViewport({width: 1024, height: 768});  // borders of 24 and 32 px
+  // A picture's borders at 1024 x 768 are 24 and 32 px (a text screen's are wider).
+  await waitForState(page, () => document.getElementById('screen').width === 320, 10000);
+  await page.setViewport({width: 1024, height: 768});
   await page.mouse.move(500, 500);
   state = await page.evaluate(controlsState);
   assert.equal(state.overPicture, true);
