@@ -72,6 +72,12 @@ const kDrawPattern = `(() => {
   return canvas.width;
 })()`;
 const kLit = 40;  // the poster is dimmed
+// The page has followed its new size: the screen in its middle.
+const kLaidOutAnew = `(() => {
+  const box = document.getElementById('screen').getBoundingClientRect();
+  return Math.abs(box.left + box.width / 2 - innerWidth / 2) < 1 &&
+         Math.abs(box.top + box.height / 2 - innerHeight / 2) < 1;
+})()`;
 
 // The runs of one colour along a line of the screenshot (count pixels from `from` on by
 // `step`), which colour(pixel) tells: null outside the screen.
@@ -90,8 +96,24 @@ function runs(shot, from, step, count, colour) {
   return found;
 }
 
-const column = ([red, green]) => (red > kLit ? 'red' : green > kLit ? 'green' : null);
-const row = ([red, green, blue]) => (red > kLit || green > kLit ? blue > kLit : null);
+const column = ([red, green]) =>
+  (red > kLit && green <= kLit ? 'red' : green > kLit && red <= kLit ? 'green' : null);
+const row = (pixel) => (column(pixel) ? pixel[2] > kLit : null);
+// Tries at the pattern: the screen the program left may be drawn anew meanwhile (its
+// blinking), and a screenshot then shows no pattern.
+const kPatternTries = 5;
+
+// The screenshot with the pattern on show, across a quarter down the screen: its runs.
+async function paintedPattern(page, cdp, laidOut) {
+  for (let attempt = 0; attempt < kPatternTries; ++attempt) {
+    const columns = await peek(cdp, kDrawPattern);
+    const shot = decodePng(await page.screenshot());
+    const across = runs(shot, Math.round(laidOut.top + laidOut.height / 4) * shot.width, 1,
+                        shot.width, column).filter((run) => run.start >= 0);
+    if (across.length > 2) return {columns, shot, across};
+  }
+  throw new Error('the pattern never showed');
+}
 
 // perColumn: the device pixels of each column where a whole number fits, else null and
 // the box the largest 4:3 area. text: a text screen (the run's last, after Ctrl-Break),
@@ -140,18 +162,15 @@ test('what is painted: every column of a picture or a text screen equally wide w
       if (text !== caseText) continue;
       await page.setViewport({width, height, deviceScaleFactor: ratio});
       await peekUntil(cdp, `devicePixelRatio === ${ratio} && innerWidth === ${width}`, 2000);
-      const columns = await peek(cdp, kDrawPattern);
-      const shot = decodePng(await page.screenshot());
+      await peekUntil(cdp, kLaidOutAnew, 2000);
       const laidOut = await peek(cdp, `(${pictureBox})()`);
-      const expected = perColumn ?
-          {width: perColumn * columns, height: perColumn * columns * 3 / 4} : box;
       // Across the screen a quarter down, and down it a quarter across to its middle (below
       // lie the prompt and the notes).
-      const across = runs(shot, Math.round(laidOut.top + laidOut.height / 4) * shot.width,
-                          1, shot.width, column);
+      const {columns, shot, across: painted} = await paintedPattern(page, cdp, laidOut);
+      const expected = perColumn ?
+          {width: perColumn * columns, height: perColumn * columns * 3 / 4} : box;
       const downFrom = Math.round(laidOut.left + laidOut.width / 4);
       const down = runs(shot, downFrom, shot.width, shot.height, row);
-      const painted = across.filter((run) => run.start >= 0);
       const left = painted[0].start;
       const right = painted.at(-1).start + painted.at(-1).length;
       const top = down[0].start;
