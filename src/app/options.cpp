@@ -72,6 +72,15 @@ bool ReadChoice(std::string_view text, Options& options) {
     return true;
 }
 
+// The name of a site in recording::kSharingSites.
+bool ReadSite(std::string_view text, Options& options) {
+    if (std::ranges::none_of(recording::kSharingSites,
+                             [&](const recording::SharingSite& site) { return text == site.name; }))
+        return false;
+    options.recordFor = std::string(text);
+    return true;
+}
+
 template <auto kTime>
 bool ReadTime(std::string_view text, Options& options) {
     pc::Nanos at = 0;
@@ -115,13 +124,15 @@ constexpr Option kOptions[] = {
      "write a video of the run: .mkv lossless, .mp4 to share, .gif"},
     {"record-scale", Takes::kValue, Given::kOnce,
      ReadOneTo<&Options::recordScale, recording::kLargestRecordScale>, "--record-scale N",
-     ".mkv, .gif: each pixel N x N (1..8)"},
+     ".mkv: each pixel N x N, .gif: N x 1.2N (1..8)"},
     {"record-height", Takes::kValue, Given::kOnce,
      ReadChoice<&Options::recordHeight, recording::kSharingHeights>, "--record-height H",
-     ".mp4: 1080, 1200 (default), 1440, 2160 or 2400 lines"},
+     ".mp4: 480, 960, 1080, 1200 (default), 1440, 2160, 2400 lines"},
     {"record-fps", Takes::kValue, Given::kOnce,
      ReadChoice<&Options::recordFps, recording::kRecordFrameRates>, "--record-fps N",
      "30, 50 or 60 frames per second (default: the VGA's 70.086)"},
+    {"record-for", Takes::kValue, Given::kOnce, ReadSite, "--record-for SITE",
+     ".mp4 for x, discord or whatsapp: 960 lines, 60 fps, their size"},
     {"record-opl", Takes::kValue, Given::kOnce, ReadPath<&Options::recordOpl>, "--record-opl FILE",
      "write the sound chip's register writes as a VGM file"},
     {"from", Takes::kValue, Given::kOnce, ReadTime<&Options::from>, "--from SECONDS",
@@ -196,7 +207,8 @@ std::string CheckTogether(const std::array<int, kOptionCount>& timesGiven, const
     const auto given = [&](std::string_view name) {
         return timesGiven[std::ranges::find(kOptions, name, &Option::name) - kOptions] > 0;
     };
-    for (const char* recordingOption : {"record-scale", "record-height", "record-fps"})
+    for (const char* recordingOption :
+         {"record-scale", "record-height", "record-fps", "record-for"})
         if (given(recordingOption) && !given("record"))
             return "--" + std::string(recordingOption) + " needs --record FILE";
     if ((given("from") || given("to")) && !given("record") && !given("record-opl"))

@@ -21,6 +21,7 @@ struct Options {
     std::optional<int> recordScale;  // unset: each format's own default
     std::optional<int> recordHeight;
     std::optional<int> recordFps;  // unset: the VGA's own rate
+    std::string recordFor;         // a site or chat the .mp4 is made for, or empty
     std::string recordOpl;
     // The stretch of machine time the recording and the VGM hold; the run itself is the same.
     std::optional<pc::Nanos> from;

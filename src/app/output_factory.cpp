@@ -15,6 +15,23 @@
 #include "sound/opl_emulator.h"
 
 namespace app {
+namespace {
+
+// The machine the music played on, as VGM players name an AdLib's.
+constexpr const char* kVgmSystem = "IBM PC (AdLib, OPL2)";
+constexpr const char* kProgramName = "tovel";
+
+}  // namespace
+
+recording::VgmTag IntroVgmTag() {
+    return {.title = tovel::kTitle,
+            .game = tovel::kTitle,
+            .system = kVgmSystem,
+            .author = tovel::kGroup,
+            .date = tovel::kYear,
+            .writtenBy = kProgramName,
+            .notes = ""};
+}
 
 namespace {
 
@@ -61,7 +78,8 @@ std::vector<std::unique_ptr<pc::MachineObserver>> CreateOutputs(
             .path = options.record,
             .request = {.scale = options.recordScale,
                         .height = options.recordHeight,
-                        .framesPerSecond = options.recordFps},
+                        .framesPerSecond = options.recordFps,
+                        .site = options.recordFor},
             .from = options.from.value_or(0),
             .to = options.to,
             .progressBar = options.headless && ::isatty(STDERR_FILENO),
@@ -80,7 +98,7 @@ std::vector<std::unique_ptr<pc::MachineObserver>> CreateOutputs(
     }
     if (!options.recordOpl.empty()) {
         auto vgm = recording::VgmWriter::Create(options.recordOpl, error, options.from.value_or(0),
-                                                options.to, run);
+                                                options.to, run, IntroVgmTag());
         if (!vgm) return {};
         created.push_back(std::move(vgm));
     }

@@ -13,6 +13,7 @@
 #include "files/output_file.h"
 #include "files/run_outputs.h"
 #include "machine/machine.h"
+#include "recording/vgm_writer.h"
 
 namespace app {
 
@@ -22,6 +23,10 @@ std::vector<files::KeptFile> KeptFiles(const std::vector<std::filesystem::path>&
 
 // Why the outputs asked for cannot be written; empty when they can. Touches nothing.
 std::string CheckOutputs(const Options& options, const std::vector<files::KeptFile>& kept);
+
+// The tag of the intro's VGM file: the music, the group that made it and its year, and the
+// program that wrote the file.
+recording::VgmTag IntroVgmTag();
 
 // The observers that write the recordings asked for; empty error on success. Every target
 // is checked first, none may be one of kept, and a refusal leaves nothing on disk. With

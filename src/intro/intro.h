@@ -10,6 +10,11 @@ namespace tovel {
 inline constexpr int kScrollerStepsPerFrame = 8;
 // The machine time of a whole run with no key held, in seconds.
 inline constexpr int kRunSeconds = 105;
+// How the intro names itself where a file of its run is tagged (a VGM's GD3 tag): the
+// production, the group that made it and its year, as its loading line says.
+inline constexpr const char* kTitle = "Tovel 1 Year Demo";
+inline constexpr const char* kGroup = "Tovel";
+inline constexpr const char* kYear = "1996";
 
 // The start-up steps of the program's units: program-wide state as a fresh program has it.
 // The first step of RunIntro, and what the test machine does before a test.

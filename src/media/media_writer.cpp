@@ -59,7 +59,8 @@ constexpr AVRational kSquarePixels{1, 1};
 // the file (bench/flac_levels.sh).
 constexpr int kFlacLevel = 5;
 constexpr SoundFormat kFlac{"flac", AV_SAMPLE_FMT_S16, 0, 0, nullptr, kFlacLevel};
-constexpr SoundFormat kAac{"aac", AV_SAMPLE_FMT_FLTP, 48'000, 192'000, kAacCoder};
+constexpr SoundFormat kAac{"aac", AV_SAMPLE_FMT_FLTP, 48'000, recording::kSharingSoundBitsPerSecond,
+                           kAacCoder};
 constexpr ContainerFormat kFormats[] = {
     {recording::RecordingKind::kLossless, "matroska", "ffv1", AV_PIX_FMT_BGR0, true,
      kVgaPixelAspect, kFlac, false},
@@ -84,7 +85,10 @@ constexpr int kEncoderThreads = 20;
 //   the B-frames, so that neither waits on the other's pace: the same bytes.
 constexpr const char* kH264Parameters =
     "lookahead-threads=4:bframes=0:sync-lookahead=30:min-keyint=1";
-constexpr int kFfv1Slices = 12;  // fixed, so that the file does not depend on the machine
+// x264 counts its buffer in thousands of bits.
+constexpr std::int64_t kBitsPerKilobit = 1'000;
+constexpr int kLevelsPerMajor = 10;  // level_idc 42 is level 4.2
+constexpr int kFfv1Slices = 12;      // fixed, so that the file does not depend on the machine
 // The file's first frames are each coded, repeated or not. A reader has no field for the
 // nominal rate of a file whose frames last differently (the H.264 stream's timing says
 // 70.086 or the rate asked for, but FFmpeg's readers do not read it): they guess it from the
@@ -189,6 +193,17 @@ struct Impl {
         return false;
     }
 
+    // The tuning above, and the level the stream is tagged with and the buffer of coded
+    // pictures its decoder has, which bound the constant quality where a stretch of busy
+    // pictures would need more.
+    std::string H264Parameters() const {
+        const int level = settings.h264Level;
+        return std::string(kH264Parameters) + ":level=" + std::to_string(level / kLevelsPerMajor) +
+               "." + std::to_string(level % kLevelsPerMajor) + ":vbv-maxrate=" +
+               std::to_string(settings.mostPictureBitsPerSecond / kBitsPerKilobit) +
+               ":vbv-bufsize=" + std::to_string(settings.pictureBufferBits / kBitsPerKilobit);
+    }
+
     // An encoder of the stream's pictures on threads of its own, opened; nullptr when that
     // fails.
     AVCodecContext* NewVideoEncoder(const AVCodec& codec, int threads) {
@@ -227,12 +242,14 @@ struct Impl {
             // A key frame at least once a second, each group of pictures closed, so that a
             // player or a site's editor can start at any second. A picture that repeats is
             // not sent (the one before lasts longer), so the encoder counts fewer frames than
-            // the time they cover: SendPicture forces the key frames by time.
+            // the time they cover: SendPicture forces the key frames by time. Half a second,
+            // which a video site asks for, would code every held picture again twice a
+            // second: a third more bytes (docs/speed.md).
             keyFrameInterval = settings.rate.num / settings.rate.den;
             video->gop_size = static_cast<int>(keyFrameInterval);
             video->flags |= AV_CODEC_FLAG_CLOSED_GOP;
             av_opt_set(video->priv_data, "forced-idr", "1", 0);
-            av_opt_set(video->priv_data, "x264-params", kH264Parameters, 0);
+            av_opt_set(video->priv_data, "x264-params", H264Parameters().c_str(), 0);
         }
         if (container->oformat->flags & AVFMT_GLOBALHEADER)
             video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;

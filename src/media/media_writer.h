@@ -30,6 +30,10 @@ struct MediaSettings {
     recording::FrameRate rate = recording::kVgaFrameRate;
     int sampleRate = 0;                    // of the interleaved 16-bit stereo samples handed in
     files::RunOutputs* outputs = nullptr;  // the run's, which puts the file in place at its end
+    // The .mp4's H.264 level and the buffer its coded pictures are bound to (bits).
+    int h264Level = 0;
+    std::int64_t mostPictureBitsPerSecond = 0;
+    std::int64_t pictureBufferBits = 0;
 };
 
 class MediaWriter : public recording::RecordingWriter {

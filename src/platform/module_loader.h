@@ -4,9 +4,12 @@
 // need them.
 //
 // A module is looked for only in places as trusted as the program itself: beside it (the
-// build tree, an unpacked copy), in the library folder of its installation, and in the
-// build tree for the build's own tests and benchmarks. Once loaded it stays loaded until
-// the program ends, since what it made (a writer, a host) may live that long.
+// build tree, an unpacked copy), in the build tree for the build's own tests and
+// benchmarks, and in the library folder of its installation; the first file found is the
+// one loaded or refused. It is loaded only where no one but root and the user running the
+// program could have put it (module_file.h), only when whole, and only when it is of the
+// program's own version (module_version.h). Once loaded it stays loaded until the program
+// ends, since what it made (a writer, a host) may live that long.
 #pragma once
 
 #include <filesystem>
@@ -22,7 +25,8 @@ struct Module {
 };
 
 // The module's entry, found and loaded on the first call for it; nullptr, with the reason
-// in one line, where it is not installed, cannot be loaded or is not the module.
+// in one line naming the file, where it is not installed, is refused, cannot be loaded or
+// is not the module.
 void* LoadEntry(const Module& module, std::string& error);
 
 // Every folder a module is looked for in, most specific first.

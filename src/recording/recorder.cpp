@@ -30,15 +30,39 @@ std::unique_ptr<RecordingWriter> OpenWriter(const RecorderSettings& settings,
                                      .height = layout.height,
                                      .rate = layout.rate,
                                      .sampleRate = sound::kOplNativeRate,
-                                     .outputs = settings.outputs},
+                                     .outputs = settings.outputs,
+                                     .h264Level = layout.h264Level,
+                                     .mostPictureBitsPerSecond = layout.mostPictureBitsPerSecond,
+                                     .pictureBufferBits = layout.pictureBufferBits},
                                     error);
+}
+
+// The most machine time a recording can hold: up to its clip's end, or the run's and its
+// final screen's.
+pc::Nanos LongestRecording(const RecorderSettings& settings) {
+    const pc::Nanos runEnd = settings.expectedRunTime + settings.finalScreenTime;
+    return (settings.to ? std::min(*settings.to, runEnd) : runEnd) - settings.from;
+}
+
+// Repeats the rows of a picture of width x from rows to `to` rows, each output row the
+// source row it falls in, so that every colour stays exact.
+void RepeatRows(std::span<const std::uint8_t> source, int width, int from,
+                std::span<std::uint8_t> out, int to) {
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * display::kBytesPerPixel;
+    for (int y = 0; y < to; ++y) {
+        const auto row = static_cast<std::size_t>(static_cast<std::int64_t>(y) * from / to);
+        std::copy_n(source.begin() + static_cast<std::ptrdiff_t>(row * rowBytes), rowBytes,
+                    out.begin() + static_cast<std::ptrdiff_t>(y * rowBytes));
+    }
 }
 
 }  // namespace
 
 std::unique_ptr<Recorder> Recorder::Create(const RecorderSettings& settings, std::string& error) {
     RecordingLayout layout;
-    if (!LayOutRecording(settings.path, settings.request, layout, error)) return nullptr;
+    RecordingRequest request = settings.request;
+    request.longest = LongestRecording(settings);
+    if (!LayOutRecording(settings.path, request, layout, error)) return nullptr;
     auto writer = OpenWriter(settings, layout, error);
     if (!writer) return nullptr;
     // The scaling, the .mp4's conversion and the encoders work beside the machine, which
@@ -62,6 +86,17 @@ std::unique_ptr<Recorder> Recorder::Create(const RecorderSettings& settings, std
             scaled.resize(scaledBytes);
             display::SharpScale(given, from, scaled, to);
             ConvertToYuv420(scaled, to.width, to.height, planes);
+        };
+    else if (layout.kind == RecordingKind::kGif)
+        // Scaled sharply to whole blocks, then its rows repeated to 4:3.
+        prepare = [to, blocks = display::PixelArea{to.width, layout.scaledHeight, to.bytesPerPixel},
+                   scaled = std::vector<std::uint8_t>()](std::span<const std::uint8_t> given,
+                                                         std::vector<std::uint8_t>& out) mutable {
+            scaled.resize(static_cast<std::size_t>(blocks.width) * blocks.height *
+                          display::kBytesPerPixel);
+            display::SharpScale(given, display::FrameImageArea(given.size()), scaled, blocks);
+            out.resize(static_cast<std::size_t>(to.width) * to.height * display::kBytesPerPixel);
+            RepeatRows(scaled, to.width, blocks.height, out, to.height);
         };
     else
         prepare = [to, scaledBytes](std::span<const std::uint8_t> given,

@@ -1,5 +1,6 @@
 // --record-opl: every sound-chip register write with its machine time, as a VGM file
-// (version 1.51, one YM3812, waits in 44,100 Hz samples). The file is written when the
+// (version 1.51, one YM3812, waits in 44,100 Hz samples) with a GD3 tag that names the
+// music, so that players show what it is. The file is written when the
 // machine powers off; until then the commands are kept in memory and the target is untouched.
 // A clip (from, to) holds the writes of that stretch, after the registers as they stood at
 // its start, written at its first sample.
@@ -22,12 +23,24 @@ inline constexpr int kVgmSampleRate = 44'100;
 inline constexpr std::uint32_t kVgmVersion = 0x151;
 inline constexpr std::uint32_t kYm3812Clock = 3'579'545;
 
+// The GD3 tag's fields that players show, each in English (the Japanese ones stay empty);
+// Latin-1 text here (plain ASCII in practice), written as UTF-16LE.
+struct VgmTag {
+    std::string title;      // the track
+    std::string game;       // the production it is from
+    std::string system;     // the machine it played on
+    std::string author;     // who made it
+    std::string date;       // when, as "yyyy" or "yyyy/mm/dd"
+    std::string writtenBy;  // the program that made the VGM file
+    std::string notes;
+};
+
 class VgmWriter : public pc::MachineObserver {
   public:
     // nullptr, with the reason in error, when the file cannot be written.
     static std::unique_ptr<VgmWriter> Create(const std::filesystem::path& path, std::string& error,
                                              pc::Nanos from = 0, std::optional<pc::Nanos> to = {},
-                                             files::RunOutputs* run = nullptr);
+                                             files::RunOutputs* run = nullptr, VgmTag tag = {});
 
     void OnChipWrite(pc::Nanos time, std::uint8_t reg, std::uint8_t value) override;
     // Writes the file; a failure is reported and ends the program with kExitCannotRecord.
@@ -35,7 +48,7 @@ class VgmWriter : public pc::MachineObserver {
 
   private:
     VgmWriter(std::filesystem::path path, std::unique_ptr<files::OutputFile> file, pc::Nanos from,
-              std::optional<pc::Nanos> to);
+              std::optional<pc::Nanos> to, VgmTag tag);
     // Writes the file with sound up to time end; false, with the reason, on failure (then
     // no partial file is left). Later calls do nothing.
     bool Finish(pc::Nanos end, std::string& error);
@@ -52,6 +65,7 @@ class VgmWriter : public pc::MachineObserver {
     pc::Nanos from_;
     std::optional<pc::Nanos> to_;
     std::array<std::optional<std::uint8_t>, 256> registersBefore_;  // written before from
+    VgmTag tag_;
 };
 
 // Why a clip from `from` of a run that ended at `end`, before it, holds nothing.

@@ -24,7 +24,7 @@ TEST(Options, MalformedCommandLinesAreRefused) {
         {"an ambiguous prefix is taken, or refused without the options it could be",
          {"--rec", "a.mkv"},
          "ambiguous option '--rec': --record, --record-scale, --record-height, --record-fps, "
-         "--record-opl"},
+         "--record-for, --record-opl"},
         {"an ambiguous prefix with its value refused without the options it could be",
          {"--s=2"},
          "ambiguous option '--s=2': --scroll-speed, --scale"},
@@ -66,6 +66,12 @@ TEST(Options, MalformedCommandLinesAreRefused) {
         {"a rate no site takes is taken",
          {"--record", "a.mp4", "--record-fps", "25"},
          "bad value for --record-fps: '25'"},
+        {"a site no preset is made for is taken",
+         {"--record", "a.mp4", "--record-for", "myspace"},
+         "bad value for --record-for: 'myspace'"},
+        {"a site without a recording is ignored",
+         {"--record-for", "x"},
+         "--record-for needs --record FILE"},
         {"a frame rate without a recording is ignored",
          {"--record-fps", "60"},
          "--record-fps needs --record FILE"},
@@ -109,10 +115,12 @@ TEST(Options, GoodValuesAreReadExactly) {
 }
 
 TEST(Options, RecordingsSizeRateAndClipAreReadExactly) {
-    const ParsedOptions p = Parse({"--record", "a.mp4", "--record-height", "2160", "--record-fps",
-                                   "60", "--record-opl", "a.vgm", "--from", "10.5", "--to", "12"});
+    const ParsedOptions p =
+        Parse({"--record", "a.mp4", "--record-height", "2160", "--record-fps", "60", "--record-opl",
+               "a.vgm", "--from", "10.5", "--to", "12", "--record-for", "whatsapp"});
     ASSERT_TRUE(p.error.empty()) << p.error;
     EXPECT_EQ(p.options.recordHeight, 2160);
+    EXPECT_EQ(p.options.recordFor, "whatsapp");
     EXPECT_EQ(p.options.recordFps, 60);
     EXPECT_FALSE(p.options.recordScale) << "unset, so that each format takes its own default";
     EXPECT_EQ(p.options.from, pc::FromSeconds(10.5));

@@ -1,8 +1,9 @@
 // Whole runs of the intro on the headless machine with the project's own data files.
 // The frames of a run are compared with the hashes kept in golden/intro_frames.txt, and
-// its VGM file (every chip write and its time) with the hash in golden/intro_vgm.txt, so
-// that any change in what the intro shows or plays is seen and made on purpose. To accept
-// a change: TOVEL_UPDATE_GOLDEN=1 build/tests/intro_tests --gtest_filter='IntroRun.*Golden*'
+// its VGM file (every chip write and its time, and the program's tag) with the hash in
+// golden/intro_vgm.txt, so that any change in what the intro shows or plays is seen and made on
+// purpose. To accept a change: TOVEL_UPDATE_GOLDEN=1 build/tests/intro_tests
+// --gtest_filter='IntroRun.*Golden*'
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "app/output_factory.h"
 #include "harness/pcx_fixture.h"
 #include "harness/test_machine.h"
 #include "intro/intro.h"
@@ -39,7 +41,8 @@ IntroRecord RunWholeIntro(const std::filesystem::path& data,
     test::TempDirectory written;
     const std::filesystem::path vgmPath = written.path() / "run.vgm";
     std::string error;
-    const auto vgm = recording::VgmWriter::Create(vgmPath, error);
+    const auto vgm =
+        recording::VgmWriter::Create(vgmPath, error, 0, {}, nullptr, app::IntroVgmTag());
     if (vgm) tm.machine.AddObserver(vgm.get());
     IntroRecord run;
     run.end = test::RunProgram(RunIntro);

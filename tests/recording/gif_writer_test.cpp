@@ -11,6 +11,7 @@
 #include "display/frame_image.h"
 #include "harness/pcx_fixture.h"
 #include "recording/decoded_recording.h"
+#include "recording/gif_reader.h"
 
 namespace recording {
 namespace {
@@ -36,41 +37,14 @@ struct Block {
     bool operator==(const Block&) const = default;
 };
 
-// Each frame's delay and rectangle, walked through the file's blocks.
+// Each frame's delay and rectangle, from the file's blocks.
 std::vector<Block> ReadFrames(const std::filesystem::path& path, bool& loops) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-    const auto u16 = [&](std::size_t at) { return bytes[at] | bytes[at + 1] << 8; };
+    const tovel::test::GifFile gif = tovel::test::ReadGif(path);
+    loops = gif.loops;
     std::vector<Block> frames;
-    std::size_t at = 13;  // the signature and the screen descriptor, no global table
-    Block next;
-    const auto skipSubBlocks = [&] {
-        while (at < bytes.size() && bytes[at] != 0) at += bytes[at] + 1;
-        ++at;
-    };
-    loops = false;
-    while (at < bytes.size() && bytes[at] != 0x3B) {
-        if (bytes[at] == 0x21 && bytes[at + 1] == 0xF9) {
-            next.delay = u16(at + 4);
-            at += 8;
-        } else if (bytes[at] == 0x21) {
-            loops = loops ||
-                    std::string(bytes.begin() + at + 3, bytes.begin() + at + 14) == "NETSCAPE2.0";
-            at += 2;
-            skipSubBlocks();
-        } else if (bytes[at] == 0x2C) {
-            next.left = u16(at + 1);
-            next.top = u16(at + 3);
-            next.width = u16(at + 5);
-            next.height = u16(at + 7);
-            const int tableBytes = bytes[at + 9] & 0x80 ? 3 << ((bytes[at + 9] & 7) + 1) : 0;
-            at += 10 + tableBytes + 1;  // and the LZW code size
-            skipSubBlocks();
-            frames.push_back(next);
-        } else {
-            break;  // not a GIF block: the test fails on what was read
-        }
-    }
+    for (const tovel::test::GifFrame& f : gif.frames)
+        frames.push_back({f.delay, f.left, f.top, f.width, f.height});
+    EXPECT_EQ(gif.error, "");
     return frames;
 }
 

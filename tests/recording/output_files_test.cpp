@@ -803,6 +803,9 @@ TEST(OutputFiles, ResourceLimitsEndWithTheirReasonAndNoTemporary) {
         setup.errors = dir.path() / "data" / "errors.txt";
         setup.limits = {{c.resource, c.limit}};
         setup.user = c.user;
+        // The leak checker runs on a thread of its own at the end, which a process limit of
+        // one does not let start: its failure is not the program's.
+        if (c.resource == RLIMIT_NPROC) setup.env = {{"ASAN_OPTIONS", "detect_leaks=0"}};
         ChildProcess tovel(setup);
         const std::optional<int> code = tovel.Wait(kRunLimit);
         const std::string errors = ReadFile(setup.errors);

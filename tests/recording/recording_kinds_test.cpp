@@ -12,12 +12,15 @@
 #include <set>
 #include <string>
 
+#include "display/display_image.h"
 #include "harness/command.h"
 #include "harness/pcx_fixture.h"
 #include "harness/test_machine.h"
 #include "intro/intro.h"
 #include "machine/frames.h"
 #include "recording/decoded_recording.h"
+#include "recording/gif_reader.h"
+#include "recording/recorded_clip.h"
 
 namespace tovel {
 namespace {
@@ -28,13 +31,11 @@ namespace fs = std::filesystem;
 constexpr double kClipFrom = 20, kClipTo = 21.5;
 constexpr double kLoadingScreen = 0.3;  // text mode
 constexpr double kStillPicture = 22;    // a picture held for about four seconds
+// The default .gif: the VGA's 640 x 400 scanned image with its rows repeated 6:5, to 4:3.
+constexpr int kGifWidth = 640, kGifHeight = 480;
 
 std::string Record(const fs::path& path, const std::string& options, double from, double to) {
-    const test::CommandResult run =
-        test::RunCommand(std::string(TOVEL_BINARY) + " --headless --data " + test::DataDirectory() +
-                         " --record " + path.string() + " --from " + std::to_string(from) +
-                         " --to " + std::to_string(to) + " " + options);
-    return run.code == 0 ? "" : "exit " + std::to_string(run.code) + ": " + run.output;
+    return test::RecordClip(path, options, from, to);
 }
 
 // ffprobe's view of the file, as "streams.stream.0.codec_name" -> "h264".
@@ -84,37 +85,27 @@ struct KeyFrames {
 
 KeyFrames KeyFramesOf(const fs::path& path) {
     KeyFrames keys;
-    AVFormatContext* format = nullptr;
-    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return keys;
-    avformat_find_stream_info(format, nullptr);
-    const int video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    AVPacket* packet = av_packet_alloc();
     double last = 0;
-    while (av_read_frame(format, packet) >= 0) {
-        if (packet->stream_index == video && (packet->flags & AV_PKT_FLAG_KEY)) {
-            const double seconds = packet->pts * av_q2d(format->streams[video]->time_base);
-            if (keys.count > 0)
-                keys.longestGapSeconds = std::max(keys.longestGapSeconds, seconds - last);
-            else
-                keys.firstSeconds = seconds;
-            last = keys.lastSeconds = seconds;
-            ++keys.count;
-            // Length-prefixed NAL units: an IDR slice is type 5.
-            bool idr = false;
-            for (int at = 0; at + 4 < packet->size;) {
-                const std::uint32_t length = std::uint32_t{packet->data[at]} << 24 |
-                                             std::uint32_t{packet->data[at + 1]} << 16 |
-                                             std::uint32_t{packet->data[at + 2]} << 8 |
-                                             packet->data[at + 3];
-                idr = idr || (packet->data[at + 4] & 0x1F) == 5;
-                at += 4 + static_cast<int>(length);
-            }
-            keys.allIdr = keys.allIdr && idr;
+    test::ForEachVideoPacket(path, [&](const AVStream& video, const AVPacket& packet) {
+        if (!(packet.flags & AV_PKT_FLAG_KEY)) return;
+        const double seconds = static_cast<double>(packet.pts) * av_q2d(video.time_base);
+        if (keys.count > 0)
+            keys.longestGapSeconds = std::max(keys.longestGapSeconds, seconds - last);
+        else
+            keys.firstSeconds = seconds;
+        last = keys.lastSeconds = seconds;
+        ++keys.count;
+        // Length-prefixed NAL units: an IDR slice is type 5.
+        bool idr = false;
+        for (int at = 0; at + 4 < packet.size;) {
+            const std::uint32_t length =
+                std::uint32_t{packet.data[at]} << 24 | std::uint32_t{packet.data[at + 1]} << 16 |
+                std::uint32_t{packet.data[at + 2]} << 8 | packet.data[at + 3];
+            idr = idr || (packet.data[at + 4] & 0x1F) == 5;
+            at += 4 + static_cast<int>(length);
         }
-        av_packet_unref(packet);
-    }
-    av_packet_free(&packet);
-    avformat_close_input(&format);
+        keys.allIdr = keys.allIdr && idr;
+    });
     return keys;
 }
 
@@ -198,32 +189,40 @@ TEST(RecordingKinds, EachKindIsWhatPlayersAndSitesTake) {
           {"streams.stream.0.width", "320"},
           {"streams.stream.0.height", "200"},
           {"streams.stream.0.r_frame_rate", "60/1"}}},
-        {"the .gif is not mode 13h's own pixels at 50 frames a second",
+        {"the .gif does not show at 4:3, 640 x 480, at 50 frames a second",
          "i.gif",
          "",
          1,
          50,
          {{"streams.stream.0.codec_name", "gif"},
-          {"streams.stream.0.width", "320"},
-          {"streams.stream.0.height", "200"},
+          {"streams.stream.0.width", "640"},
+          {"streams.stream.0.height", "480"},
           {"format.nb_streams", "1"}}},
-        {"a .gif at --record-scale 2 is not 640 x 400",
+        {"a .gif at --record-scale 1 is not mode 13h's own width at 4:3",
          "j.gif",
-         "--record-scale 2",
+         "--record-scale 1",
          0.5,
          50,
-         {{"streams.stream.0.width", "640"}, {"streams.stream.0.height", "400"}}},
+         {{"streams.stream.0.width", "320"}, {"streams.stream.0.height", "240"}}},
+        {"960 lines are not 4:3 within 1280 x 1024", "n.mp4", "--record-height 960", 0.5, 0,
+         sharing(1280, 960, "125875/1796")},
+        {"480 lines are not 4:3", "o.mp4", "--record-height 480 --record-fps 30", 0.5, 30,
+         sharing(640, 480, "30/1")},
+        {"a file for X is not at most 1280 x 1024 at 60 frames a second", "p.mp4", "--record-for x",
+         0.5, 60, sharing(1280, 960, "60/1")},
+        {"a file for a chat is not 960 lines at 60 frames a second", "q.mp4",
+         "--record-for discord", 0.5, 60, sharing(1280, 960, "60/1")},
         {"the loading screen's text frames not sized and sampled as pictures are", "k.mp4",
          "--record-fps 60", 0.5, 60, sharing(1600, 1200, "60/1"), kLoadingScreen},
         {"a still picture coded again at every frame, or without a key frame each second", "m.mp4",
          "", 3, 0, sharing(1600, 1200, "125875/1796"), kStillPicture,
          33},  // the first 30 frames, a key frame at each second, the last frame
-        {"the loading screen's text frames not halved into a .gif",
+        {"the loading screen's text frames not sized as the pictures in a .gif",
          "l.gif",
          "",
          0.5,
          50,
-         {{"streams.stream.0.width", "320"}, {"streams.stream.0.height", "200"}},
+         {{"streams.stream.0.width", "640"}, {"streams.stream.0.height", "480"}},
          kLoadingScreen},
     };
     test::TempDirectory dir;
@@ -317,12 +316,14 @@ TEST(RecordingKinds, GifClipHoldsExactlyTheFrameOnShowAtEveryMoment) {
             ++decodedFrame;
         const auto& frame = shown.frames.at(pc::FramesStartedAt(moments[k]) - 1);
         const auto& plane = decoded.planes.at(static_cast<std::int64_t>(decodedFrame));
-        ASSERT_EQ(plane.size(), std::size_t{pc::kScreenBytes} * 4);
+        ASSERT_EQ(plane.size(), std::size_t{kGifWidth} * kGifHeight * 4);
         int wrong = 0;
-        for (int y = 0; y < pc::kScreenHeight; ++y)
-            for (int x = 0; x < pc::kScreenWidth; ++x) {
-                const auto rgb = frame.Rgb(x, y);
-                const std::uint8_t* p = &plane[(y * pc::kScreenWidth + x) * 4];
+        for (int y = 0; y < kGifHeight; ++y)
+            for (int x = 0; x < kGifWidth; ++x) {
+                // Each VGA pixel 2 columns wide, each of its rows 2 or 3 (2.4 on average).
+                const auto rgb =
+                    frame.Rgb(x * pc::kScreenWidth / kGifWidth, y * pc::kScreenHeight / kGifHeight);
+                const std::uint8_t* p = &plane[(y * kGifWidth + x) * 4];
                 wrong += p[0] != pc::Expand6To8(rgb[2]) || p[1] != pc::Expand6To8(rgb[1]) ||
                          p[2] != pc::Expand6To8(rgb[0]);
             }
@@ -331,6 +332,92 @@ TEST(RecordingKinds, GifClipHoldsExactlyTheFrameOnShowAtEveryMoment) {
                         std::hash<std::string>{}(std::string(frame.dac.begin(), frame.dac.end())));
     }
     EXPECT_GT(distinct.size(), 10u) << "the clip shows a fade, not a still";
+}
+
+// What a moment shows in the default .gif, blue, green, red, opaque per pixel: the VGA's 640 x
+// 400 scanned image (a picture's pixels 2 x 2, a text screen's as they are), its rows
+// repeated 6:5.
+constexpr std::uint8_t kOpaque = 0xFF;
+std::vector<std::uint8_t> ExpectedGifPlane(const test::FrameKeeper::Frame& frame,
+                                           std::int64_t number) {
+    std::vector<std::uint8_t> rgb(display::kDisplayRgbBytes);
+    display::RenderDisplay(frame.View(number), rgb);
+    std::vector<std::uint8_t> plane;
+    for (int y = 0; y < kGifHeight; ++y)
+        for (int x = 0; x < kGifWidth; ++x) {
+            const std::uint8_t* dot =
+                &rgb[((y * display::kDisplayHeight / kGifHeight) * display::kDisplayWidth + x) * 3];
+            plane.insert(plane.end(), {dot[2], dot[1], dot[0], kOpaque});
+        }
+    return plane;
+}
+
+// The file's own fields, read from its blocks: a 4:3 screen, each frame drawn over the one
+// before for whole hundredths, with a table of exactly the colours it shows; and what a
+// decoder makes of it, every moment exactly the VGA's scanned image, a text screen's glyphs
+// whole.
+TEST(RecordingKinds, GifShowsAt4To3WithEveryColourAndGlyphExact) {
+    struct Case {
+        const char* fault;
+        double from, to;
+        std::size_t mostColours;  // in any frame's table
+    };
+    const Case cases[] = {
+        {"the loading screen's glyphs halved or blurred (\"0\" read as \"8\")", 0.1,
+         kLoadingScreen + 0.4, 16},
+        {"a fade's colours not kept exactly", kClipFrom, kClipFrom + 0.5, 256},
+    };
+    constexpr int kRate = 50;
+    for (const Case& c : cases) {
+        test::TempDirectory dir;
+        const fs::path path = dir.path() / "clip.gif";
+        ASSERT_EQ(Record(path, "", c.from, c.to), "") << c.fault;
+        const test::GifFile gif = test::ReadGif(path);
+        ASSERT_EQ(gif.error, "") << c.fault;
+        EXPECT_EQ(gif.width, kGifWidth) << c.fault << ": the logical screen";
+        EXPECT_EQ(gif.height, kGifHeight) << c.fault << ": the logical screen, 4:3";
+        EXPECT_FALSE(gif.globalTable) << c.fault;
+        EXPECT_TRUE(gif.loops) << c.fault;
+        const std::int64_t count = FramesIn(c.from, c.to, kRate);
+        int hundredths = 0;
+        for (const test::GifFrame& frame : gif.frames) {
+            EXPECT_EQ(frame.disposal, 1) << c.fault << ": each frame drawn over by the next";
+            EXPECT_FALSE(frame.transparent) << c.fault;
+            EXPECT_GT(frame.delay, 0) << c.fault;
+            EXPECT_EQ(frame.delay % 2, 0) << c.fault << ": delays of whole frames";
+            EXPECT_LE(frame.colours.size(), 2 * c.mostColours) << c.fault << ": the table";
+            hundredths += frame.delay;
+        }
+        EXPECT_EQ(hundredths, count * 2) << c.fault << ": the delays add up to the clip";
+
+        const auto moments = Moments(c.from, count, kRate);
+        const test::FrameKeeper shown = FramesOnShowAt(moments);
+        const test::DecodedRecording decoded = test::DecodeRecording(path, {}, true);
+        ASSERT_TRUE(decoded.ok) << c.fault;
+        std::size_t decodedFrame = 0;
+        for (std::int64_t k = 0; k < count; ++k) {
+            const double at = static_cast<double>(k) / kRate;
+            while (decodedFrame + 1 < decoded.frameSeconds.size() &&
+                   decoded.frameSeconds[decodedFrame + 1] <= at + 1e-6)
+                ++decodedFrame;
+            const std::int64_t number = pc::FramesStartedAt(moments[k]) - 1;
+            const auto& plane = decoded.planes.at(static_cast<std::int64_t>(decodedFrame));
+            ASSERT_TRUE(plane == ExpectedGifPlane(shown.frames.at(number), number))
+                << c.fault << ": moment " << k;
+        }
+        // A frame's table holds the colours its rectangle shows and no other (but for the
+        // entries that pad it to a power of two).
+        const auto& first = gif.frames.front();
+        std::set<std::uint32_t> shownColours;
+        const auto& plane = decoded.planes.at(0);
+        for (std::size_t i = 0; i < plane.size(); i += 4)
+            shownColours.insert(std::uint32_t{plane[i + 2]} << 16 | plane[i + 1] << 8 | plane[i]);
+        const std::set<std::uint32_t> table(first.colours.begin(), first.colours.end());
+        EXPECT_LE(shownColours.size(), c.mostColours) << c.fault;
+        for (const std::uint32_t colour : shownColours)
+            EXPECT_TRUE(table.count(colour)) << c.fault << ": a colour shown is not in the table";
+        EXPECT_LE(table.size(), shownColours.size() + 1) << c.fault << ": colours it never shows";
+    }
 }
 
 TEST(RecordingKinds, Mp4At60FpsShowsTheFrameOnShowAtEveryMoment) {

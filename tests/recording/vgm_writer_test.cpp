@@ -13,6 +13,7 @@
 #include "app/output_factory.h"
 #include "harness/pcx_fixture.h"
 #include "harness/test_machine.h"
+#include "intro/intro.h"
 #include "music/module_builder.h"
 #include "music/music.h"
 #include "music/vgm_reader.h"
@@ -178,6 +179,45 @@ TEST(VgmWriter, RecordOplWritesTheRunsChipWritesUpToItsEnd) {
     EXPECT_EQ(vgm.totalSamples, VgmSampleAt(pc::FromSeconds(4)));
     ASSERT_GT(log.writes.size(), 400u) << "start, ticks and the stop at the end";
     EXPECT_EQ(vgm.writes, log.writes);
+}
+
+// A player shows the GD3 tag's strings by their place: English and Japanese pairs, then
+// the date, who made the file and notes.
+TEST(VgmWriter, TheTagNamesTheMusicItsMakersYearAndTheProgramInTheirPlaces) {
+    tovel::test::TempDirectory dir;
+    app::Options options;
+    options.recordOpl = (dir.path() / "music.vgm").string();
+    options.from = pc::FromSeconds(0.5);  // a clip is tagged as well
+    std::string error;
+    auto outputs = app::CreateOutputs(options, {}, error);
+    ASSERT_EQ(error, "");
+    tovel::test::TestMachine tm;
+    tm.machine.AddObserver(outputs[0].get());
+    tovel::test::RunProgram([&] { tm.machine.AdvanceTo(pc::FromSeconds(1)); });
+    const Vgm vgm = ReadVgm(options.recordOpl);
+    ASSERT_EQ(vgm.error, "");
+    EXPECT_EQ(vgm.gd3Version, 0x100u) << "a GD3 version players do not know";
+    ASSERT_EQ(vgm.gd3.size(), tovel::test::kGd3Strings);
+
+    struct Case {
+        const char* fault;
+        std::size_t field;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"the track has no title", 0, tovel::kTitle},
+        {"an English string in a Japanese field's place", 1, ""},
+        {"the production is not named", 2, tovel::kTitle},
+        {"the game's Japanese field holds text", 3, ""},
+        {"the machine it played on is not named", 4, "IBM PC (AdLib, OPL2)"},
+        {"the system's Japanese field holds text", 5, ""},
+        {"the group is not the author", 6, "Tovel"},
+        {"the author's Japanese field holds text", 7, ""},
+        {"the year is missing or misplaced", 8, "1996"},
+        {"the program that wrote the file is not named", 9, "tovel"},
+        {"notes where there are none", 10, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(vgm.gd3[c.field], c.expected) << c.fault;
 }
 
 TEST(VgmWriter, AFileThatCannotBeWrittenIsReportedBeforeTheRun) {
