@@ -12,8 +12,8 @@
 #include "app/intro_machine.h"
 #include "app/options.h"
 #include "app/output_factory.h"
+#include "app/player.h"
 #include "hosts/headless/headless_host.h"
-#include "hosts/headless/headless_input.h"
 #include "hosts/sdl/sdl_host.h"
 #include "intro/intro.h"
 #include "machine/machine.h"
@@ -38,7 +38,7 @@ int Run(int argc, char** argv) {
         std::fprintf(stderr, "tovel: %s (tovel --help lists the options)\n", parsed.error.c_str());
         return pc::kExitUsage;
     }
-    const app::Options& options = parsed.options;
+    app::Options options = parsed.options;
     if (options.help) return Print(app::Usage());
     if (options.version) return Print(app::VersionLine() + "\n");
 
@@ -46,7 +46,28 @@ int Run(int argc, char** argv) {
         options.dataDirectory, app::ProgramDataPlaces(argv[0]), tovel::kDataFiles);
     std::vector<std::filesystem::path> inputs;
     for (const char* name : tovel::kDataFiles) inputs.push_back(dataDirectory / name);
-    const std::vector<files::KeptFile> kept = app::KeptFiles(inputs);
+    std::string inputError;
+    const pc::InputLog given = app::GivenInput(options, inputError);
+    if (!inputError.empty()) {
+        std::fprintf(stderr, "tovel: %s\n", inputError.c_str());
+        return pc::kExitNoInput;
+    }
+    const pc::MachineConfig config =
+        app::ForTheIntro({.dataDirectory = dataDirectory}, options.scrollStepsPerFrame);
+    if (app::NamesScenes(options)) {
+        std::vector<app::SceneTime> marks;
+        for (const pc::SceneMark& mark : app::SceneStarts(config, given))
+            marks.push_back({mark.time, mark.name});
+        const std::string sceneError = app::ResolveScenes(options, marks);
+        if (!sceneError.empty()) {
+            std::fprintf(stderr, "tovel: %s (tovel --help lists the options)\n",
+                         sceneError.c_str());
+            return pc::kExitUsage;
+        }
+    }
+    std::vector<files::KeptFile> kept = app::KeptFiles(inputs);
+    if (!options.input.empty())
+        kept.push_back({options.input, "the input log '" + options.input + "'"});
     std::string outputError = app::CheckOutputs(options, kept);
     if (!outputError.empty()) {
         std::fprintf(stderr, "tovel: %s\n", outputError.c_str());
@@ -55,13 +76,36 @@ int Run(int argc, char** argv) {
 
     // Made while nothing is on disk yet: a signal meanwhile (a display that never answers)
     // ends the program as it would any other.
+    // A recording holds one run from power-on: a seek would cut it.
+    app::Player player({.config = config,
+                        .given = given,
+                        .outputs = {},
+                        .startAt = options.startAt.value_or(0),
+                        .canSeek = options.record.empty() && options.recordOpl.empty(),
+                        .onMachine = [](pc::Machine* machine) {
+                            if (!machine) {
+                                platform::StopRunSignals();
+                                return;
+                            }
+                            platform::StartRunSignals(*machine);
+                            // A signal between two of a player's runs still ends the run.
+                            if (platform::RunEndRequested()) machine->RequestImmediateBreak();
+                        }});
     std::unique_ptr<pc::Host> host;
     if (options.headless) {
         host = std::make_unique<hosts::HeadlessHost>();
     } else {
         std::string why;
-        const hosts::SdlOptions window{options.scale, options.fullscreen, options.mute,
-                                       options.exitAtEnd, app::VersionLine()};
+        const hosts::SdlOptions window{options.scale,
+                                       options.fullscreen,
+                                       options.mute,
+                                       options.exitAtEnd,
+                                       app::VersionLine(),
+                                       &player,
+                                       [&player](sound::ChipStates& states) {
+                                           return std::make_unique<sound::ChipIndexer>(
+                                               player.GivenRunChipWrites(), states);
+                                       }};
         host = hosts::CreateSdlHost(window, why);
         if (!host) {
             std::fprintf(stderr, "tovel: cannot open a window: %s; try --headless --record FILE\n",
@@ -77,19 +121,14 @@ int Run(int argc, char** argv) {
         std::fprintf(stderr, "tovel: %s\n", outputError.c_str());
         return pc::kExitCannotRecord;
     }
-    pc::Machine machine(
-        *host, app::ForTheIntro({.dataDirectory = dataDirectory}, options.scrollStepsPerFrame));
-    for (auto& output : outputs) machine.AddObserver(output.get());
-    hosts::ScheduleCommandLineInput(machine, options.holds, options.breakAt);
-    platform::StartRunSignals(machine);
+    for (auto& output : outputs) player.AddOutput(output.get());
     app::RunEnd end;
     try {
-        end = app::RunIntroToPowerOff(machine);
+        end = player.Play(*host);
     } catch (const std::bad_alloc&) {
         // At power-off: the outputs completed so far are put in place as for any failure.
         end = {app::RunEnding::kOutputFailed, pc::kExitOutOfMemory, {}, app::kOutOfMemoryLine};
     }
-    platform::StopRunSignals();
     if (!end.errorLine.empty()) std::fprintf(stderr, "%s\n", end.errorLine.c_str());
     const int code = app::PutOutputsInPlace(run, end);
     if (code == pc::kExitOk && platform::ConsoleLost()) return pc::kExitConsoleLost;

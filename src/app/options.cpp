@@ -12,6 +12,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "hosts/sdl/player_keys.h"
 #include "recording/recording_format.h"
 
 namespace app {
@@ -89,6 +90,17 @@ bool ReadTime(std::string_view text, Options& options) {
     return true;
 }
 
+// SECONDS, or the name of one of the intro's scenes.
+template <auto kTime, auto kScene>
+bool ReadTimeOrScene(std::string_view text, Options& options) {
+    if (std::ranges::find(tovel::kSceneNames, text) != std::end(tovel::kSceneNames)) {
+        options.*kScene = std::string(text);
+        options.*kTime = std::nullopt;
+        return true;
+    }
+    return ReadTime<kTime>(text, options);
+}
+
 // FROM:TO with TO at or after FROM; FROM:FROM is a single keystroke.
 bool ReadHoldKey(std::string_view text, Options& options) {
     const auto colon = text.find(':');
@@ -135,14 +147,21 @@ constexpr Option kOptions[] = {
      ".mp4 for x, discord or whatsapp: 960 lines, 60 fps, their size"},
     {"record-opl", Takes::kValue, Given::kOnce, ReadPath<&Options::recordOpl>, "--record-opl FILE",
      "write the sound chip's register writes as a VGM file"},
-    {"from", Takes::kValue, Given::kOnce, ReadTime<&Options::from>, "--from SECONDS",
-     "the recording and VGM start at that machine time"},
-    {"to", Takes::kValue, Given::kOnce, ReadTime<&Options::to>, "--to SECONDS",
-     "the recording and VGM end at that machine time"},
+    {"from", Takes::kValue, Given::kOnce, ReadTimeOrScene<&Options::from, &Options::fromScene>,
+     "--from SECONDS|SCENE", "the recording and VGM start at that machine time or scene"},
+    {"to", Takes::kValue, Given::kOnce, ReadTimeOrScene<&Options::to, &Options::toScene>,
+     "--to SECONDS|SCENE", "the recording and VGM end at that machine time or scene"},
     {"hold-key", Takes::kValue, Given::kRepeatable, ReadHoldKey, "--hold-key FROM:TO",
      "hold a key between two machine times (seconds)"},
     {"break-at", Takes::kValue, Given::kOnce, ReadTime<&Options::breakAt>, "--break-at SECONDS",
      "press Ctrl-Break at that machine time"},
+    {"input", Takes::kValue, Given::kOnce, ReadPath<&Options::input>, "--input FILE",
+     "play the input of an input log (keys at machine times)"},
+    {"input-log", Takes::kValue, Given::kOnce, ReadPath<&Options::inputLog>, "--input-log FILE",
+     "write the run's input (keys at machine times) to FILE"},
+    {"start-at", Takes::kValue, Given::kOnce,
+     ReadTimeOrScene<&Options::startAt, &Options::startAtScene>, "--start-at SECONDS|SCENE",
+     "the window starts playing there (scenes: see below)"},
     {"scroll-speed", Takes::kValue, Given::kOnce,
      ReadOneTo<&Options::scrollStepsPerFrame, kFastestScrollStepsPerFrame>, "--scroll-speed N",
      "scroller steps per frame while a key is held (1..1000)"},
@@ -215,11 +234,20 @@ std::string CheckTogether(const std::array<int, kOptionCount>& timesGiven, const
         return "--from and --to clip --record and --record-opl; neither is given";
     if (options.from && options.to && *options.to <= *options.from)
         return "--to must come after --from";
+    if (given("start-at") && options.headless)
+        return "--start-at plays the window from there; a headless run clips with --from";
     return "";
 }
 
+std::string SceneList() {
+    std::string list;
+    for (const std::string_view name : tovel::kSceneNames)
+        list += (list.empty() ? "" : ", ") + std::string(name);
+    return list;
+}
+
 constexpr std::string_view kUsageIndent = "  ";
-constexpr std::size_t kUsageLabelWidth = 23;  // the summaries start in one column
+constexpr std::size_t kUsageLabelWidth = 26;  // the summaries start in one column
 static_assert(std::ranges::all_of(kOptions, [](const Option& option) {
     return option.usageLabel.size() < kUsageLabelWidth;
 }));
@@ -236,7 +264,34 @@ std::string Usage() {
                         UsageLine("(no options)", "play the intro in a window with sound");
     for (const Option& option : kOptions)
         if (!option.usageLabel.empty()) usage += UsageLine(option.usageLabel, option.usageSummary);
+    usage += "scenes, in order: " + SceneList() + "\n";
+    usage += "keys in the window:\n";
+    for (const hosts::WindowKey& key : hosts::kWindowKeys)
+        usage += UsageLine(key.keys, key.summary);
     return usage;
+}
+
+bool NamesScenes(const Options& options) {
+    return !options.fromScene.empty() || !options.toScene.empty() || !options.startAtScene.empty();
+}
+
+std::string ResolveScenes(Options& options, const std::vector<SceneTime>& marks) {
+    struct Named {
+        const std::string& scene;
+        std::optional<pc::Nanos>& time;
+    };
+    for (const Named named :
+         {Named{options.fromScene, options.from}, Named{options.toScene, options.to},
+          Named{options.startAtScene, options.startAt}}) {
+        if (named.scene.empty()) continue;
+        const auto mark = std::ranges::find(marks, named.scene, &SceneTime::name);
+        if (mark == marks.end())
+            return "the run with this input never reaches the scene '" + named.scene + "'";
+        named.time = mark->time;
+    }
+    if (options.from && options.to && *options.to <= *options.from)
+        return "--to must come after --from";
+    return "";
 }
 
 std::string VersionLine() {

@@ -10,6 +10,7 @@
 #include "files/output_file.h"
 #include "machine/program_end.h"
 #include "platform/module_loader.h"
+#include "recording/input_log_writer.h"
 #include "recording/recorder.h"
 #include "recording/vgm_writer.h"
 #include "sound/opl_emulator.h"
@@ -62,6 +63,7 @@ std::string CheckOutputs(const Options& options, const std::vector<files::KeptFi
     std::vector<fs::path> targets;
     if (!options.record.empty()) targets.emplace_back(options.record);
     if (!options.recordOpl.empty()) targets.emplace_back(options.recordOpl);
+    if (!options.inputLog.empty()) targets.emplace_back(options.inputLog);
     return files::CheckOutputTargets(targets, kept);
 }
 
@@ -101,6 +103,11 @@ std::vector<std::unique_ptr<pc::MachineObserver>> CreateOutputs(
                                                 options.to, run, IntroVgmTag());
         if (!vgm) return {};
         created.push_back(std::move(vgm));
+    }
+    if (!options.inputLog.empty()) {
+        auto log = recording::InputLogWriter::Create(options.inputLog, error, run);
+        if (!log) return {};
+        created.push_back(std::move(log));
     }
     return created;
 }

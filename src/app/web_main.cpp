@@ -44,26 +44,28 @@ std::uint8_t Byte(int value) {
 
 }  // namespace
 
-// Input from the page, between the machine's steps. Nothing happens once the intro ended.
+// Input from the page, taken while the machine waits on the page's sound (at the machine
+// time it waits for); a held key repeats as the PC's keyboard repeats it, in the machine.
+// Nothing happens once the intro ended.
 extern "C" {
 
-// A key that makes a keystroke (and its typematic repeats).
+// A key that makes a keystroke.
 EMSCRIPTEN_KEEPALIVE void tovel_key_press(int scanCode, int character) {
-    if (running) running->PressKey(Byte(scanCode), Byte(character));
+    if (running) running->Enter(pc::InputKind::kKeyDown, Byte(scanCode), Byte(character));
 }
 
 // Shift, Ctrl, Alt and the lock keys: only port 60h sees them.
 EMSCRIPTEN_KEEPALIVE void tovel_key_shift(int scanCode) {
-    if (running) running->PressShiftKey(Byte(scanCode));
+    if (running) running->Enter(pc::InputKind::kModifierDown, Byte(scanCode));
 }
 
 EMSCRIPTEN_KEEPALIVE void tovel_key_release(int scanCode) {
-    if (running) running->ReleaseKey(Byte(scanCode));
+    if (running) running->Enter(pc::InputKind::kKeyUp, Byte(scanCode));
 }
 
 // Ctrl-Break: a second one ends at once.
 EMSCRIPTEN_KEEPALIVE void tovel_break(int scanCode) {
-    if (running) running->PressCtrlBreak(Byte(scanCode));
+    if (running) running->Enter(pc::InputKind::kBreakDown, Byte(scanCode));
 }
 
 // The title picture in RGBA, as the intro shows it, read by the intro's own loader on a

@@ -5,6 +5,7 @@
 #include "gfx/screen.h"
 #include "intro/scenes.h"
 #include "intro/text_screens.h"
+#include "machine/pc.h"
 #include "music/music.h"
 #include "support/hidden_message.h"
 #include "support/timing.h"
@@ -35,17 +36,24 @@ void MusicEnd() {
 
 void RunIntro() {
     ProgramStartup();
+    pc::SceneStart(kSceneLoading);
     LoadingScreen();
+    pc::SceneStart(kSceneOpening);
     SetGraphicsMode();
     MusicBegin();
     OpeningScene();
+    pc::SceneStart(kSceneStatic);
     StaticScene();
+    pc::SceneStart(kScenePictures);
     PictureScene();
+    pc::SceneStart(kSceneScroller);
     ScrollerScene();
+    pc::SceneStart(kSceneFinale);
     MusicFadeOut();
     DelayMs(kPauseAfterScrollerMs);
     FadeToColor(kWhite, kWhite, kWhite, kFadeToWhiteSteps);
     SwitchOff();
+    pc::SceneStart(kSceneClosing);
     SetTextMode();
     ClosingMessage();
     MusicEnd();

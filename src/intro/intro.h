@@ -1,6 +1,9 @@
 // The whole intro as one straight sequence, from start-up to the closing text.
 #pragma once
 
+#include <array>
+#include <string_view>
+
 #include "intro/data_files.h"
 
 namespace tovel {
@@ -15,6 +18,19 @@ inline constexpr int kRunSeconds = 105;
 inline constexpr const char* kTitle = "Tovel 1 Year Demo";
 inline constexpr const char* kGroup = "Tovel";
 inline constexpr const char* kYear = "1996";
+
+// The intro's scenes as a viewer's chapters, in the order they run; the program marks the
+// start of each (pc::SceneStart) as it comes to it.
+inline constexpr std::string_view kSceneLoading = "loading";
+inline constexpr std::string_view kSceneOpening = "opening";
+inline constexpr std::string_view kSceneStatic = "static";
+inline constexpr std::string_view kScenePictures = "pictures";
+inline constexpr std::string_view kSceneScroller = "scroller";
+inline constexpr std::string_view kSceneFinale = "finale";
+inline constexpr std::string_view kSceneClosing = "closing";
+inline constexpr std::array kSceneNames = {kSceneLoading,  kSceneOpening,  kSceneStatic,
+                                           kScenePictures, kSceneScroller, kSceneFinale,
+                                           kSceneClosing};
 
 // The start-up steps of the program's units: program-wide state as a fresh program has it.
 // The first step of RunIntro, and what the test machine does before a test.

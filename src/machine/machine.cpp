@@ -11,7 +11,9 @@
 namespace pc {
 namespace {
 
-Machine* current = nullptr;
+// One per thread: a player runs a machine of its own aside (app/player.h) while another
+// waits in its pace, each with its program's globals.
+thread_local Machine* current = nullptr;
 
 // DOS turns the BIOS tick count into hundredths of a second since midnight.
 constexpr std::int64_t kHundredthsNumerator = 5 * 65'536;
@@ -70,7 +72,7 @@ void Machine::AdvanceTo(Nanos target) {
         const Nanos next = std::min({tickAt, frameAt, eventAt});
         if (next > target) break;
 
-        host_.PaceTo(*this, next);
+        Pace(next);
         now_ = next;
         CheckImmediateBreak();
         if (eventAt == next) {
@@ -95,8 +97,31 @@ void Machine::AdvanceTo(Nanos target) {
         }
     }
     if (target > now_) {
-        host_.PaceTo(*this, target);
+        Pace(target);
         now_ = target;
+    }
+}
+
+void Machine::PlayFrom(Nanos moment) {
+    playFrom_ = moment;
+    for (MachineObserver* observer : observers_) observer->OnSeek(moment);
+}
+
+void Machine::Pace(Nanos t) {
+    if (t < playFrom_) return;
+    pacing_ = true;
+    pacingTo_ = t;
+    try {
+        host_.PaceTo(*this, t);
+    } catch (...) {
+        pacing_ = false;
+        throw;
+    }
+    pacing_ = false;
+    if (seekRequest_) {
+        const Nanos moment = *seekRequest_;
+        seekRequest_.reset();
+        throw SeekRequest{moment};
     }
 }
 
@@ -258,12 +283,10 @@ bool Machine::KeyPressed() {
 std::uint16_t Machine::ReadKey() {
     NoteActivity();
     if (breakRequests_.load() > 0) EndWithBreak();
-    // With no key waiting the BIOS waits for one; keys come in as time passes.
+    // With no key waiting the BIOS waits for one, looking at every clock tick: the same
+    // wait whether the keys come from a real-time host or were scheduled.
     while (!keyboard_.KeyWaiting()) {
-        if (events_.empty())
-            AdvanceTo(now_ + TickTime(1));
-        else
-            AdvanceTo(events_.begin()->first);
+        AdvanceTo(TickTime(ticks_ + 1));
         if (breakRequests_.load() > 0) EndWithBreak();
     }
     return keyboard_.TakeKey();
@@ -283,6 +306,62 @@ void Machine::WriteDosLine(std::string_view text) {
 
 void Machine::AddExitProc(std::function<void()> proc) {
     exitProcs_.push_back(std::move(proc));
+}
+
+void Machine::MarkScene(std::string_view name) {
+    for (MachineObserver* observer : observers_) observer->OnScene(now_, name);
+}
+
+void Machine::Enter(InputKind kind, std::uint8_t scanCode, std::uint8_t character) {
+    if (!pacing_) return;
+    const InputEvent event{pacingTo_, kind, scanCode,
+                           kind == InputKind::kKeyDown ? character : std::uint8_t{0}};
+    entered_.push_back(event);
+    Apply(event);
+}
+
+void Machine::ScheduleInput(const InputEvent& event) {
+    Schedule(event.time, [event](Machine& m) { m.Apply(event); });
+}
+
+void Machine::Apply(const InputEvent& event) {
+    if (event.kind == InputKind::kKeyUp) {
+        ReleaseKey(event.scanCode);
+        if (event.scanCode == typematicScanCode_) ++typematicGeneration_;
+    } else if (event.kind == InputKind::kBreak) {
+        RequestBreak();
+    } else {
+        Press(event);
+        typematicScanCode_ = event.scanCode;
+        ScheduleRepeat(event, event.time + kTypematicDelay, ++typematicGeneration_);
+    }
+    for (MachineObserver* observer : observers_) observer->OnInput(event);
+}
+
+void Machine::Press(const InputEvent& down) {
+    switch (down.kind) {
+        case InputKind::kKeyDown:
+            PressKey(down.scanCode, down.character);
+            break;
+        case InputKind::kModifierDown:
+            PressShiftKey(down.scanCode);
+            break;
+        case InputKind::kBreakDown:
+            PressCtrlBreak(down.scanCode);
+            break;
+        case InputKind::kKeyUp:
+        case InputKind::kBreak:
+            break;
+    }
+}
+
+// Each repeat schedules the next, so that a hold of any length costs one pending event.
+void Machine::ScheduleRepeat(const InputEvent& down, Nanos at, std::uint64_t generation) {
+    Schedule(at, [down, at, generation](Machine& m) {
+        if (m.typematicGeneration_ != generation) return;
+        m.Press(down);
+        m.ScheduleRepeat(down, at + FromSeconds(1.0 / kTypematicRateHz), generation);
+    });
 }
 
 void Machine::PressKey(std::uint8_t scanCode, std::uint8_t character) {

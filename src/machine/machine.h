@@ -19,12 +19,14 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
 
 #include "machine/dos_files.h"
 #include "machine/heap.h"
+#include "machine/input.h"
 #include "machine/keyboard.h"
 #include "machine/machine_time.h"
 #include "machine/pc.h"
@@ -58,10 +60,24 @@ class MachineObserver {
     // before the next displayed frame are seen here only.
     virtual void OnDacWrite(Nanos /*time*/, const Dac::Table& /*table*/) {}
     virtual void OnVideoMode(Nanos /*time*/, std::uint8_t /*mode*/) {}
+    // A key down, up or Ctrl-Break taken, from the host or a played-back log (not the
+    // keyboard's own typematic repeats): the run's input.
+    virtual void OnInput(const InputEvent& /*event*/) {}
+    // The program says a scene of its own starts here (pc::SceneStart).
+    virtual void OnScene(Nanos /*time*/, std::string_view /*name*/) {}
+    // A player's seek: this run goes from power-on to moment without pacing the host, and
+    // plays from there. Told before the run's first step, every observer of it told.
+    virtual void OnSeek(Nanos /*moment*/) {}
     // The program has ended: the display as it left it (the frame it would show next),
     // told just before OnPowerOff.
     virtual void OnFinalScreen(const FrameView& /*screen*/) {}
     virtual void OnPowerOff(Nanos /*time*/) {}  // the program has ended
+};
+
+// A player's seek asked for by the host (Machine::RequestSeek), thrown out of the program
+// once the host's pace returns: the player runs a new machine to the moment.
+struct SeekRequest {
+    Nanos moment = 0;
 };
 
 class Host : public MachineObserver {
@@ -126,6 +142,9 @@ class Machine {
     // which the entry gives its own line.
     void WriteDosLine(std::string_view text);
     void AddExitProc(std::function<void()> proc);
+    // Tells the observers where a scene starts; no time passes and no polling count
+    // starts again, so that no wait of the program changes.
+    void MarkScene(std::string_view name);
 
     // --- what hosts and tests use ----------------------------------------------------
     Nanos now() const { return now_; }
@@ -144,15 +163,34 @@ class Machine {
     // Moves machine time forward to t, running every tick, frame and scheduled event on
     // the way in time order.
     void AdvanceTo(Nanos t);
+    // A player's seek: the host is not paced before moment (headless, the run passes there
+    // as fast as it can), and the observers are told (OnSeek). Before the run's first step.
+    void PlayFrom(Nanos moment);
+    Nanos playFrom() const { return playFrom_; }
+    // From the host while it paces: once its pace returns, the program is left with a
+    // SeekRequest for the player to catch.
+    void RequestSeek(Nanos moment) { seekRequest_ = moment; }
+
     // Runs action at machine time t (input of a headless run, for example); an action
     // may schedule more.
     void Schedule(Nanos t, std::function<void(Machine&)> action);
     std::size_t scheduledEvents() const { return events_.size(); }
 
-    // Keys from the host's keyboard as the PC's keyboard and BIOS take them. A key that
-    // makes a keystroke (and each typematic repeat) enters the queue; Shift, Ctrl, Alt and
-    // the lock keys only reach port 60h; Ctrl-Break (and Ctrl+C) is a break, not a
-    // keystroke, and a repeat of it one more.
+    // Input as the PC's keyboard and BIOS take it. A key that makes a keystroke enters
+    // the queue; Shift, Ctrl, Alt and the lock keys only reach port 60h; Ctrl-Break (and
+    // Ctrl+C) is a break, not a keystroke. A key held repeats as the keyboard's typematic
+    // does (kTypematicDelay, kTypematicRateHz; a repeat of Ctrl-Break is one more break).
+    //
+    // Enter is a real-time host's: called while the host paces (Host::PaceTo), the input
+    // happens at the time being paced to, before anything else there, just as the same
+    // event scheduled by ScheduleInput would; elsewhere it is ignored.
+    void Enter(InputKind kind, std::uint8_t scanCode, std::uint8_t character = 0);
+    // Input at its own time: a played-back log, the command line's held keys.
+    void ScheduleInput(const InputEvent& event);
+    // What Enter has taken so far, in order.
+    const InputLog& enteredInput() const { return entered_; }
+
+    // Input at once, for tests and the machine's own use: a press does not repeat.
     void PressKey(std::uint8_t scanCode, std::uint8_t character);
     void PressShiftKey(std::uint8_t scanCode);
     void ReleaseKey(std::uint8_t scanCode);
@@ -195,7 +233,13 @@ class Machine {
         return lastPoll_ == poll && lastAnswer_ == answer && repeats_ >= 2;
     }
     void NotePoll(Poll poll, std::uint8_t answer);
+    // The host paces to t; input it enters meanwhile happens at t.
+    void Pace(Nanos t);
     void CheckImmediateBreak();
+    void Apply(const InputEvent& event);
+    // The key's press again (a typematic repeat).
+    void Press(const InputEvent& down);
+    void ScheduleRepeat(const InputEvent& down, Nanos at, std::uint64_t generation);
     [[noreturn]] void EndWithBreak();
     void PresentFrame(std::int64_t number);
     std::uint8_t StatusRegister() const;
@@ -226,6 +270,15 @@ class Machine {
 
     std::function<void()> timerHook_;
     Keyboard keyboard_;
+    // The key that repeats, while held: each new press or its release starts another
+    // generation, which ends the repeats of the one before.
+    std::uint8_t typematicScanCode_ = 0;
+    std::uint64_t typematicGeneration_ = 0;
+    Nanos playFrom_ = 0;
+    std::optional<Nanos> seekRequest_;
+    bool pacing_ = false;
+    Nanos pacingTo_ = 0;
+    InputLog entered_;
     Heap heap_;
     DosFiles files_;
     RandomGenerator random_;

@@ -94,6 +94,10 @@ void WriteLn(std::string_view text) {
     M().Write("\n");
 }
 
+void SceneStart(std::string_view name) {
+    M().MarkScene(name);
+}
+
 void RunError(int code, std::string what) {
     throw ProgramEnd{code, std::move(what)};
 }

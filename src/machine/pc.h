@@ -110,6 +110,11 @@ std::uint16_t Random(std::uint16_t n);
 void Write(std::string_view text);
 void WriteLn(std::string_view text = {});
 
+// --- Scenes ------------------------------------------------------------------------------
+// The program says where each of its scenes starts, for a player's chapters: the machine
+// tells its observers, and nothing else happens (no machine time, no wait, nothing seen).
+void SceneStart(std::string_view name);
+
 // --- Program end -------------------------------------------------------------------------
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitCtrlBreak = 255;

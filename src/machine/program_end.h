@@ -9,6 +9,7 @@ namespace pc {
 // Exit codes of the host, apart from the intro's own (pc.h: the DOS errors, the run-time
 // errors, kExitOk and kExitCtrlBreak); docs/signals-and-exit-codes.md documents them all.
 inline constexpr int kExitUsage = 64;
+inline constexpr int kExitNoInput = 66;  // an input log that cannot be read or is not one
 inline constexpr int kExitNoDisplay = 69;
 inline constexpr int kExitOutOfMemory = 71;
 inline constexpr int kExitCannotRecord = 73;

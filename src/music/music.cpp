@@ -20,12 +20,13 @@ class OplPorts final : public OplChip {
     }
 };
 
-// The module's block and its length; 0 means no module is loaded.
-std::uint8_t* moduleBlock = nullptr;
-std::uint16_t moduleLength = 0;
-OplPorts oplPorts;
-std::optional<HscPlayer> player;  // engaged while playing
-bool stopAtExitAdded = false;
+// The module's block and its length; 0 means no module is loaded. Like every global of
+// the program, one per machine: a machine runs its program on a thread of its own.
+thread_local std::uint8_t* moduleBlock = nullptr;
+thread_local std::uint16_t moduleLength = 0;
+thread_local OplPorts oplPorts;
+thread_local std::optional<HscPlayer> player;  // engaged while playing
+thread_local bool stopAtExitAdded = false;
 
 }  // namespace
 

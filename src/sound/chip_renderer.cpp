@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <iterator>
 #include <numbers>
 
 #include "sound/opl_emulator.h"
@@ -52,17 +53,28 @@ struct ChipRenderer::Impl {
     Impl(int rate, Coupling coupled)
         : rate(rate), chip(OpenOplEmulator(rate)), coupling(rate), coupled(coupled) {}
 
-    // Renders sample pairs [rendered, pair).
+    // Renders sample pairs [rendered, pair), handing on a state at each spacing reached.
     void RenderTo(std::int64_t pair, std::vector<std::int16_t>& out) {
         while (rendered < pair) {
-            const int count =
-                static_cast<int>(std::min<std::int64_t>(pair - rendered, kChunkPairs));
+            std::int64_t until = std::min<std::int64_t>(pair, rendered + kChunkPairs);
+            if (states) {
+                const std::int64_t spacing = states->spacingPairs();
+                until = std::min(until, (rendered / spacing + 1) * spacing);
+            }
+            const int count = static_cast<int>(until - rendered);
             const std::size_t at = out.size();
             out.resize(at + static_cast<std::size_t>(count) * kSamplesPerPair);
             chip->Render(out.data() + at, count);
             if (coupled == Coupling::kApplied) coupling.Apply(out.data() + at, count);
             rendered += count;
+            if (states && rendered % states->spacingPairs() == 0) states->Keep(State());
         }
+    }
+
+    ChipState State() const {
+        ChipState state{rendered, {}, coupling};
+        chip->SaveState(state.chip);
+        return state;
     }
 
     int rate;
@@ -71,6 +83,8 @@ struct ChipRenderer::Impl {
     Coupling coupled;
     std::deque<QueuedWrite> queue;
     std::int64_t rendered = 0;
+    ChipStates* states = nullptr;
+    std::int64_t acceptFrom = 0;  // writes before this pair are in the state restored
 };
 
 ChipRenderer::ChipRenderer(int sampleRate, Coupling coupling)
@@ -79,7 +93,63 @@ ChipRenderer::ChipRenderer(int sampleRate, Coupling coupling)
 ChipRenderer::~ChipRenderer() = default;
 
 void ChipRenderer::OnChipWrite(pc::Nanos time, std::uint8_t reg, std::uint8_t value) {
+    if (impl_->acceptFrom > 0 && pc::CountAt(time, impl_->rate) < impl_->acceptFrom) return;
     impl_->queue.push_back({time, reg, value});
+}
+
+void ChipRenderer::KeepStates(ChipStates* states) {
+    impl_->states = states;
+    if (states && impl_->rendered == 0) states->Keep(impl_->State());
+}
+
+bool ChipRenderer::SeekTo(pc::Nanos moment, const ChipStates& states) {
+    const std::optional<ChipState> state = states.AtOrBefore(pc::CountAt(moment, impl_->rate));
+    return state && Restore(*state);
+}
+
+void ChipRenderer::SkipUntil(pc::Nanos until) {
+    std::vector<std::int16_t> unheard;
+    RenderUntil(until, unheard);
+}
+
+bool ChipRenderer::Restore(const ChipState& state) {
+    if (!impl_->chip->LoadState(state.chip)) return false;
+    impl_->rendered = state.pairs;
+    impl_->coupling = state.coupling;
+    impl_->queue.clear();
+    impl_->acceptFrom = state.pairs;
+    return true;
+}
+
+void ChipStates::Keep(ChipState state) {
+    std::lock_guard lock(mutex_);
+    const std::int64_t pairs = state.pairs;
+    states_.insert_or_assign(pairs, std::move(state));
+}
+
+std::optional<ChipState> ChipStates::AtOrBefore(std::int64_t pair) const {
+    std::lock_guard lock(mutex_);
+    auto after = states_.upper_bound(pair);
+    if (after == states_.begin()) return std::nullopt;
+    return std::prev(after)->second;
+}
+
+void ChipStates::ForgetAfter(pc::Nanos t, int sampleRate) {
+    std::lock_guard lock(mutex_);
+    // A state at pair p holds the writes before p's start: those up to t stay the same.
+    states_.erase(states_.upper_bound(pc::CountAt(t, sampleRate)), states_.end());
+}
+
+std::vector<std::int64_t> ChipStates::Pairs() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::int64_t> pairs;
+    for (const auto& [pair, state] : states_) pairs.push_back(pair);
+    return pairs;
+}
+
+std::size_t ChipStates::size() const {
+    std::lock_guard lock(mutex_);
+    return states_.size();
 }
 
 void ChipRenderer::RenderUntil(pc::Nanos until, std::vector<std::int16_t>& out) {

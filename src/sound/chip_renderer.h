@@ -5,7 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 #include "machine/machine.h"
@@ -30,9 +33,47 @@ class AcCoupling {
     void Apply(std::int16_t* pairs, int count);
 
   private:
-    double keep_;  // RC / (RC + dt)
+    double keep_ = 0;  // RC / (RC + dt)
     double lastIn_[2] = {0, 0};
     double lastOut_[2] = {0, 0};
+};
+
+// A renderer's whole state at a sample pair, as it rendered the pairs before it with every
+// write that falls before that pair: the emulator's, the output stage's and the count. Put
+// back into a renderer (ChipRenderer::Restore), the sound from that pair on is the same,
+// sample for sample, as the renderer's that kept it, given the same writes from then on.
+struct ChipState {
+    std::int64_t pairs = 0;
+    std::vector<std::uint8_t> chip;
+    AcCoupling coupling{kOplNativeRate};
+};
+
+// The states a run's renderers keep along the way, every so many sample pairs, for a
+// player's seek: the state at or before a moment, and the run's own writes from there,
+// give the sound at the moment exactly, without rendering the run before it. Shared by the
+// threads that keep and seek.
+class ChipStates {
+  public:
+    // A quarter of a second at the chip's rate: a seek renders at most that much sound.
+    static constexpr std::int64_t kDefaultSpacingPairs = kOplNativeRate / 4;
+    explicit ChipStates(std::int64_t spacingPairs = kDefaultSpacingPairs)
+        : spacingPairs_(spacingPairs) {}
+
+    std::int64_t spacingPairs() const { return spacingPairs_; }
+    void Keep(ChipState state);
+    // The latest state at or before pair, if any is kept.
+    std::optional<ChipState> AtOrBefore(std::int64_t pair) const;
+    // The pairs of every state kept, in order.
+    std::vector<std::int64_t> Pairs() const;
+    // Forgets the states of pairs that start after machine time t: what comes after an
+    // input that changed may sound otherwise.
+    void ForgetAfter(pc::Nanos t, int sampleRate);
+    std::size_t size() const;
+
+  private:
+    std::int64_t spacingPairs_;
+    mutable std::mutex mutex_;
+    std::map<std::int64_t, ChipState> states_;
 };
 
 // Who applies the AC coupling to what the renderer gives: the renderer, or the caller (to do
@@ -53,6 +94,20 @@ class ChipRenderer : public pc::MachineObserver {
 
     std::int64_t pairsRendered() const;
     int sampleRate() const;
+
+    // Hands states to keep every states->spacingPairs() pairs as it renders, and at once
+    // the state at the first pair when nothing is rendered yet (null: none).
+    void KeepStates(ChipStates* states);
+    // The renderer as it stood when state was kept; the queue is emptied, and the writes
+    // that state holds already (those before its pair) are ignored when they come again,
+    // as a run from power-on to a moment brings them. False where state is not this
+    // emulator's.
+    bool Restore(const ChipState& state);
+    // A player's seek: the latest of states at or before moment restored (false where
+    // there is none of this emulator's); the run from power-on brings the writes, and
+    // SkipUntil(moment) renders the sound before the moment unheard.
+    bool SeekTo(pc::Nanos moment, const ChipStates& states);
+    void SkipUntil(pc::Nanos until);
 
   private:
     struct Impl;

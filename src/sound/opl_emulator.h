@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <stdexcept>
+#include <vector>
 
 namespace sound {
 
@@ -16,6 +18,11 @@ class OplEmulator {
     virtual void Write(int reg, int value) = 0;
     // Fills count interleaved stereo sample pairs.
     virtual void Render(std::int16_t* pairs, int count) = 0;
+    // The chip's whole state as plain bytes, and put back (false where state is not one
+    // of this emulator's): rendering on from a state put back gives exactly what the
+    // emulator it was kept from gives.
+    virtual void SaveState(std::vector<std::uint8_t>& state) const = 0;
+    virtual bool LoadState(std::span<const std::uint8_t> state) = 0;
 };
 
 // The emulator cannot be had (its module is not installed); what() is the reason in one line.

@@ -7,8 +7,9 @@
 
 namespace tovel {
 namespace {
-// The hundredths seen when WaitTick last returned, shared by every caller.
-std::uint8_t lastTickHundredths = 0;
+// The hundredths seen when WaitTick last returned, shared by every caller (of one
+// machine's program: a machine runs it on a thread of its own).
+thread_local std::uint8_t lastTickHundredths = 0;
 }  // namespace
 
 void ResetTickWait() {

@@ -27,7 +27,7 @@ TEST(Options, MalformedCommandLinesAreRefused) {
          "--record-for, --record-opl"},
         {"an ambiguous prefix with its value refused without the options it could be",
          {"--s=2"},
-         "ambiguous option '--s=2': --scroll-speed, --scale"},
+         "ambiguous option '--s=2': --start-at, --scroll-speed, --scale"},
         {"a missing value is taken", {"--data"}, "--data needs a value"},
         {"an empty value is taken", {"--data", ""}, "bad value for --data: ''"},
         {"an empty =value is taken", {"--data="}, "bad value for --data: ''"},
@@ -84,6 +84,12 @@ TEST(Options, MalformedCommandLinesAreRefused) {
         {"a clip of nothing is ignored",
          {"--from", "5"},
          "--from and --to clip --record and --record-opl; neither is given"},
+        {"a scene the intro does not have is taken",
+         {"--start-at", "credits"},
+         "bad value for --start-at: 'credits'"},
+        {"a start in a run that shows nothing is taken",
+         {"--headless", "--start-at", "10"},
+         "--start-at plays the window from there; a headless run clips with --from"},
     };
     for (const Case& c : cases) {
         const ParsedOptions parsed = Parse(c.args);
@@ -112,6 +118,53 @@ TEST(Options, GoodValuesAreReadExactly) {
     EXPECT_EQ(p.options.record, "a.mkv");
     EXPECT_EQ(p.options.recordScale, 3);
     EXPECT_TRUE(p.options.mute);
+}
+
+TEST(Options, ScenesStandForTheTimesTheRunStartsThem) {
+    struct Case {
+        const char* fault;
+        std::vector<const char*> args;
+        std::optional<pc::Nanos> from, to, startAt;
+        std::string error;
+    };
+    const std::vector<SceneTime> marks = {
+        {0, "loading"}, {pc::FromSeconds(3), "opening"}, {pc::FromSeconds(60), "scroller"}};
+    const std::vector<Case> cases = {
+        {"a scene's name taken for no time",
+         {"--record-opl", "a.vgm", "--from", "opening", "--to", "scroller"},
+         pc::FromSeconds(3),
+         pc::FromSeconds(60),
+         {},
+         ""},
+        {"a time beside a scene lost",
+         {"--record-opl", "a.vgm", "--from", "2.5", "--to", "opening", "--start-at", "scroller"},
+         pc::FromSeconds(2.5),
+         pc::FromSeconds(3),
+         pc::FromSeconds(60),
+         ""},
+        {"a scene the run never reaches taken for a time",
+         {"--start-at", "finale"},
+         {},
+         {},
+         {},
+         "the run with this input never reaches the scene 'finale'"},
+        {"scenes out of order clip backwards",
+         {"--record-opl", "a.vgm", "--from", "scroller", "--to", "opening"},
+         pc::FromSeconds(60),
+         pc::FromSeconds(3),
+         {},
+         "--to must come after --from"},
+    };
+    for (const Case& c : cases) {
+        ParsedOptions p = Parse(c.args);
+        ASSERT_TRUE(p.error.empty()) << c.fault << ": " << p.error;
+        EXPECT_TRUE(NamesScenes(p.options)) << c.fault;
+        EXPECT_EQ(ResolveScenes(p.options, marks), c.error) << c.fault;
+        if (!c.error.empty()) continue;
+        EXPECT_EQ(p.options.from, c.from) << c.fault;
+        EXPECT_EQ(p.options.to, c.to) << c.fault;
+        EXPECT_EQ(p.options.startAt, c.startAt) << c.fault;
+    }
 }
 
 TEST(Options, RecordingsSizeRateAndClipAreReadExactly) {

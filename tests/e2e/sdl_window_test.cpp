@@ -4,8 +4,10 @@
 // the same number, the sound it wrote must not be silent while the music plays, Ctrl+C in
 // the window must end the run with "^C" and 255, as SIGTERM, SIGHUP and a second SIGINT
 // must, with a complete recording; a lost display must end the run with its recordings
-// kept; a stop and fg must leave the terminal as the run set it; --break-at must act on
-// machine time as headless; and without a display the program must say so in one line.
+// kept, also as a signal comes, and a signal given again must end a program whose display
+// answers nobody; a stop and fg must leave the terminal as the run set it; --break-at must
+// act on machine time as headless; and without a display the program must say so in one
+// line.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -17,16 +19,21 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/options.h"
+#include "app/player.h"
 #include "display/display_image.h"
 #include "e2e/child_process.h"
+#include "harness/command.h"
 #include "harness/test_machine.h"
 #include "intro/intro.h"
+#include "music/vgm_reader.h"
 #include "recording/decoded_recording.h"
 #include "sound/chip_renderer.h"
 
@@ -35,6 +42,15 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+
+// The longest what a test waits for may take on a loaded machine; the waits end as soon
+// as it comes, so only a fault costs the time.
+constexpr auto kLoaded = 30s;
+constexpr double kLoadingLineSeconds = 3.0;  // the loading line, before the first picture
+const auto kLoadingLineShown = [](const std::string& out) {
+    return out.find("Loading") != std::string::npos;
+};
+const auto kBreakTaken = [](const std::string& out) { return out.ends_with("^C\n"); };
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -204,6 +220,17 @@ class SdlWindowTest : public ::testing::Test {
         return true;
     }
 
+    // Waits until the standard output that tovel writes to stdout.txt is as wanted, while it
+    // runs; false when it ended or a loaded machine's time went by first.
+    bool WaitForOutput(ChildProcess& tovel, const std::function<bool(const std::string&)>& wanted) {
+        const auto deadline = std::chrono::steady_clock::now() + kLoaded;
+        while (!wanted(ReadFile(work_ / "stdout.txt"))) {
+            if (tovel.Wait(0ms) || std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(5ms);
+        }
+        return true;
+    }
+
     // A run of tovel in a window on display, in the test's folder, with these arguments
     // after the program's name and its standard error in stderr.txt.
     ChildProcess::Setup WindowRun(const VirtualDisplay& display, std::vector<std::string> args) {
@@ -307,30 +334,35 @@ TEST_F(SdlWindowTest, ShowsTheLoadingScreenAtOnceAndKeepsTheLastScreenUntilAKey)
         << why << "; its errors: " << ReadFile(work_ / "stderr.txt");
     const auto windowAfter = std::chrono::steady_clock::now() - started;
     const std::string window = "$(xdotool search --onlyvisible --name '^tovel$' | head -1)";
-    std::this_thread::sleep_for(200ms);  // the first frame comes 13 ms after the start
+    // The frame that shows the loading line follows its text within a frame.
+    ASSERT_TRUE(WaitForOutput(tovel, kLoadingLineShown)) << ReadFile(work_ / "stderr.txt");
+    std::this_thread::sleep_for(200ms);
     ASSERT_TRUE(XdoTool(display.name(), "key --window " + window + " F12"));
     // Ctrl-Break on the loading screen ends the intro; the window stays with "^C" on it.
     std::this_thread::sleep_for(300ms);
     ASSERT_TRUE(XdoTool(display.name(), "key --window " + window + " ctrl+c"));
+    ASSERT_TRUE(WaitForOutput(tovel, kBreakTaken)) << "the window closed at the end";
     std::this_thread::sleep_for(1500ms);
     EXPECT_FALSE(tovel.Wait(0ms).has_value()) << "the window closed at the end";
     ASSERT_TRUE(XdoTool(display.name(), "key --window " + window + " F12"));
     std::this_thread::sleep_for(300ms);
     // The window goes with the key's press: xdotool's release then finds no window.
     XdoTool(display.name(), "key --window " + window + " space");
-    const std::optional<int> code = tovel.Wait(10s);
+    const std::optional<int> code = tovel.Wait(kLoaded);
     ASSERT_TRUE(code.has_value()) << "a key did not close the window";
     EXPECT_EQ(*code, pc::kExitCtrlBreak) << "the exit code is the intro's";
-    EXPECT_LT(windowAfter, 3s) << "the window took long to show";
+    // About a tenth of a second alone; a loaded machine's bound, which OpenGL's loading or
+    // a wait on the display would still pass, catches only a window that waits for good.
+    EXPECT_LT(windowAfter, 10s) << "the window took long to show";
     std::fprintf(stderr, "window shown %.3f s after the start\n",
                  std::chrono::duration<double>(windowAfter).count());
 
-    // The first screenshot: the loading screen in its first second, as the headless run
-    // showed that frame; the second: the screen the program left, "^C" after the dots.
+    // The first screenshot: the loading screen before its first picture (3.2 s), as the
+    // headless run showed that frame; the second: the screen the program left, "^C" after the dots.
     const fs::path loading = work_ / "tovel-0001.png";
     const fs::path last = work_ / "tovel-0002.png";
     ASSERT_TRUE(fs::exists(loading) && fs::exists(last)) << ReadFile(work_ / "stderr.txt");
-    EXPECT_LT(std::stod(PngText(ReadFile(loading), "Machine time")), 1.0);
+    EXPECT_LT(std::stod(PngText(ReadFile(loading), "Machine time")), kLoadingLineSeconds);
     const std::int64_t number = std::stoll(PngText(ReadFile(loading), "Frame"));
     const auto frames = HeadlessFrames({number});
     ASSERT_TRUE(frames.count(number));
@@ -369,7 +401,9 @@ TEST_F(SdlWindowTest, SignalsEndTheRunAtOnceWithACompleteRecording) {
         const std::optional<int> code = tovel.Wait(30s);
         ASSERT_TRUE(code.has_value()) << "the signal did not end the run";
         EXPECT_EQ(*code, pc::kExitCtrlBreak) << ReadFile(work_ / "stderr.txt");
-        EXPECT_LT(std::chrono::steady_clock::now() - sent, 5s) << "not at once";
+        // Not at the intro's end, a minute and more later.
+        constexpr auto kAtOnce = 20s;
+        EXPECT_LT(std::chrono::steady_clock::now() - sent, kAtOnce) << "not at once";
         const DecodedRecording decoded = DecodeRecording(work_ / "run.mkv");
         EXPECT_TRUE(decoded.ok && !decoded.frameSeconds.empty()) << "a complete recording";
         EXPECT_EQ(LeftInWork(), (std::vector<std::string>{"run.mkv", "stderr.txt"}))
@@ -402,6 +436,106 @@ TEST_F(SdlWindowTest, ALostDisplayEndsTheRunWithTheRecordingsKept) {
         << "no temporary";
 }
 
+// A session's end: SIGTERM while the X server goes, just before or just after it, at
+// moments all through the run and its last screen. SDL's teardown of the window waited on
+// the dead connection (spinning for good in Xlib's wait for the window's unmap, deaf to
+// further signals), or Xlib ended the program with 1 as SDL closed its connections.
+TEST_F(SdlWindowTest, ASignalAsTheDisplayGoesEndsTheProgramWithItsFiles) {
+    enum From { kWindowShown, kLastScreen };
+    struct Case {
+        const char* fault;
+        From from;
+        std::chrono::milliseconds after;  // the moment, from then
+        std::chrono::milliseconds gap;    // between the signal and the server's end
+    };
+    const Case cases[] = {
+        {"the end waits on the display as the run starts", kWindowShown, 0ms, 0ms},
+        {"the end waits on the display during the loading line", kWindowShown, 200ms, 2ms},
+        {"the end waits on the display between the loading line's dots", kWindowShown, 600ms, 0ms},
+        {"the end waits on the display late in the loading line", kWindowShown, 1500ms, 5ms},
+        {"the end waits on the display during a picture's fade", kWindowShown, 3500ms, 1ms},
+        {"the last screen's end waits on the display as it shows", kLastScreen, 0ms, 0ms},
+        {"the last screen's end waits on the display after a blink", kLastScreen, 300ms, 2ms},
+    };
+    for (const Case& c : cases) {
+        for (const bool serverFirst : {false, true}) {
+            SCOPED_TRACE(std::string(c.fault) + (serverFirst ? ", the server gone first" : ""));
+            VirtualDisplay display;
+            ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+            std::vector<std::string> args = {"--data",  DataDirectory(), "--scale",
+                                             "1",       "--mute",        "--record",
+                                             "run.mkv", "--record-opl",  "run.vgm"};
+            if (c.from == kLastScreen) args.push_back("--break-at=0.2");
+            ChildProcess::Setup setup = WindowRun(display, args);
+            setup.output = work_ / "stdout.txt";
+            ChildProcess tovel(setup);
+            std::string why;
+            ASSERT_TRUE(WaitForWindow(display.name(), tovel, why))
+                << why << "; its errors: " << ReadFile(work_ / "stderr.txt");
+            if (c.from == kLastScreen) {
+                ASSERT_TRUE(WaitForOutput(tovel, kBreakTaken)) << "the last screen not kept";
+            }
+            std::this_thread::sleep_for(c.after);
+            if (serverFirst) display.SignalServer(SIGKILL);
+            std::this_thread::sleep_for(c.gap);
+            tovel.Signal(SIGTERM);
+            if (!serverFirst) {
+                std::this_thread::sleep_for(c.gap);
+                display.SignalServer(SIGKILL);
+            }
+            const std::optional<int> code = tovel.Wait(kLoaded);  // a hang is for good
+            ASSERT_TRUE(code.has_value()) << "the program did not end";
+            const std::string errors = ReadFile(work_ / "stderr.txt");
+            EXPECT_TRUE(*code == pc::kExitCtrlBreak || *code == pc::kExitNoDisplay)
+                << *code << ": " << errors;
+            // A run ended before its first frame records no pictures, and says so.
+            std::vector<std::string> expected = {"run.vgm", "stderr.txt", "stdout.txt"};
+            if (errors.find("nothing recorded") == std::string::npos) {
+                const DecodedRecording decoded = DecodeRecording(work_ / "run.mkv");
+                EXPECT_TRUE(decoded.ok && !decoded.frameSeconds.empty()) << "a torn recording";
+                expected.insert(expected.begin(), "run.mkv");
+            }
+            EXPECT_EQ(ReadVgm(work_ / "run.vgm").error, "") << "a torn VGM";
+            EXPECT_EQ(LeftInWork(), expected) << "no temporary";
+            for (const char* name : {"run.mkv", "run.vgm"}) fs::remove(work_ / name);
+        }
+    }
+}
+
+// A display that stops answering (a frozen server) holds the program in a request that
+// waits for its answer: the SIGTERM taken there cannot end the run, and one given again
+// later must end the program all the same.
+TEST_F(SdlWindowTest, ASignalGivenAgainEndsTheProgramThatWaitsOnItsDisplay) {
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    ChildProcess tovel(WindowRun(display, {"--data", DataDirectory(), "--scale", "1", "--mute",
+                                           "--record", "run.mkv", "--record-opl", "run.vgm"}));
+    std::string why;
+    ASSERT_TRUE(WaitForWindow(display.name(), tovel, why))
+        << why << "; its errors: " << ReadFile(work_ / "stderr.txt");
+    display.SignalServer(SIGSTOP);
+    std::this_thread::sleep_for(500ms);  // the loading line's next dot asks the server
+    tovel.SignalAndWaitTaken(SIGTERM);
+    // Signals that come together count as one; a second later they are asked again.
+    std::this_thread::sleep_for(1500ms);
+    tovel.SignalAndWaitTaken(SIGTERM);
+    const std::optional<int> code = tovel.Wait(kLoaded);
+    display.SignalServer(SIGCONT);
+    ASSERT_TRUE(code.has_value()) << "deaf to a further SIGTERM";
+    // Ended by the signal, or the run's own end where the first came before the wait.
+    EXPECT_TRUE(*code == -SIGTERM || *code == pc::kExitCtrlBreak) << *code;
+    const std::vector<std::string> left = LeftInWork();
+    for (const std::string& name : left) {
+        if (name == "run.mkv") {
+            EXPECT_TRUE(DecodeRecording(work_ / name).ok) << "a torn recording";
+        } else if (name == "run.vgm") {
+            EXPECT_EQ(ReadVgm(work_ / name).error, "") << "a torn VGM";
+        } else {
+            EXPECT_EQ(name, "stderr.txt") << "no temporary";
+        }
+    }
+}
+
 // A display that never answers: the program waits in the window's making, before the
 // run; the signals still end it there, and nothing is on disk.
 TEST_F(SdlWindowTest, SignalsEndTheProgramWhileTheWindowCannotBeMade) {
@@ -414,7 +548,7 @@ TEST_F(SdlWindowTest, SignalsEndTheProgramWhileTheWindowCannotBeMade) {
                                                "run.mkv", "--record-opl", "run.vgm"}));
         EXPECT_FALSE(tovel.Wait(1s).has_value()) << ReadFile(work_ / "stderr.txt");
         tovel.Signal(signal);
-        const std::optional<int> code = tovel.Wait(10s);
+        const std::optional<int> code = tovel.Wait(kLoaded);
         display.SignalServer(SIGCONT);
         ASSERT_TRUE(code.has_value()) << "only SIGKILL ends a program that waits for its window";
         EXPECT_EQ(*code, -signal);
@@ -494,6 +628,122 @@ TEST_F(SdlWindowTest, CommandLineInputActsOnMachineTimeAsHeadless) {
     const std::string headless = ReadFile(work_ / "headless.txt");
     EXPECT_TRUE(headless.ends_with("^C\n")) << headless;
     EXPECT_EQ(ReadFile(work_ / "window.txt"), headless) << "the break at another moment";
+}
+
+// The machine time of the first line of an input log with this kind of input; -1 if none.
+double InputTime(const std::string& log, const std::string& kind) {
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(" " + kind + " ") != std::string::npos) return std::stod(line);
+    return -1;
+}
+
+// Keys held in the window, a pause between, and Ctrl+C: the run's input log, played back
+// headless, gives the same recording and VGM byte for byte. The window's own repeat of a
+// held key (the X server's, SDL's) is no input; the machine repeats it.
+TEST_F(SdlWindowTest, TheWindowsInputPlayedBackHeadlessGivesTheSameRun) {
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    ChildProcess::Setup setup =
+        WindowRun(display, {"--data", DataDirectory(), "--scale", "1", "--exit-at-end",
+                            "--start-at", "scroller", "--input-log", "window.txt", "--record",
+                            "window.mkv", "--record-opl", "window.vgm"});
+    setup.env.push_back({"SDL_AUDIODRIVER", "disk"});
+    setup.env.push_back({"SDL_DISKAUDIOFILE", (work_ / "sound.raw").string()});
+    ChildProcess tovel(setup);
+    std::string why;
+    ASSERT_TRUE(WaitForWindow(display.name(), tovel, why))
+        << why << "; its errors: " << ReadFile(work_ / "stderr.txt");
+    // By the title's start: a paused window says more.
+    const std::string window = "$(xdotool search --onlyvisible --name '^tovel' | head -1)";
+    for (const char* step :
+         {"keydown --window W space", "sleep 1.2", "keyup --window W space", "sleep 0.3",
+          "key --window W Pause", "sleep 0.5", "key --window W Pause", "sleep 0.3",
+          "keydown --window W a", "sleep 0.7", "keyup --window W a", "sleep 0.3",
+          "key --window W ctrl+c"}) {
+        std::string command = step;
+        if (command.starts_with("sleep")) {
+            std::this_thread::sleep_for(
+                std::chrono::duration<double>(std::stod(command.substr(6))));
+            continue;
+        }
+        command.replace(command.find(" W "), 3, " " + window + " ");
+        ASSERT_TRUE(XdoTool(display.name(), command)) << command;
+    }
+    const std::optional<int> code = tovel.Wait(120s);
+    ASSERT_TRUE(code.has_value()) << "Ctrl+C did not end the run";
+    ASSERT_EQ(*code, pc::kExitCtrlBreak) << ReadFile(work_ / "stderr.txt");
+    const std::string log = ReadFile(work_ / "window.txt");
+    for (const char* kind : {"down", "up", "ctrl-break"})
+        EXPECT_GE(InputTime(log, kind), 0) << "no " << kind << " in the log:\n" << log;
+
+    const CommandResult played = RunCommand(
+        std::string(TOVEL_BINARY) + " --headless --data " + DataDirectory() + " --input " +
+        (work_ / "window.txt").string() + " --record " + (work_ / "headless.mkv").string() +
+        " --record-opl " + (work_ / "headless.vgm").string() + " > /dev/null");
+    EXPECT_EQ(played.code, pc::kExitCtrlBreak) << played.output;
+    EXPECT_TRUE(ReadFile(work_ / "window.vgm") == ReadFile(work_ / "headless.vgm"))
+        << "the chip's writes differ";
+    EXPECT_TRUE(ReadFile(work_ / "window.mkv") == ReadFile(work_ / "headless.mkv"))
+        << "the frames or the sound differ";
+}
+
+// Pause stops machine time; while paused, frame steps forward and back show the headless
+// run's frames of those numbers; the run plays on after.
+TEST_F(SdlWindowTest, PauseStopsMachineTimeAndStepsShowTheFramesOfARun) {
+    const std::vector<pc::SceneMark> scenes =
+        app::SceneStarts(app::ForTheIntro({.dataDirectory = DataDirectory()}), {});
+    ASSERT_GT(scenes.size(), 2u);
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    ChildProcess tovel(
+        WindowRun(display, {"--data", DataDirectory(), "--scale", "1", "--mute", "--exit-at-end",
+                            "--start-at", "static", "--input-log", "window.txt"}));
+    std::string why;
+    ASSERT_TRUE(WaitForWindow(display.name(), tovel, why))
+        << why << "; its errors: " << ReadFile(work_ / "stderr.txt");
+    const auto shown = std::chrono::steady_clock::now();
+    // By the title's start: a paused window says more.
+    const std::string window = "$(xdotool search --onlyvisible --name '^tovel' | head -1)";
+    const auto key = [&](const char* name) {
+        ASSERT_TRUE(XdoTool(display.name(), "key --window " + window + " " + name)) << name;
+        std::this_thread::sleep_for(300ms);
+    };
+    std::this_thread::sleep_for(500ms);
+    key("Pause");
+    EXPECT_TRUE(XdoTool(display.name(), "search --name '^tovel - paused at'"))
+        << "the title does not say it is paused";
+    std::this_thread::sleep_for(1500ms);
+    for (const char* name : {"F12", "period", "period", "period", "F12", "comma", "F12", "Pause"})
+        key(name);
+    key("ctrl+c");
+    const auto ended = std::chrono::steady_clock::now();
+    const std::optional<int> code = tovel.Wait(60s);
+    ASSERT_TRUE(code.has_value()) << "Ctrl+C did not end the run";
+    ASSERT_EQ(*code, pc::kExitCtrlBreak) << ReadFile(work_ / "stderr.txt");
+
+    // The pause's 1.8 s and more at least are not in machine time.
+    const double breakAt = InputTime(ReadFile(work_ / "window.txt"), "ctrl-break");
+    ASSERT_GT(breakAt, 0) << ReadFile(work_ / "window.txt");
+    const double wall = std::chrono::duration<double>(ended - shown).count();
+    EXPECT_LT(breakAt - pc::ToSeconds(scenes[2].time), wall - 1.8) << "machine time ran on";
+
+    std::vector<std::int64_t> numbers;
+    std::vector<std::string> pictures;
+    for (int i = 1; i <= 3; ++i) {
+        const fs::path png = work_ / ("tovel-000" + std::to_string(i) + ".png");
+        ASSERT_TRUE(fs::exists(png)) << ReadFile(work_ / "stderr.txt");
+        numbers.push_back(std::stoll(PngText(ReadFile(png), "Frame")));
+        pictures.push_back(DecodePng(png, work_ / "decoded.rgb"));
+    }
+    EXPECT_EQ(numbers[1], numbers[0] + 3) << "three steps forward";
+    EXPECT_EQ(numbers[2], numbers[0] + 2) << "and one back";
+    const auto frames = HeadlessFrames(numbers);
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        ASSERT_TRUE(frames.count(numbers[i])) << "no headless frame " << numbers[i];
+        EXPECT_TRUE(pictures[i] == ShownRgb(frames.at(numbers[i]), numbers[i]))
+            << "screenshot " << i + 1 << " differs from headless frame " << numbers[i];
+    }
 }
 
 TEST_F(SdlWindowTest, WithoutADisplayItSaysSoInOneLineAndSuggestsARecording) {

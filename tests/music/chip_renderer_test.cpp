@@ -5,6 +5,7 @@
 #include <adplug/nemuopl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -107,6 +108,54 @@ TEST(ChipRenderer, WritesLandOnTheSampleTheirTimeFallsOnHoweverTheRenderIsCut) {
         EXPECT_FALSE(Silent(out)) << c.fault;
         EXPECT_EQ(out, Reference(c.rate, writes, frames)) << c.fault;
     }
+}
+
+// A seek puts a kept state back and takes the run's writes again from power-on: the sound
+// from the state's pair on must be the renderer's that kept it, sample for sample.
+TEST(ChipRenderer, AStatePutBackSoundsAsTheRendererThatKeptIt) {
+    constexpr std::int64_t kSpacing = 1000;
+    const pc::Nanos end = 200'000'000;
+    const std::vector<TimedWrite> writes = Tone(10'000'000, 50'000'000, 120'000'000);
+    ChipStates states(kSpacing);
+    ChipRenderer kept;
+    kept.KeepStates(&states);
+    for (const TimedWrite& w : writes) kept.OnChipWrite(w.time, w.reg, w.value);
+    std::vector<std::int16_t> whole;
+    for (pc::Nanos t = 1'000'000; t <= end; t += 1'000'000) kept.RenderUntil(t, whole);
+    ASSERT_EQ(whole, Reference(kOplNativeRate, writes, kept.pairsRendered()));
+    ASSERT_GT(states.size(), 9u) << "a state at the first pair and at every spacing";
+
+    struct Case {
+        const char* fault;
+        pc::Nanos moment;
+        bool intoTheSameRenderer;  // else into a renderer of its own, whose chip lies elsewhere
+    };
+    const std::vector<Case> cases = {
+        {"a state before the tone's set-up", 5'000'000, false},
+        {"a state between the set-up and the key-on", 30'000'000, false},
+        {"a state while the tone sounds, its phase and envelope under way", 80'000'000, false},
+        {"a state after the key-off, the release under way", 125'000'000, false},
+        {"a state put back into the renderer that rendered on past it", 80'000'000, true},
+        {"the first pair's state", 0, false},
+    };
+    for (const Case& c : cases) {
+        ChipRenderer own;
+        ChipRenderer& renderer = c.intoTheSameRenderer ? kept : own;
+        ASSERT_TRUE(renderer.SeekTo(c.moment, states)) << c.fault;
+        const std::int64_t from = renderer.pairsRendered();
+        EXPECT_LE(pc::CountAt(c.moment, kOplNativeRate) - from, kSpacing) << c.fault;
+        // The run again from power-on: the writes the state holds come again too.
+        for (const TimedWrite& w : writes) renderer.OnChipWrite(w.time, w.reg, w.value);
+        std::vector<std::int16_t> after;
+        renderer.SkipUntil(c.moment);
+        renderer.RenderUntil(end, after);
+        const std::size_t at = static_cast<std::size_t>(pc::CountAt(c.moment, kOplNativeRate)) * 2;
+        ASSERT_EQ(after.size(), whole.size() - at) << c.fault;
+        EXPECT_TRUE(std::equal(after.begin(), after.end(), whole.begin() + at)) << c.fault;
+    }
+    ChipRenderer renderer;
+    EXPECT_FALSE(renderer.Restore(ChipState{})) << "a state of no emulator taken for one";
+    EXPECT_FALSE(renderer.SeekTo(0, ChipStates(kSpacing))) << "a seek with no state kept";
 }
 
 TEST(ChipRenderer, RendersTheRatesFramesPerSecondAndNothingTwice) {

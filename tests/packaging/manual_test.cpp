@@ -53,6 +53,7 @@ TEST(Manual, DocumentsListTheProgramsExitCodes) {
                                    pc::kRunErrorInvalidPointer,
                                    pc::kExitCtrlBreak,
                                    pc::kExitUsage,
+                                   pc::kExitNoInput,
                                    pc::kExitNoDisplay,
                                    pc::kExitOutOfMemory,
                                    pc::kExitCannotRecord,

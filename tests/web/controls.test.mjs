@@ -6,7 +6,7 @@
 // one; the exit code is said at the end, visibly and to screen readers.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {chromiumSession, sleep, waitForState} from './browser.mjs';
+import {chromiumSession, sleep, waitForState, kLoadedMs} from './browser.mjs';
 
 const kTargetPx = 44;
 const kRestingMs = 2000;
@@ -76,10 +76,10 @@ test('controls: in the border where it has room, else hidden while the pointer r
   const page = await session.chromium.browser.newPage();
   await page.setViewport({width: 1920, height: 1080});
   await page.goto(session.server.url);
-  await waitForState(page, () => window.tovel.state.phase === 'ready', 10000);
+  await waitForState(page, () => window.tovel.state.phase === 'ready', kLoadedMs);
   assert.equal(await page.$eval('#flash-note', (note) => note.hidden), false);
   await page.mouse.click(400, 400);
-  await waitForState(page, () => window.tovel.state.phase === 'running', 5000);
+  await waitForState(page, () => window.tovel.state.phase === 'running', kLoadedMs);
   assert.equal(await page.$eval('#flash-note', (note) => note.hidden), true);
   await sleep(kRestingMs + 300);
   let state = await page.evaluate(controlsState);
@@ -92,13 +92,16 @@ test('controls: in the border where it has room, else hidden while the pointer r
   assertLegible(await page.evaluate(restingColours));
 
   // A picture's borders at 1024 x 768 are 24 and 32 px (a text screen's are wider).
-  await waitForState(page, () => document.getElementById('screen').width === 320, 10000);
+  await waitForState(page, () => document.getElementById('screen').width === 320, kLoadedMs);
   await page.setViewport({width: 1024, height: 768});
   await page.mouse.move(500, 500);
   state = await page.evaluate(controlsState);
   assert.equal(state.overPicture, true);
   assert.notEqual(state.opacity, '0', 'shown while the pointer moves');
-  await sleep(kRestingMs + 300);
+  await sleep(kRestingMs);
+  // The page's timer may come late on a loaded machine; it must come.
+  await page.waitForFunction(`(${controlsState})().opacity === '0'`,
+                             {timeout: kLoadedMs, polling: 50}).catch(() => {});
   assert.equal((await page.evaluate(controlsState)).opacity, '0', 'hidden once it rests');
 
   await page.keyboard.press('Tab');
@@ -107,7 +110,7 @@ test('controls: in the border where it has room, else hidden while the pointer r
   await page.keyboard.press('Tab');
   assert.equal(await page.evaluate(() => document.activeElement.id), 'end');
   await page.keyboard.press('Enter');
-  await waitForState(page, () => window.tovel.state.phase === 'ended', 5000);
+  await waitForState(page, () => window.tovel.state.phase === 'ended', kLoadedMs);
   assert.equal(await page.evaluate(() => document.body.dataset.exitCode), '255');
   // Said in a line that shows and that screen readers tell (a live region there from the
   // start, so that its change is told).
@@ -118,7 +121,7 @@ test('controls: in the border where it has room, else hidden while the pointer r
   });
   assert.deepEqual(said, {text: 'ended by Ctrl-Break: exit code 255', role: 'status', shown: true,
                           colour: 'rgb(255, 255, 255)'});
-  await page.waitForSelector('#again', {visible: true, timeout: 10000});
+  await page.waitForSelector('#again', {visible: true, timeout: kLoadedMs});
   assertLegible(await page.evaluate(restingColours));
   await page.close();
 });
@@ -127,7 +130,7 @@ test('before the start the title picture, dimmed, with a label; the text screen 
      async () => {
   const page = await session.chromium.browser.newPage();
   await page.goto(session.server.url);
-  await waitForState(page, () => window.tovel.state.phase === 'ready', 10000);
+  await waitForState(page, () => window.tovel.state.phase === 'ready', kLoadedMs);
   const poster = await page.$eval('#screen', (canvas) => {
     const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
     let lit = 0;
@@ -147,7 +150,7 @@ test('before the start the title picture, dimmed, with a label; the text screen 
   assert.deepEqual({role: textScreen.role, name: textScreen.name},
                    {role: 'region', name: 'the intro\'s text screen'});
   await page.mouse.click(400, 300);
-  await waitForState(page, () => window.tovel.state.frame >= 0, 10000);
+  await waitForState(page, () => window.tovel.state.frame >= 0, kLoadedMs);
   const spoken = await page.$$eval('#spoken p', (rows) => rows.map((row) => row.textContent));
   const banner = (await page.evaluate(() => tovel.text()))[0].trimEnd();
   assert.equal(spoken[0], banner);

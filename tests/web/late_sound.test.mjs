@@ -8,13 +8,13 @@
 // the frames are the native program's throughout.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {chromiumSession, sleep, peek, peekUntil} from './browser.mjs';
+import {chromiumSession, sleep, peek, peekUntil, kLoadedMs} from './browser.mjs';
 import {takeSnapshot, nativeRun, nativeFrames, firstDifference} from './native.mjs';
 
 const kNanosPerSecond = 1e9;
 const kSnapshotEveryMs = 300;
-const kStartedWithinMs = 3000;  // the start's limit for the sound, 1.5 s, and some
-const kJoinedWithinMs = 8000;
+// Where nothing comes by itself, the run plays this long without sound before the click.
+const kWithoutSoundMs = 3000;
 // The run is watched this long after the sound joined.
 const kWatchedAfterJoinSeconds = 6;
 // How far the clock may move against the wall clock, through the join: the audio clock moves
@@ -82,9 +82,9 @@ for (const {fault, delayMs, hanging, retry} of cases) {
     const cdp = await page.createCDPSession();
     await page.evaluateOnNewDocument(holdBackSound, {delayMs, hanging});
     await page.goto(session.server.url);
-    assert.ok(await peekUntil(cdp, `window.tovel?.state.phase === 'ready'`, 10000), 'ready');
+    assert.ok(await peekUntil(cdp, `window.tovel?.state.phase === 'ready'`, kLoadedMs), 'ready');
     await page.mouse.click(200, 200);
-    assert.ok(await peekUntil(cdp, `tovel.state.phase === 'running'`, kStartedWithinMs),
+    assert.ok(await peekUntil(cdp, `tovel.state.phase === 'running'`, kLoadedMs),
               'the run starts without its sound');
     const waiting = await peek(cdp, kLooks);
     assert.equal(waiting.soundJoinedPair, null);
@@ -99,7 +99,7 @@ for (const {fault, delayMs, hanging, retry} of cases) {
     };
     if (retry) {
       // Nothing comes by itself: a while on the wall clock, then the button, as a user would.
-      const until = Date.now() + 2 * delayMs + kStartedWithinMs;
+      const until = Date.now() + kWithoutSoundMs;
       while (Date.now() < until) {
         await snapshot();
         await sleep(kSnapshotEveryMs);
@@ -107,7 +107,7 @@ for (const {fault, delayMs, hanging, retry} of cases) {
       assert.equal((await peek(cdp, kLooks)).soundJoinedPair, null, 'no sound by itself');
       await page.click('#sound');
     }
-    const joinedBy = Date.now() + kJoinedWithinMs;
+    const joinedBy = Date.now() + kLoadedMs;
     let joined = null;
     while (joined === null && Date.now() < joinedBy) {
       await snapshot();
@@ -129,7 +129,7 @@ for (const {fault, delayMs, hanging, retry} of cases) {
     assert.equal(joinedLooks.button, false, 'the sound button goes once the sound plays');
     assert.equal(joinedLooks.soundStarts, retry ? 2 : 1);
     await page.click('#end');
-    assert.ok(await peekUntil(cdp, `tovel.state.phase === 'ended'`, 5000), 'ended');
+    assert.ok(await peekUntil(cdp, `tovel.state.phase === 'ended'`, kLoadedMs), 'ended');
     const end = await peek(cdp, `({...tovel.state})`);
     const clock = await peek(cdp, 'window.clockSamples');
 

@@ -52,10 +52,11 @@ test('on slow 3G the prompt comes within 3 round trips and the bytes\' time; eve
   t.diagnostic(`prompt at ${readyMs.toFixed(0)} ms: ${ratio.toFixed(2)} x ` +
                `${kRoundTrips} round trips and ${bytes} bytes (${expectedMs.toFixed(0)} ms)`);
 
-  // The page's own answer first; every other request before that answer's round trip ends.
+  // The page's own answer first; every other request sent before a round trip has passed
+  // since (a request that waits for another file's answer comes a round trip later).
   const [first, ...rest] = loaded.sort((a, b) => a.sent - b.sent);
   assert.equal(new URL(first.url).pathname, '/');
-  const late = rest.filter((request) => (request.sent - first.answered) * 1000 > kRoundTripMs / 2)
+  const late = rest.filter((request) => (request.sent - first.answered) * 1000 >= kRoundTripMs)
       .map((request) => new URL(request.url).pathname);
   assert.deepEqual(late, [], 'asked for only after another file came');
   assert.ok(rest.length >= 20, `${rest.length} files fetched besides the page`);

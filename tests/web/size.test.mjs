@@ -9,7 +9,7 @@
 // another, at odd sizes and device pixel ratios.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {chromiumSession, waitForState, peek, peekUntil} from './browser.mjs';
+import {chromiumSession, waitForState, peek, peekUntil, kLoadedMs} from './browser.mjs';
 import {decodePng} from './png_pixels.mjs';
 
 const session = chromiumSession();
@@ -44,12 +44,12 @@ const cases = [
 test('the picture in whole multiples of 320 x 240 device pixels at every size', async () => {
   const page = await session.chromium.browser.newPage();
   await page.goto(session.server.url);
-  await waitForState(page, () => window.tovel.state.phase === 'ready', 10000);
+  await waitForState(page, () => window.tovel.state.phase === 'ready', kLoadedMs);
   for (const {fault, width, height, ratio, box} of cases) {
     await page.setViewport({width, height, deviceScaleFactor: ratio});
     // The page follows on its resize event or its device pixel ratio's media query.
     await page.waitForFunction(`JSON.stringify((${pictureBox})()) === '${JSON.stringify(box)}'`,
-                               {timeout: 2000, polling: 50}).catch(() => {});
+                               {timeout: kLoadedMs, polling: 50}).catch(() => {});
     assert.deepEqual(await page.evaluate(pictureBox), box, fault);
   }
   await page.close();
@@ -149,20 +149,20 @@ test('what is painted: every column of a picture or a text screen equally wide w
   const page = await session.chromium.browser.newPage();
   const cdp = await page.createCDPSession();
   await page.goto(session.server.url);
-  assert.ok(await peekUntil(cdp, `window.tovel?.state.phase === 'ready'`, 10000), 'ready');
+  assert.ok(await peekUntil(cdp, `window.tovel?.state.phase === 'ready'`, kLoadedMs), 'ready');
   for (const text of [false, true]) {
     if (text) {
       // The loading screen, ended at once: a text screen that stays.
       await page.keyboard.press('Enter');
-      assert.ok(await peekUntil(cdp, `/^Loading/.test(tovel.text()[1])`, 5000), 'loading');
+      assert.ok(await peekUntil(cdp, `/^Loading/.test(tovel.text()[1])`, kLoadedMs), 'loading');
       await page.keyboard.press('Escape');
-      assert.ok(await peekUntil(cdp, `tovel.state.phase === 'ended'`, 5000), 'ended');
+      assert.ok(await peekUntil(cdp, `tovel.state.phase === 'ended'`, kLoadedMs), 'ended');
     }
     for (const {fault, text: caseText, width, height, ratio, perColumn, box} of kPaintedCases) {
       if (text !== caseText) continue;
       await page.setViewport({width, height, deviceScaleFactor: ratio});
-      await peekUntil(cdp, `devicePixelRatio === ${ratio} && innerWidth === ${width}`, 2000);
-      await peekUntil(cdp, kLaidOutAnew, 2000);
+      await peekUntil(cdp, `devicePixelRatio === ${ratio} && innerWidth === ${width}`, kLoadedMs);
+      await peekUntil(cdp, kLaidOutAnew, kLoadedMs);
       const laidOut = await peek(cdp, `(${pictureBox})()`);
       // Across the screen a quarter down, and down it a quarter across to its middle (below
       // lie the prompt and the notes).

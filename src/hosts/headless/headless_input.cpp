@@ -1,33 +1,35 @@
-// Parses --hold-key and --break-at and schedules each on the machine at its time.
+// The command line's held keys and break as input events, and input scheduled on a machine.
 #include "hosts/headless/headless_input.h"
+
+#include <algorithm>
+
+#include "machine/keyboard.h"
 
 namespace hosts {
 namespace {
 
-// The typematic repeat at time t; each one schedules the next, so that a hold of any
-// length costs one pending event.
-void ScheduleRepeat(pc::Machine& machine, pc::Nanos t, pc::Nanos period, pc::Nanos until) {
-    if (t >= until) return;
-    machine.Schedule(t, [t, period, until](pc::Machine& m) {
-        m.PressKey(pc::kScanSpace, pc::kAsciiSpace);
-        ScheduleRepeat(m, t + period, period, until);
-    });
+pc::InputLog HoldInput(const KeyHold& hold) {
+    return {{hold.from, pc::InputKind::kKeyDown, pc::kScanSpace, pc::kAsciiSpace},
+            {hold.to, pc::InputKind::kKeyUp, pc::kScanSpace, 0}};
 }
 
 }  // namespace
 
-void ScheduleKeyHold(pc::Machine& machine, const KeyHold& hold) {
-    machine.Schedule(hold.from,
-                     [](pc::Machine& m) { m.PressKey(pc::kScanSpace, pc::kAsciiSpace); });
-    ScheduleRepeat(machine, hold.from + kTypematicDelay, pc::FromSeconds(1.0 / kTypematicRateHz),
-                   hold.to);
-    machine.Schedule(hold.to, [](pc::Machine& m) { m.ReleaseKey(pc::kScanSpace); });
+pc::InputLog CommandLineInput(const std::vector<KeyHold>& holds, std::optional<pc::Nanos> breakAt) {
+    pc::InputLog input;
+    for (const KeyHold& hold : holds)
+        for (const pc::InputEvent& event : HoldInput(hold)) input.push_back(event);
+    if (breakAt) input.push_back({*breakAt, pc::InputKind::kBreak, 0, 0});
+    std::ranges::stable_sort(input, {}, &pc::InputEvent::time);
+    return input;
 }
 
-void ScheduleCommandLineInput(pc::Machine& machine, const std::vector<KeyHold>& holds,
-                              std::optional<pc::Nanos> breakAt) {
-    for (const KeyHold& hold : holds) ScheduleKeyHold(machine, hold);
-    if (breakAt) machine.Schedule(*breakAt, [](pc::Machine& m) { m.RequestBreak(); });
+void ScheduleInput(pc::Machine& machine, const pc::InputLog& input) {
+    for (const pc::InputEvent& event : input) machine.ScheduleInput(event);
+}
+
+void ScheduleKeyHold(pc::Machine& machine, const KeyHold& hold) {
+    ScheduleInput(machine, HoldInput(hold));
 }
 
 }  // namespace hosts

@@ -2,6 +2,7 @@
 #include "hosts/sdl/sdl_audio.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string_view>
 
@@ -13,6 +14,12 @@ constexpr Uint16 kCallbackPairs = 512;
 // How far the machine runs ahead of the rendered sound: writes must be in before their
 // samples are rendered, and the machine's thread wakes up to a millisecond late.
 constexpr pc::Nanos kRenderLead = 3'000'000;
+
+// The fades of a pause, a seek and the play that follows: 5 ms, short enough not to be
+// heard as one, long enough that the cut is no click.
+constexpr int kRampPairs = sound::kOplNativeRate / 200;
+// How long a seek waits for the fade out it follows: two callbacks and then some.
+constexpr std::chrono::milliseconds kFadeWait{50};
 
 pc::Nanos CountsToNanos(Uint64 counts) {
     return pc::CountTimeRoundedDown(static_cast<std::int64_t>(counts),
@@ -46,6 +53,8 @@ std::unique_ptr<AudioOutput> AudioOutput::Open(std::string& error) {
     }
     std::unique_ptr<AudioOutput> audio(new AudioOutput);
     audio->renderer_ = std::make_unique<sound::ChipRenderer>(sound::kOplNativeRate);
+    audio->renderer_->KeepStates(&audio->states_);
+    audio->gainPairs_ = kRampPairs;
     SDL_AudioSpec want{};
     want.freq = sound::kOplNativeRate;  // SDL resamples to the device's own rate
     want.format = AUDIO_S16SYS;
@@ -66,6 +75,7 @@ std::unique_ptr<AudioOutput> AudioOutput::Open(std::string& error) {
 }
 
 AudioOutput::~AudioOutput() {
+    indexer_.reset();
     if (device_ != 0) SDL_CloseAudioDevice(device_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -76,6 +86,10 @@ void AudioOutput::OnChipWrite(pc::Nanos time, std::uint8_t reg, std::uint8_t val
 }
 
 void AudioOutput::Start() {
+    {
+        std::lock_guard chipLock(chipMutex_);
+        started_ = true;
+    }
     {
         std::lock_guard lock(clockMutex_);
         handedAt_ = SDL_GetPerformanceCounter();
@@ -99,15 +113,90 @@ void AudioOutput::Callback(void* self, Uint8* stream, int length) {
         length / static_cast<int>(sizeof(std::int16_t) * sound::kSamplesPerPair));
 }
 
-void AudioOutput::Fill(std::int16_t* out, int pairs) {
-    const std::size_t wanted = static_cast<std::size_t>(pairs) * sound::kSamplesPerPair;
+void AudioOutput::Hold(pc::Nanos at) {
+    std::lock_guard lock(chipMutex_);
+    held_ = true;
+    holdPair_ = pc::CountAt(at, sound::kOplNativeRate);
+}
+
+void AudioOutput::Seek(pc::Nanos moment) {
+    std::unique_lock lock(chipMutex_);
+    if (started_) faded_.wait_for(lock, kFadeWait, [this] { return gainPairs_ == 0; });
+    gainPairs_ = 0;
+    // The latest state before the moment, of what has played or of the run rendered ahead.
+    const std::int64_t pair = pc::CountAt(moment, sound::kOplNativeRate);
+    std::optional<sound::ChipState> state = states_.AtOrBefore(pair);
+    if (indexer_) {
+        const std::int64_t aheadPair =
+            std::min(pair, pc::CountAt(aheadHoldsUntil_, sound::kOplNativeRate));
+        std::optional<sound::ChipState> ahead = ahead_.AtOrBefore(aheadPair);
+        if (ahead && (!state || ahead->pairs > state->pairs)) state = std::move(ahead);
+    }
+    if (state) renderer_->Restore(*state);
+}
+
+void AudioOutput::RenderAhead(
+    const std::function<std::unique_ptr<sound::ChipIndexer>(sound::ChipStates&)>& render) {
+    auto indexer = render(ahead_);
+    std::lock_guard lock(chipMutex_);
+    indexer_ = std::move(indexer);
+}
+
+void AudioOutput::AheadHoldsUntil(pc::Nanos t) {
+    std::lock_guard lock(chipMutex_);
+    aheadHoldsUntil_ = std::min(aheadHoldsUntil_, t);
+}
+
+void AudioOutput::Skip(pc::Nanos to) {
+    std::lock_guard lock(chipMutex_);
+    if (renderer_->pairsRendered() < pc::CountAt(to, sound::kOplNativeRate))
+        renderer_->SkipUntil(to);
+    holdPair_ = renderer_->pairsRendered();
+}
+
+void AudioOutput::Play() {
+    std::int64_t pairs = 0;
     {
         std::lock_guard lock(chipMutex_);
+        held_ = false;
+        pairs = renderer_->pairsRendered();
+    }
+    std::lock_guard lock(clockMutex_);
+    pairsHanded_ = pairs;
+    handedAt_ = SDL_GetPerformanceCounter();
+    lastNow_ = 0;  // a seek may go back
+}
+
+void AudioOutput::Fill(std::int16_t* out, int pairs) {
+    const std::size_t wanted = static_cast<std::size_t>(pairs) * sound::kSamplesPerPair;
+    bool held = false;
+    {
+        std::lock_guard lock(chipMutex_);
+        held = held_;
+        std::int64_t render = pairs;
+        // Held, only the fade out of what the machine has reached is rendered.
+        if (held_)
+            render = std::clamp<std::int64_t>(
+                std::min<std::int64_t>(holdPair_ - renderer_->pairsRendered(), gainPairs_), 0,
+                pairs);
         samples_.clear();  // keeps its capacity: no allocation here after the first call
-        renderer_->RenderUntil(PairStart(renderer_->pairsRendered() + pairs), samples_);
+        renderer_->RenderUntil(PairStart(renderer_->pairsRendered() + render), samples_);
         const std::size_t taken = std::min(wanted, samples_.size());
         std::memcpy(out, samples_.data(), taken * sizeof(std::int16_t));
         std::fill(out + taken, out + wanted, std::int16_t{0});
+        // The fade: down while held, up after, by one step a pair.
+        for (std::size_t pair = 0; pair * sound::kSamplesPerPair < taken; ++pair) {
+            gainPairs_ = std::clamp(gainPairs_ + (held_ ? -1 : 1), 0, kRampPairs);
+            for (int c = 0; c < sound::kSamplesPerPair; ++c) {
+                std::int16_t& sample = out[pair * sound::kSamplesPerPair + c];
+                sample = static_cast<std::int16_t>(sample * gainPairs_ / kRampPairs);
+            }
+        }
+        if (held_) gainPairs_ = 0;  // whatever was left of the fade is cut here
+    }
+    if (held) {
+        faded_.notify_all();
+        return;  // the stream stands still while machine time does
     }
     std::lock_guard lock(clockMutex_);
     pairsHanded_ += pairs;

@@ -6,13 +6,17 @@
 
 #include <SDL.h>
 
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "machine/machine_time.h"
+#include "sound/chip_indexer.h"
 #include "sound/chip_renderer.h"
 
 namespace hosts {
@@ -38,6 +42,27 @@ class AudioOutput {
 
     void OnChipWrite(pc::Nanos time, std::uint8_t reg, std::uint8_t value);
     void Start();
+
+    // The player's pause and seek. Hold stops the sound where the machine stops, at
+    // machine time at: the sound rendered up to there fades out over kRampPairs (or what
+    // there is of it) and silence follows, the chip rendering nothing further. Seek, while
+    // held, puts back the chip's state kept nearest before moment once the fade is heard.
+    // Play fades the sound in from where it stands.
+    // The fades are the host's alone: the chip's samples, which the recordings take, are
+    // the same as a run's without a pause.
+    void Hold(pc::Nanos at);
+    void Seek(pc::Nanos moment);
+    // Renders the sound up to to unheard, still held (after a seek).
+    void Skip(pc::Nanos to);
+    void Play();
+    // The chip's states kept as the sound is rendered, for the seeks.
+    sound::ChipStates& states() { return states_; }
+    // The states of a run with writes rendered ahead, on a thread of low priority, for
+    // seeks past what has played; they hold up to the first input that run did not have
+    // (AheadHoldsUntil).
+    void RenderAhead(
+        const std::function<std::unique_ptr<sound::ChipIndexer>(sound::ChipStates&)>& render);
+    void AheadHoldsUntil(pc::Nanos t);
     // False for SDL's file and dummy drivers, which keep no real time of their own.
     bool drivesClock() const { return drivesClock_; }
     // The machine time the sound stream has reached, a little ahead of what has been
@@ -53,9 +78,18 @@ class AudioOutput {
     bool drivesClock_ = true;
     pc::Nanos bufferTime_ = 0;
 
-    std::mutex chipMutex_;  // the renderer and its queue of writes
+    std::mutex chipMutex_;  // the renderer and its queue of writes, the hold and the fades
     std::unique_ptr<sound::ChipRenderer> renderer_;
     std::vector<std::int16_t> samples_;
+    sound::ChipStates states_;
+    sound::ChipStates ahead_;
+    pc::Nanos aheadHoldsUntil_ = std::numeric_limits<pc::Nanos>::max();
+    std::unique_ptr<sound::ChipIndexer> indexer_;  // gone before the states it fills
+    bool started_ = false;                         // the device plays
+    bool held_ = false;
+    std::int64_t holdPair_ = 0;  // the renderer renders nothing from this pair on while held
+    int gainPairs_ = 0;          // the fade's place: 0 silent, kRampPairs full
+    std::condition_variable faded_;
 
     std::mutex clockMutex_;  // the last callback's position
     std::int64_t pairsHanded_ = 0;

@@ -5,7 +5,9 @@
 
 #include <cstdio>
 #include <optional>
+#include <set>
 #include <string_view>
+#include <system_error>
 
 #include "hosts/sdl/event_wait.h"
 #include "hosts/sdl/sdl_audio.h"
@@ -13,6 +15,7 @@
 #include "hosts/sdl/sdl_window.h"
 #include "hosts/sdl/terminal_guard.h"
 #include "hosts/sdl/timing_report.h"
+#include "hosts/sdl/window_player.h"
 #include "machine/frames.h"
 #include "machine/program_end.h"
 #include "platform/console.h"
@@ -24,16 +27,17 @@ namespace {
 
 // How often events are still pumped while the machine catches up without waiting.
 constexpr pc::Nanos kPollWhileBehind = 2'000'000;
+// How often a paused window looks at its display even when no event comes.
+constexpr pc::Nanos kPausedWake = 250'000'000;
 
 // SDL from start to end; the last member of the host to go.
 struct SdlSession {
     SdlSession() = default;
     SdlSession(const SdlSession&) = delete;
     SdlSession& operator=(const SdlSession&) = delete;
-    // Without its display SDL's shutdown would talk to a dead connection: the process is
-    // ending anyway.
+    // Where the shutdown waits on the display, the process's end closes SDL instead.
     ~SdlSession() {
-        if (!EventWait::DisplayLost()) SDL_Quit();
+        if (!VideoEndsWithTheProcess()) SDL_Quit();
     }
 };
 
@@ -45,12 +49,19 @@ class SdlHost : public pc::Host {
           exitAtEnd_(options.exitAtEnd),
           waiter_(window->sdlWindow()),
           window_(std::move(window)),
-          audio_(std::move(audio)) {
+          audio_(std::move(audio)),
+          player_(options.player),
+          options_(options) {
         report_.Ready();
     }
 
     void PaceTo(pc::Machine& machine, pc::Nanos t) override {
         if (!started_) Start(machine);
+        machine_ = &machine;
+        pacingTo_ = t;
+        if (player_.seekMoment() && t >= *player_.seekMoment())
+            ArriveAtMoment(*player_.seekMoment());
+        if (LeavesForThePlayer(machine, t)) return;
         const bool tick = machine.TickAt(t);
         // A frame no window shows, or one that looks like the frame on show, is not waited for.
         const pc::LastFrame* onShow = window_ && window_->visible() ? &window_->shown() : nullptr;
@@ -65,12 +76,14 @@ class SdlHost : public pc::Host {
         if (wait <= 0 && RealNow() - lastPoll_ >= kPollWhileBehind) {
             PollEvents(machine);  // running behind: input is still taken
             lastPoll_ = RealNow();
+            if (LeavesForThePlayer(machine, t)) return;
         }
         // A signal that ends the run at once ends the wait too.
         while (wait > 0 && !quitting_ && !machine.ImmediateBreakRequested()) {
             if (waiter_.Wait(wait)) PollEvents(machine);
             lastPoll_ = RealNow();  // the wait watched for input too
             EndWhereTheDisplayIsLost();
+            if (LeavesForThePlayer(machine, t)) return;
             wait = t - RealNow();
         }
         EndWhereTheDisplayIsLost();
@@ -82,9 +95,24 @@ class SdlHost : public pc::Host {
     void ConsoleClear() override { console_.Clear(); }
 
     void OnFrame(const pc::FrameView& frame) override {
-        if (!window_) return;
+        if (!window_ || player_.KeepsForTheSeek(frame)) return;
         window_->Show(frame, unchangedFrameAt_ == frame.time);
+        player_.OnShown(frame);
         report_.Shown();
+    }
+
+    void OnScene(pc::Nanos /*time*/, std::string_view name) override { player_.OnScene(name); }
+
+    // A seek's run starts: the sound is held where it stood, and the chip's state nearest
+    // before the moment put back.
+    void OnSeek(pc::Nanos moment) override {
+        player_.OnSeek(moment);
+        if (!audio_) return;
+        audio_->Hold(moment);  // already, unless the run starts at a moment
+        // What the host entered after the moment is gone: so is the sound kept after it.
+        if (player_.lastEntered() >= moment)
+            audio_->states().ForgetAfter(moment, sound::kOplNativeRate);
+        audio_->Seek(moment);
     }
 
     void OnChipWrite(pc::Nanos time, std::uint8_t reg, std::uint8_t value) override {
@@ -97,19 +125,83 @@ class SdlHost : public pc::Host {
         report_.Print(time, audio_ && audio_->drivesClock());
         if (window_ && !exitAtEnd_ && !final_.empty() && !EventWait::DisplayLost())
             HoldFinalScreen();
-        CloseWindow();
+        window_.reset();
     }
 
   private:
     void Start(pc::Machine& machine) {
         started_ = true;
         machine_ = &machine;
+        RenderAhead();
         clock_.Start(machine.now());
         if (audio_) audio_->Start();
         report_.Start();
     }
 
+    // Where it can seek, the sound of the run with the given input is rendered ahead, so
+    // that a seek past what has played is as quick as one back.
+    void RenderAhead() {
+        if (!audio_ || !options_.renderAhead || !options_.player || !options_.player->CanSeek())
+            return;
+        try {
+            audio_->RenderAhead(options_.renderAhead);
+        } catch (const sound::ChipUnavailable&) {
+        } catch (const std::system_error&) {
+            // No thread for it: seeks forward render from the last state played.
+        }
+    }
+
     pc::Nanos RealNow() { return audio_ && audio_->drivesClock() ? audio_->Now() : clock_.Now(); }
+
+    // Pauses where the player says; whether the pace to t is left for a seek, the sound
+    // then fading out.
+    bool LeavesForThePlayer(pc::Machine& machine, pc::Nanos t) {
+        if (player_.PausesAt(t)) Pause(machine, t);
+        if (!player_.seekAsked()) return false;
+        if (audio_) audio_->Hold(t);
+        return true;
+    }
+
+    // Machine time stands still at t, the sound faded out, until the player plays on or
+    // seeks (or the run ends).
+    void Pause(pc::Machine& machine, pc::Nanos t) {
+        if (audio_) audio_->Hold(t);
+        SetTitle(machine.now());
+        while (player_.PausesAt(t) && !player_.seekAsked() && !quitting_ &&
+               !machine.ImmediateBreakRequested()) {
+            if (waiter_.Wait(kPausedWake)) PollEvents(machine);
+            EndWhereTheDisplayIsLost();
+            SetTitle(machine.now());
+        }
+        if (player_.seekAsked()) return;
+        clock_.Start(machine.now());
+        if (audio_) audio_->Play();
+        SetTitle(machine.now());
+    }
+
+    // The first pace at or after a seek's moment: the frame that stands there is shown, the
+    // sound before it rendered unheard, and the player plays on or stays paused.
+    void ArriveAtMoment(pc::Nanos moment) {
+        const pc::LastFrame& frame = player_.ArriveAtMoment();
+        if (window_ && !frame.empty()) {
+            window_->Show(frame.view());
+            player_.OnShown(frame.view());
+        }
+        clock_.Start(moment);
+        if (audio_) {
+            audio_->Skip(moment);
+            if (!player_.paused()) audio_->Play();
+        }
+        SetTitle(moment);
+    }
+
+    void SetTitle(pc::Nanos now) {
+        const std::string title = player_.Title(now);
+        if (window_ && title != title_) {
+            SDL_SetWindowTitle(window_->sdlWindow(), title.c_str());
+            title_ = title;
+        }
+    }
 
     // As a PC keeps its screen after a program ends: the last screen, its cursor still
     // blinking, until a key, a click or the window's close (or a signal).
@@ -160,15 +252,6 @@ class SdlHost : public pc::Host {
             window_->ToggleFullscreen();
             settings_.fullscreen = window_->fullscreen();
         }
-    }
-
-    // A window whose display is gone is left as it is: SDL would wait for the display to
-    // confirm its end.
-    void CloseWindow() {
-        if (EventWait::DisplayLost())
-            (void)window_.release();
-        else
-            window_.reset();
     }
 
     // The run ends at once, as for a closed window, with its outputs complete; the window
@@ -234,21 +317,37 @@ class SdlHost : public pc::Host {
             HostKey(key);
             return;
         }
+        if (!IsBreakKey(key) && player_.Key(machine, event, pacingTo_)) return;
+        // A held key repeats as the PC's keyboard repeats it, in the machine: the host's
+        // own repeat differs from one user's settings to another's and is not input.
+        if (event.repeat) return;
         const std::optional<PcKey> pcKey = TranslateKey(key.scancode, key.mod);
         if (!pcKey) return;
+        held_.insert(pcKey->scanCode);
         if (IsBreakKey(key))
-            machine.PressCtrlBreak(pcKey->scanCode);
+            Enter(machine, pc::InputKind::kBreakDown, pcKey->scanCode);
         else if (pcKey->makesKeystroke)
-            machine.PressKey(pcKey->scanCode, pcKey->character);
+            Enter(machine, pc::InputKind::kKeyDown, pcKey->scanCode, pcKey->character);
         else
-            machine.PressShiftKey(pcKey->scanCode);
+            Enter(machine, pc::InputKind::kModifierDown, pcKey->scanCode);
     }
 
+    // A key the machine has seen pressed is let go there, even while paused: it would stay
+    // held otherwise. The player's keys and the host's never reach it.
     void KeyUp(pc::Machine& machine, const SDL_KeyboardEvent& event) {
-        if (IsHostKey(event.keysym)) return;
-        if (const std::optional<PcKey> pcKey =
-                TranslateKey(event.keysym.scancode, event.keysym.mod))
-            machine.ReleaseKey(pcKey->scanCode);
+        const std::optional<PcKey> pcKey = TranslateKey(event.keysym.scancode, event.keysym.mod);
+        if (pcKey && held_.erase(pcKey->scanCode) > 0)
+            Enter(machine, pc::InputKind::kKeyUp, pcKey->scanCode);
+    }
+
+    void Enter(pc::Machine& machine, pc::InputKind kind, std::uint8_t scanCode,
+               std::uint8_t character = 0) {
+        machine.Enter(kind, scanCode, character);
+        player_.OnEntered(pacingTo_);
+        // The sound kept after this input came from a run without it.
+        if (!audio_) return;
+        audio_->states().ForgetAfter(pacingTo_, sound::kOplNativeRate);
+        audio_->AheadHoldsUntil(pacingTo_);
     }
 
     void SaveScreenshot() {
@@ -272,6 +371,11 @@ class SdlHost : public pc::Host {
     pc::LastFrame final_;  // the screen the program left
     pc::Machine* machine_ = nullptr;
     pc::Nanos lastPoll_ = 0;
+    pc::Nanos pacingTo_ = 0;  // the pace under way, where input taken now happens
+    WindowPlayer player_;
+    SdlOptions options_;
+    std::set<std::uint8_t> held_;  // the scan codes of the keys down on the machine
+    std::string title_ = "tovel";
     std::optional<pc::Nanos> unchangedFrameAt_;  // a frame found to look like the one on show
     bool started_ = false;
     bool quitting_ = false;

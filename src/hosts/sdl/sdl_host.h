@@ -5,10 +5,13 @@
 // it, and a machine without them still runs headless and records.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "machine/machine.h"
+#include "machine/player_control.h"
+#include "sound/chip_indexer.h"
 
 namespace hosts {
 
@@ -21,6 +24,11 @@ struct SdlOptions {
     // key, a click or the window's close.
     bool exitAtEnd = false;
     std::string software;  // the program and its version, for the screenshots
+    // The program's player, for the player keys' scenes and seeks; null: no seeking.
+    pc::PlayerControl* player = nullptr;
+    // Renders the chip's states of the run ahead into the states given, for seeks past
+    // what has played; empty: none.
+    std::function<std::unique_ptr<sound::ChipIndexer>(sound::ChipStates&)> renderAhead;
 };
 
 // Loads the module and opens the window and its sound; nullptr, with the reason in error

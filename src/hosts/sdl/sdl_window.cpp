@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "display/frame_pixels.h"
+#include "hosts/sdl/event_wait.h"
 #include "hosts/sdl/screenshot.h"
 #include "hosts/sdl/surface_painter.h"
 #include "hosts/sdl/window_icon.h"
@@ -83,7 +84,35 @@ SDL_Renderer* CreateAcceleratedRenderer(SDL_Window* window) {
     return nullptr;
 }
 
+// SDL's teardown of an X11 window waits for the server's answers: SDL_DestroyWindow for the
+// notice that the window was unmapped (XIfEvent), SDL_Quit for a sync as it closes the
+// connections. On a connection that breaks meanwhile, as when the X server ends with the
+// session, that wait spins for good. So the window is unmapped by a request that waits for
+// nothing (none at all once the display is gone), and the window, its renderer and the
+// connections go with the process, whose end closes them; the server removes the window
+// with its client. False where the window is not on X11.
+bool WithdrawFromX11(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    if (!EventWait::DisplayLost()) {
+        XUnmapWindow(info.info.x11.display, info.info.x11.window);
+        XFlush(info.info.x11.display);
+    }
+    return true;
+#else
+    (void)window;
+    return false;
+#endif
+}
+
 }  // namespace
+
+bool VideoEndsWithTheProcess() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::strcmp(driver, "x11") == 0;
+}
 
 std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string& error) {
     std::unique_ptr<Window> window(new Window);
@@ -129,6 +158,7 @@ void Window::Finish() {
 }
 
 Window::~Window() {
+    if (window_ && WithdrawFromX11(window_)) return;
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);

@@ -25,10 +25,16 @@ struct WindowSettings {
     std::string software;  // the program and its version, for the screenshots
 };
 
+// Whether SDL's video, once the window has been opened, is left to the process's end rather
+// than shut down (SDL_Quit): on X11, whose shutdown waits for the display's answers.
+bool VideoEndsWithTheProcess();
+
 class Window {
   public:
     // A hidden window; nullptr, with the reason in error, when it cannot be made.
     static std::unique_ptr<Window> Open(const WindowSettings& settings, std::string& error);
+    // Takes the window off the screen at once. On X11 by one request that waits for no
+    // answer, leaving the window itself to the process's end (VideoEndsWithTheProcess).
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;

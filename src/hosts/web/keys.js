@@ -69,8 +69,14 @@ export function keyDown(event) {
   }
   const shift = kShiftScanCodes[event.code];
   const scan = kScanCodes[event.code];
+  // A held key repeats as the PC's keyboard repeats it, in the machine; the browser's
+  // repeat is the user's setting, not input.
+  if (event.repeat) {
+    if (!isBrowserKey(event)) event.preventDefault();
+    return;
+  }
   if (isBreak(event)) {
-    pressBreak(scan === undefined ? kScanBreak : scan);  // a repeat is one more
+    pressBreak(scan === undefined ? kScanBreak : scan);
   } else if (shift !== undefined) {
     pressShiftKey(shift);
     held.add(shift);
