@@ -117,6 +117,28 @@ std::map<std::int64_t, FrameKeeper::Frame> HeadlessFrames(std::vector<std::int64
     return keeper.frames;
 }
 
+// A PNG's size (IHDR) and its pixels per unit across and down (pHYs, 0 without one).
+struct PngGeometry {
+    std::uint32_t width = 0, height = 0, across = 0, down = 0;
+    bool operator==(const PngGeometry&) const = default;
+};
+PngGeometry GeometryOf(const std::string& png) {
+    const auto word = [&](std::size_t i) {
+        const auto byte = [&](std::size_t k) {
+            return std::uint32_t{static_cast<unsigned char>(png[i + k])};
+        };
+        return byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+    };
+    constexpr std::size_t kWidthAt = 16, kHeightAt = 20;
+    PngGeometry geometry{word(kWidthAt), word(kHeightAt)};
+    for (std::size_t at = 8; at + 12 <= png.size(); at += 12 + word(at))
+        if (png.compare(at + 4, 4, "pHYs") == 0) {
+            geometry.across = word(at + 8);
+            geometry.down = word(at + 12);
+        }
+    return geometry;
+}
+
 // The text of a PNG's tEXt chunk with this keyword; empty when there is none.
 std::string PngText(const std::string& png, const std::string& keyword) {
     std::size_t at = 8;
@@ -147,10 +169,12 @@ std::string DecodePng(const fs::path& png, const fs::path& raw) {
 // screen as scanned.
 std::string ShownRgb(const FrameKeeper::Frame& frame, std::int64_t number) {
     if (frame.mode != pc::kModeGraphics) {
-        std::string scanned(display::kDisplayRgbBytes, '\0');
-        display::RenderDisplay(
+        std::string scanned(display::kLargestDisplayRgbBytes, '\0');
+        const int width = display::RenderDisplay(
             frame.View(number),
             std::span(reinterpret_cast<std::uint8_t*>(scanned.data()), scanned.size()));
+        scanned.resize(static_cast<std::size_t>(width) * display::kDisplayHeight *
+                       display::kDisplayDotBytes);
         return scanned;
     }
     std::string rgb;
@@ -303,6 +327,8 @@ TEST_F(SdlWindowTest, ScreenshotsMatchTheHeadlessFramesAndCtrlCEndsTheRun) {
         EXPECT_GE(numbers.back(), hold.firstFrame) << "screenshot " << i + 1 << " too early";
         EXPECT_LE(numbers.back(), hold.lastFrame) << "screenshot " << i + 1 << " too late";
         pictures.push_back(DecodePng(png, work_ / "decoded.rgb"));
+        const PngGeometry picture{320, 200, 6, 5};
+        EXPECT_EQ(GeometryOf(ReadFile(png)), picture) << "screenshot " << i + 1 << "'s aspect";
     }
     const auto frames = HeadlessFrames(numbers);
     for (std::size_t i = 0; i < numbers.size(); ++i) {
@@ -369,8 +395,10 @@ TEST_F(SdlWindowTest, ShowsTheLoadingScreenAtOnceAndKeepsTheLastScreenUntilAKey)
     ASSERT_EQ(frames.at(number).mode, pc::kModeText);
     EXPECT_TRUE(DecodePng(loading, work_ / "decoded.rgb") == ShownRgb(frames.at(number), number))
         << "the window's loading screen differs from the headless frame " << number;
-    const std::string closing = DecodePng(last, work_ / "decoded.rgb");
-    EXPECT_EQ(closing.size(), std::size_t{display::kDisplayRgbBytes}) << "a text screen";
+    // A text screen at 720 x 400, 9 dots a cell, each dot 20:27 (27 a unit across, 20 down).
+    const PngGeometry text{720, 400, 27, 20};
+    EXPECT_EQ(GeometryOf(ReadFile(loading)), text) << "the loading screen's size or aspect";
+    EXPECT_EQ(GeometryOf(ReadFile(last)), text) << "the closing screen's size or aspect";
     EXPECT_TRUE(ReadFile(work_ / "stdout.txt").ends_with("^C\n"));
 }
 

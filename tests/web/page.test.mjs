@@ -114,7 +114,19 @@ test('Escape on the loading screen is Ctrl-Break: "^C" at the next dot, exit 255
   assert.equal(end.exitCode, 255);
   assert.match(end.text[1], /^Loading\.{3,19}\^C +$/);
   assert.equal(end.mode, 0x03, 'no picture was shown');
-  assert.equal(end.canvasWidth, 640, 'the text screen is drawn on the canvas');
+  assert.equal(end.canvasWidth, 720, 'the text screen is drawn on the canvas, 9 dots a cell');
+  // The screen the program left goes on blinking, as the window's and the recordings' do:
+  // over half a second (35 frames) its cursor shows and hides.
+  const looks = new Set();
+  const frames = [];
+  for (let i = 0; i < 10; ++i) {
+    const shot = await page.evaluate(takeSnapshot);
+    looks.add(shot.pixels);
+    frames.push(shot.frame);
+    await sleep(50);
+  }
+  assert.ok(looks.size >= 2, `the final screen stands still (frames ${frames.join(' ')})`);
+  assert.ok(frames.every((frame, i) => i === 0 || frame >= frames[i - 1]), 'frames go back');
   assert.deepEqual(errors, []);
   await page.close();
 });
@@ -136,15 +148,22 @@ test('F12 saves the canvas as a 4:3 PNG; the end button ends at once on the Ctrl
   const downloads = mkdtempSync(path.join(tmpdir(), 'tovel-downloads-'));
   const cdp = await page.createCDPSession();
   await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+  const saved = async (name) => {
+    const screenshot = path.join(downloads, name);
+    const downloadedBy = Date.now() + kLoadedMs;
+    while (!existsSync(screenshot) && Date.now() < downloadedBy) await sleep(50);
+    return pngGeometry(readFileSync(screenshot));
+  };
   await page.click('#stage');
+  // The loading screen: 720 x 400, each dot 20:27.
+  await waitForState(page, () => window.tovel.state.frame >= 0 &&
+                                 document.getElementById('screen').width === 720, kLoadedMs);
+  await page.keyboard.press('F12');
+  assert.deepEqual(await saved('tovel-0001.png'), {width: 720, height: 400, across: 27, down: 20});
   await waitForState(page, () => window.tovel.state.mode === 0x13 &&
                                  document.getElementById('screen').width === 320, kLoadedMs);
   await page.keyboard.press('F12');
-  const screenshot = path.join(downloads, 'tovel-0001.png');
-  const downloadedBy = Date.now() + kLoadedMs;
-  while (!existsSync(screenshot) && Date.now() < downloadedBy) await sleep(50);
-  assert.deepEqual(pngGeometry(readFileSync(screenshot)),
-                   {width: 320, height: 200, across: 6, down: 5});
+  assert.deepEqual(await saved('tovel-0002.png'), {width: 320, height: 200, across: 6, down: 5});
   rmSync(downloads, {recursive: true, force: true});
   await page.click('#end');
   await waitForState(page, () => window.tovel.state.phase === 'ended', kLoadedMs);

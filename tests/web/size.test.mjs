@@ -101,7 +101,7 @@ const column = ([red, green]) =>
 const row = (pixel) => (column(pixel) ? pixel[2] > kLit : null);
 // Tries at the pattern: the screen the program left may be drawn anew meanwhile (its
 // blinking), and a screenshot then shows no pattern.
-const kPatternTries = 5;
+const kPatternTries = 10;
 
 // The screenshot with the pattern on show, across a quarter down the screen: its runs.
 async function paintedPattern(page, cdp, laidOut) {

@@ -19,12 +19,10 @@
 namespace hosts {
 namespace {
 
-// 320 x 200 (and the scanned 640 x 400) shown at 4:3: the window's unit is 320 x 240.
+// 320 x 200 (and the scanned 640 x 400 or 720 x 400) shown at 4:3: the window's unit is
+// 320 x 240.
 constexpr int kAspectWidth = pc::kShownWidth;
 constexpr int kAspectHeight = pc::kShownHeight;
-// pHYs: 6 pixels per unit across, 5 down, so that viewers draw each pixel 1.2 times as tall.
-constexpr std::uint32_t kPixelsPerUnitAcross = pc::kPixelAspectHeight;
-constexpr std::uint32_t kPixelsPerUnitDown = pc::kPixelAspectWidth;
 // Where the kernel lists the GPUs' DRM devices; a render node is one for drawing alone.
 constexpr const char* kDrmDirectory = "/dev/dri";
 constexpr const char* kRenderNodePrefix = "renderD";
@@ -141,8 +139,8 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
     }
     if (window->renderer_)
         window->texture_ = SDL_CreateTexture(window->renderer_, SDL_PIXELFORMAT_RGB888,
-                                             SDL_TEXTUREACCESS_STREAMING, display::kDisplayWidth,
-                                             display::kDisplayHeight);
+                                             SDL_TEXTUREACCESS_STREAMING,
+                                             display::kLargestScanWidth, display::kDisplayHeight);
     if (!window->texture_) {
         error = SDL_GetError();
         return nullptr;
@@ -179,7 +177,8 @@ void Window::SetVisible(bool visible) {
 
 // The painter takes the frame from the stage at its own size (its nearest-neighbour scaling
 // shows a picture's pixels as the scanned 2 x 2 blocks would); the texture (SDL's RGB888,
-// 0x00RRGGBB) holds the stage's monitor image, 640 x 400, which the GPU scales.
+// 0x00RRGGBB) holds the stage's monitor image, a picture's 640 x 400 or a text screen's
+// 720 x 400 from its left edge, which the GPU scales.
 void Window::Show(const pc::FrameView& frame, bool looksLikeShown) {
     frameNumber_ = frame.number;
     frameTime_ = frame.time;
@@ -192,9 +191,9 @@ void Window::Show(const pc::FrameView& frame, bool looksLikeShown) {
     int pitch = 0;
     if (SDL_LockTexture(texture_, nullptr, &texels, &pitch) != 0) return;
     const auto bytes = static_cast<std::size_t>(pitch) * display::kDisplayHeight;
-    display::Render(shown_.view(), display::ImageSize::kMonitor, display::kXrgbLayout,
-                    std::span(static_cast<std::uint8_t*>(texels), bytes),
-                    static_cast<std::size_t>(pitch));
+    scanned_ = display::Render(shown_.view(), display::ImageSize::kMonitor, display::kXrgbLayout,
+                               std::span(static_cast<std::uint8_t*>(texels), bytes),
+                               static_cast<std::size_t>(pitch));
     SDL_UnlockTexture(texture_);
     Redraw();
 }
@@ -220,7 +219,8 @@ void Window::Redraw() {
     const SDL_Rect picture = PictureRect(width, height);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    if (!shown_.empty()) SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
+    const SDL_Rect scanned{0, 0, scanned_.width, scanned_.height};
+    if (!shown_.empty()) SDL_RenderCopy(renderer_, texture_, &scanned, &picture);
     SDL_RenderPresent(renderer_);
 }
 
@@ -240,14 +240,18 @@ std::filesystem::path Window::SaveScreenshot(const std::filesystem::path& direct
     std::vector<std::uint8_t> rgb;
     ShownRgb(rgb);
     const display::Extent size = display::SizeOf(shown_.view(), display::ImageSize::kFrame);
+    // pHYs: pixels per unit across and down the other way round to the pixel's own width to
+    // its height, so that viewers draw each pixel as the monitor does (a picture's 1.2
+    // times as tall as wide).
+    const display::PixelAspect aspect = display::AspectOf(shown_.view());
     char time[32];
     std::snprintf(time, sizeof time, "%.9f", pc::ToSeconds(frameTime_));
     const png::PngImage image{
         size.width,
         size.height,
         rgb,
-        kPixelsPerUnitAcross,
-        kPixelsPerUnitDown,
+        static_cast<std::uint32_t>(aspect.height),
+        static_cast<std::uint32_t>(aspect.width),
         {{"Software", software_}, {"Frame", std::to_string(frameNumber_)}, {"Machine time", time}}};
     return SaveNewScreenshot(directory, png::EncodePng(image));
 }

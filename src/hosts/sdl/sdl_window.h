@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "display/frame_pixels.h"
 #include "hosts/sdl/surface_painter.h"
 #include "machine/frames.h"
 #include "machine/machine.h"
@@ -53,7 +54,7 @@ class Window {
     void Redraw();
     void ToggleFullscreen();
     // A PNG of the frame on show with its pixel aspect (320 x 200 for a picture, the
-    // scanned 640 x 400 for a text screen), under the first free name tovel-NNNN.png in
+    // scanned 720 x 400 for a text screen), under the first free name tovel-NNNN.png in
     // directory; the file written, or empty.
     std::filesystem::path SaveScreenshot(const std::filesystem::path& directory) const;
 
@@ -73,6 +74,7 @@ class Window {
     std::unique_ptr<SurfacePainter> painter_;
 
     pc::LastFrame shown_;
+    display::Extent scanned_;       // of the texture: the part that holds the frame on show
     std::int64_t frameNumber_ = 0;  // the last frame shown, which may repeat the one drawn
     std::string software_;
     pc::Nanos frameTime_ = 0;

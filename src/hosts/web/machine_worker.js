@@ -66,6 +66,10 @@ const page = {
     copy.set(rgba);
     postMessage({kind: 'frame', time, number, rgba: copy, changed}, [copy.buffer]);
   },
+  finalLook(number, rgba) {
+    const copy = rgba.slice();  // kept by the page: not one of the spare buffers
+    postMessage({kind: 'finalLook', number, rgba: copy}, [copy.buffer]);
+  },
   sound(firstPair, samples) {
     if (soundPort) soundPort.postMessage({firstPair, samples}, [samples.buffer]);
     else keep({firstPair, samples});

@@ -1,16 +1,17 @@
 // The page around the intro's machine, which runs in a worker (machine.js): this module
 // wires the page's parts to the page's events and to what the machine sends, which is shown
 // when the sound being heard reaches its machine time (schedule.js). The parts: the canvas
-// (drawing.js), the text screen for screen readers (screen_reader.js), the run's clock
-// (clock.js) and sound (sound.js), the run itself (run.js), keys (keys.js), touch
-// (touch.js), the picture's size (layout.js), fullscreen (fullscreen.js), screenshots
-// (png.js) and a sound that comes late (late_sound.js). window.tovel is the state that
-// tests read, and the run's clock.
+// (drawing.js) and the screen left blinking after the end (final_screen.js), the text
+// screen for screen readers (screen_reader.js), the run's clock (clock.js) and sound
+// (sound.js), the run itself (run.js), keys (keys.js), touch (touch.js), the screen's size
+// (layout.js), fullscreen (fullscreen.js), screenshots (png.js) and a sound that comes late
+// (late_sound.js). window.tovel is the state that tests read, and the run's clock.
 import {kChipRate, kSoundBlockPairs} from './constants.js';
 import {stage, endButton, againButton, fullscreenButton, soundButton} from './elements.js';
 import {state} from './state.js';
 import {text} from './screen_reader.js';
 import {showMode, takeFrame} from './drawing.js';
+import {keepLook, blinkFinalScreen, forgetFinalScreen} from './final_screen.js';
 import {later, presentSoon, somethingWaits, endWhenShown} from './schedule.js';
 import {heardNanos} from './clock.js';
 import {startSoundAgain} from './late_sound.js';
@@ -43,8 +44,14 @@ const fromMachine = {
       takeFrame(rgba, changed);
     });
   },
+  finalLook({number, rgba}) {
+    keepLook(number, rgba);
+  },
   ended({code, message}) {
-    endWhenShown(() => finish(code, message));
+    endWhenShown(() => {
+      finish(code, message);
+      blinkFinalScreen();
+    });
   },
 };
 
@@ -84,6 +91,7 @@ function startPage() {
   againButton.addEventListener('click', playAgain);
   onAnotherRun(forgetHeldKeys);
   onAnotherRun(forgetTouch);
+  onAnotherRun(forgetFinalScreen);
 
   // In another site's frame: the page fills the frame (its size is the frame's) and keeps
   // its keys (their defaults, like Space's scrolling, would move the page around it).
