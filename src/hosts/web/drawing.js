@@ -1,12 +1,13 @@
 // The canvas, which shows both modes as the machine draws them: a picture at 320x200, a
-// text screen as the VGA scans it at 720x400 (the page's style stretches either to 4:3);
-// before the start the title picture, dimmed,
+// text screen as the VGA scans it at 720x400; before the start the title picture, dimmed,
 // behind the prompt (the poster). The canvas is written once per frame that changed (the
 // machine sends no other), and only where it changed (changed: {left, top, width,
-// height}): the compositor then scales and copies only that part to the screen.
+// height}): the compositor then scales and copies only that part to the screen, whose
+// size and place follow the frame's size (layout.js).
 import {kScreenWidth, kScreenHeight, kTextScanWidth, kScanHeight} from './constants.js';
 import {canvas} from './elements.js';
 import {giveBack} from './machine.js';
+import {layOut} from './layout.js';
 import {state} from './state.js';
 
 const picture = canvas.getContext('2d', {alpha: false});
@@ -35,6 +36,7 @@ function paint(rgba, changed) {
     canvas.width = width;
     canvas.height = height;
     changed = whole(rgba);
+    layOut();
   }
   let image = images.get(width);
   if (!image) images.set(width, image = picture.createImageData(width, height));

@@ -12,3 +12,5 @@ export const fullscreenButton = element('fullscreen');
 export const controls = element('controls');
 export const flashNote = element('flash-note');
 export const soundNote = element('sound-note');
+export const soundButton = element('sound');
+export const exitLine = element('exit-line');

@@ -1,6 +1,8 @@
 // The page's sound: the chip's samples, rendered by the machine ahead of time, played at
 // the audio context frame that their machine time falls on. The context runs at the
-// chip's own rate, so the machine's sample pair p is context frame p + base. The samples
+// chip's own rate, so the machine's sample pair p is context frame p + base; a sound that
+// joins a run under way begins at sample pair `from`, whatever was before it not missed by
+// anyone. The samples
 // come from the machine's worker through a port of their own, and the worklet tells the
 // worker through it, this often, which sample pair is playing: the machine's clock.
 // Each report wakes the worker, which costs more than the report: the worker runs on by
@@ -24,6 +26,7 @@ class TovelSound extends AudioWorkletProcessor {
   constructor() {
     super();
     this.base = null;
+    this.from = 0;  // the first sample pair that it must play
     this.pieces = [];  // {firstPair, samples: Int16Array of interleaved stereo}
     // jumps: render quanta whose frame was not the one after the last (a loaded audio
     // thread may render a frame twice and skip the next).
@@ -34,8 +37,9 @@ class TovelSound extends AudioWorkletProcessor {
     this.machinePort = null;
     this.clockReportAt = -Infinity;
     this.port.onmessage = (event) => {
-      const {base, machinePort} = event.data;
+      const {base, machinePort, from} = event.data;
       this.base = base;
+      this.from = from;
       this.machinePort = machinePort;
       machinePort.onmessage = (message) => this.pieces.push(message.data);
     };
@@ -58,7 +62,8 @@ class TovelSound extends AudioWorkletProcessor {
     for (let i = 0; i < left.length;) {
       while (pieces.length && pieces[0].firstPair + pieces[0].samples.length / 2 <= pair) {
         const over = pieces.shift();
-        if (!over.started) stats.late += over.samples.length / 2;
+        const end = over.firstPair + over.samples.length / 2;
+        if (!over.started) stats.late += Math.max(0, end - Math.max(over.firstPair, this.from));
       }
       const piece = pieces[0];
       if (!piece || piece.firstPair > pair) {
@@ -67,7 +72,7 @@ class TovelSound extends AudioWorkletProcessor {
         for (; i < until; ++i, ++pair) {
           left[i] = 0;
           right[i] = 0;
-          if (pair >= 0) stats.missing++;
+          if (pair >= this.from) stats.missing++;
         }
         continue;
       }
@@ -90,7 +95,9 @@ class TovelSound extends AudioWorkletProcessor {
     this.nextPair = pair;
     if (pair >= stats.windowEnd) {
       stats.peak = Math.max(stats.peak, stats.windowPeak);
-      this.port.postMessage({pair, ...stats, blocks: this.blocks});
+      // The context's frame with the pair, for a test that what plays is what is shown.
+      this.port.postMessage({pair, frame: currentFrame + left.length, ...stats,
+                             blocks: this.blocks});
       this.blocks = [];
       stats.windowPeak = 0;
       stats.windowEnd = pair + kReportPairs;
