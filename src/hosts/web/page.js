@@ -3,8 +3,8 @@
 // when the sound being heard reaches its machine time (schedule.js). The parts: the canvas
 // (drawing.js), the text screen for screen readers (screen_reader.js), the run's clock
 // (clock.js) and sound (sound.js), the run itself (run.js), keys (keys.js), touch
-// (touch.js), the picture's size (layout.js), fullscreen (fullscreen.js) and screenshots
-// (png.js). window.tovel is the state that tests read.
+// (touch.js), the picture's size (layout.js), fullscreen (fullscreen.js), screenshots
+// (png.js) and the player (player.js). window.tovel is the state that tests read.
 import {kChipRate, kSoundBlockPairs} from './constants.js';
 import {stage, endButton, againButton, fullscreenButton} from './elements.js';
 import {state} from './state.js';
@@ -18,6 +18,7 @@ import {keyDown, keyUp, releaseAll, endAtOnce, forgetHeldKeys} from './keys.js';
 import {pointerDown, pointerUp, forgetTouch} from './touch.js';
 import {layOut, pointerMoved} from './layout.js';
 import {toggleFullscreen} from './fullscreen.js';
+import {startPlayer, onSeeking, onArrived, onScene, forgetPlayer} from './player.js';
 
 // What the machine sends (page.cpp through machine_worker.js).
 const fromMachine = {
@@ -39,6 +40,15 @@ const fromMachine = {
       state.frameTime = time;
       takeFrame(rgba, changed);
     });
+  },
+  scene(message) {
+    onScene(message);
+  },
+  seeking() {
+    onSeeking();
+  },
+  arrived(message) {
+    onArrived(message);
   },
   ended({code, message}) {
     endWhenShown(() => finish(code, message));
@@ -79,6 +89,8 @@ function startPage() {
   againButton.addEventListener('click', playAgain);
   onAnotherRun(forgetHeldKeys);
   onAnotherRun(forgetTouch);
+  onAnotherRun(forgetPlayer);
+  startPlayer();
 
   // In another site's frame: the page fills the frame (its size is the frame's) and keeps
   // its keys (their defaults, like Space's scrolling, would move the page around it).

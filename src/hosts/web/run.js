@@ -10,6 +10,7 @@ import {openSound, connectSound, closeSound, forgetSound} from './sound.js';
 import {startClock, machineClock} from './clock.js';
 import {machineReady, tellMachine, loadMachine, endMachine} from './machine.js';
 import {layOut} from './layout.js';
+import {takeLookAhead} from './player.js';
 
 const kPrompt = 'click, tap or press a key to start';
 const kNoActivationPrompt = 'tap, click or press Enter to start with sound';
@@ -22,9 +23,13 @@ export function onAnotherRun(reset) {
   anotherRunResets.push(reset);
 }
 
-// The machine is loaded: its title picture behind the prompt.
-export function ready(poster) {
-  if (poster) showPoster(poster);
+// The machine is loaded: its title picture behind the prompt, or where the address names a
+// moment, that moment's frame.
+export function ready({poster, ahead}) {
+  takeLookAhead(ahead);
+  const picture = state.startAt > 0 && ahead.frame ? ahead.frame : poster;
+  if (picture) showPoster(picture);
+  state.posterFrame = state.startAt > 0 && ahead.frame ? ahead.frameNumber : -1;
   state.phase = 'ready';
   state.readyMs = performance.now();
   prompt.textContent = kPrompt;
@@ -49,17 +54,19 @@ async function start() {
   // Said for a while, so that the silence is not taken for the intro's own.
   soundNote.hidden = sound;
   if (!sound) setTimeout(() => { soundNote.hidden = true; }, kSoundNoteMs);
-  const soundBase = startClock();
+  startClock((clock) => tellMachine({kind: 'clock', clock}));
+  const startAt = Math.round(state.startAt);
   if (sound) {
     // The samples go from the machine's worker to the worklet directly, and the clock back.
     const {port1, port2} = new MessageChannel();
-    connectSound(soundBase, port1);
-    tellMachine({kind: 'start', clock: machineClock(), soundPort: port2}, [port2]);
+    connectSound(port1);
+    tellMachine({kind: 'start', clock: machineClock(), soundPort: port2, startAt}, [port2]);
   } else {
-    tellMachine({kind: 'start', clock: machineClock()});
+    tellMachine({kind: 'start', clock: machineClock(), startAt});
   }
   state.phase = 'running';
   endButton.hidden = false;
+  document.body.classList.add('running');
   layOut();  // the controls are wider now
 }
 
@@ -93,10 +100,12 @@ export function finish(code, message) {
   showMode(kModeText);  // the canvas keeps the screen the program left
   if (message) text.write(new TextEncoder().encode(message + '\n'));
   endButton.hidden = true;
+  document.body.classList.remove('running');
   layOut();
   closeSound();
   endMachine();
-  loadMachine().then(() => {
+  loadMachine().then(({ahead}) => {
+    takeLookAhead(ahead);
     againButton.hidden = false;
     flashNote.hidden = false;
   }, showLoadError);

@@ -18,6 +18,8 @@ const kCloseSoundAfterMs = 1000;
 
 let audio = null;
 let soundNode = null;
+let volumeNode = null;
+let gain = 1;  // the player's volume, 0 when muted
 
 // The run's audio context, null where it has none.
 export const soundContext = () => audio;
@@ -41,7 +43,8 @@ export async function openSound() {
       state.sound = report;
       for (const [index, hash] of blocks) state.soundBlocks[index] = hash;
     };
-    soundNode.connect(context.destination);
+    volumeNode = new GainNode(context, {gain});
+    soundNode.connect(volumeNode).connect(context.destination);
     await withTimeout(resumed, left(), 'starting the audio context');
     while (context.currentTime === 0 && performance.now() < deadline)
       await new Promise((resolve) => setTimeout(resolve, 10));
@@ -57,10 +60,21 @@ export async function openSound() {
   }
 }
 
-// The worklet plays from the context's sample pair base on, what the machine sends it
-// through machinePort.
-export function connectSound(base, machinePort) {
-  soundNode.port.postMessage({base, machinePort}, [machinePort]);
+// The worklet plays what the machine sends it through machinePort.
+export function connectSound(machinePort) {
+  soundNode.port.postMessage({machinePort}, [machinePort]);
+}
+
+// The clock's change (clock.js): from the context's frame atFrame on, the worklet plays
+// from sample pair pair on, or holds it.
+export function changeSound(change) {
+  soundNode?.port.postMessage({change});
+}
+
+// The volume, after the worklet (its hashes are of the machine's samples).
+export function setGain(value) {
+  gain = value;
+  if (volumeNode) volumeNode.gain.value = value;
 }
 
 // The run's sound plays out, and its context closes.
@@ -73,4 +87,5 @@ export function closeSound() {
 export function forgetSound() {
   audio = null;
   soundNode = null;
+  volumeNode = null;
 }

@@ -64,7 +64,9 @@ WebHost::WebHost()
     : lastYieldMs_(WallMillis()),
       chip_(sound::kOplNativeRate),
       rgba_(kMostPixels),
-      sent_(kMostPixels) {}
+      sent_(kMostPixels) {
+    chip_.KeepStates(&states_);
+}
 
 // The page's clock starts with the machine, at time 0.
 pc::Nanos WebHost::ClockNow() const {
@@ -72,10 +74,12 @@ pc::Nanos WebHost::ClockNow() const {
 }
 
 void WebHost::PaceTo(pc::Machine& machine, pc::Nanos t) {
+    pacingTo_ = t;
+    if (seekTo_ && t >= *seekTo_) ArriveAtMoment(*seekTo_);
     SendSound(machine.now());
-    if (machine.FrameNeedsNoWait(t, &shown_)) return;  // as in the window
+    if (seekAsked_ || machine.FrameNeedsNoWait(t, &shown_)) return;  // as in the window
     bool slept = false;
-    for (pc::Nanos wait = t - ClockNow(); wait > 0; wait = t - ClockNow()) {
+    for (pc::Nanos wait = t - ClockNow(); wait > 0 && !seekAsked_; wait = t - ClockNow()) {
         Sleep(wait + kWakeSlack);
         slept = true;
     }
@@ -115,6 +119,11 @@ void WebHost::ConsoleClear() {
 // their size. A frame that looks like the one before is not sent: the page goes on showing
 // that one.
 void WebHost::OnFrame(const pc::FrameView& frame) {
+    if (seekTo_ && frame.time < *seekTo_) {
+        // Only a frame that can be the last before the moment is worth keeping.
+        if (frame.number + 1 >= pc::FramesStartedAt(*seekTo_)) seekFrame_.Keep(frame);
+        return;
+    }
     if (!shown_.Keep(frame)) return;
     const display::Extent size =
         display::Render(frame, display::ImageSize::kFrame, display::kRgbaLayout,
@@ -145,6 +154,31 @@ void WebHost::OnChipWrite(pc::Nanos time, std::uint8_t reg, std::uint8_t value) 
 void WebHost::OnVideoMode(pc::Nanos time, std::uint8_t mode) {
     shown_ = pc::LastFrame{};  // a mode set clears the screen: the next frame is drawn anew
     page::VideoMode(time, mode);
+}
+
+void WebHost::OnScene(pc::Nanos time, std::string_view name) {
+    page::Scene(time, name);
+}
+
+void WebHost::OnSeek(pc::Nanos moment) {
+    seekAsked_ = false;
+    seekTo_ = moment;
+    seekFrame_ = {};
+    // The page forgets what it was sent of the run before: the moment's frame goes whole.
+    shown_ = {};
+    sentWidth_ = 0;
+    samples_.clear();
+    if (lastEntered_ >= moment) states_.ForgetAfter(moment, sound::kOplNativeRate);
+    lastEntered_ = -1;
+    chip_.SeekTo(moment, states_);
+    page::Seeking(moment);
+}
+
+void WebHost::ArriveAtMoment(pc::Nanos moment) {
+    seekTo_.reset();
+    chip_.SkipUntil(moment);
+    if (!seekFrame_.empty()) OnFrame(seekFrame_.view());
+    page::Arrived(moment);
 }
 
 void WebHost::OnPowerOff(pc::Nanos time) {
