@@ -83,10 +83,16 @@ function changeTime() {
 export function pauseClock() {
   const at = changeTime();
   const heard = heardAt(at);
-  const audio = soundContext();
-  const pair = audio ? Math.round(heard * kChipRate / kNanosPerSecond) : 0;
-  addSegment(at, audio ? pair * kNanosPerSecond / kChipRate : heard, pair, false);
-  return heard;
+  const last = segments.at(-1);
+  if (!soundContext()) {
+    addSegment(at, heard, 0, false);
+    return heard;
+  }
+  // In whole sample pairs from the segment's own, as the worklet counts them.
+  const pair = last.playing ? last.pair + Math.round((at - last.at) * kChipRate) : last.pair;
+  const machine = last.machine + (pair - last.pair) * kNanosPerSecond / kChipRate;
+  addSegment(at, machine, pair, false);
+  return machine;
 }
 
 // The clock runs on from where it stands, a little from now.

@@ -8,7 +8,7 @@ import {playButton, timeline, timeLabel, sceneMarks, stepBackButton, stepForward
         volumeSlider, muteButton, linkButton, helpButton, keysHelp} from './elements.js';
 import {state} from './state.js';
 import {heardNanos, pauseClock, playClock, clockAt} from './clock.js';
-import {clearSchedule} from './schedule.js';
+import {clearSchedule, presentAgain} from './schedule.js';
 import {dropTaken} from './drawing.js';
 import {seekMachine, stepMachine, lookAheadTo} from './machine.js';
 import {setGain} from './sound.js';
@@ -19,6 +19,8 @@ const kSceneRestartGraceNanos = kNanosPerSecond;  // PageUp this near a start: t
 const kTimeShownMs = 250;
 const kVolumeKey = 'tovel.volume';
 const kMutedKey = 'tovel.muted';
+const kSliderKeys = ['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', 'Home', 'End', 'PageUp',
+                     'PageDown'];
 
 const seconds = (nanos) => (nanos / kNanosPerSecond).toFixed(2);
 
@@ -57,6 +59,7 @@ export function togglePause() {
   if (!state.seeking) {
     if (state.playing) playClock();
     else state.shownMoment = pauseClock();
+    presentAgain();
   }
   showPlaying();
 }
@@ -121,6 +124,7 @@ export function onArrived({moment, frame}) {
   state.momentFrame = frame;
   ++state.seeks;
   clockAt(moment, state.playing);
+  presentAgain();
   showTime();
 }
 
@@ -217,14 +221,17 @@ export function startPlayer() {
     state.dragging = false;
     seekTo(Number(timeline.value) * 1e6);
   });
-  // The timeline's own keys (arrows, Home, End) are its own, not the machine's.
-  timeline.addEventListener('keydown', (event) => event.stopPropagation());
+  // A slider's own keys (arrows, Home, End, the pages) move it, not the machine.
+  const sliderKeys = (event) => {
+    if (kSliderKeys.includes(event.code)) event.stopPropagation();
+  };
+  timeline.addEventListener('keydown', sliderKeys);
   volumeSlider.addEventListener('input', () => {
     state.volume = Number(volumeSlider.value) / 100;
     state.muted = false;
     applyVolume();
   });
-  volumeSlider.addEventListener('keydown', (event) => event.stopPropagation());
+  volumeSlider.addEventListener('keydown', sliderKeys);
   muteButton.addEventListener('click', () => {
     state.muted = !state.muted;
     applyVolume();

@@ -64,16 +64,16 @@ class TovelSound extends AudioWorkletProcessor {
     while (this.changes.length && this.changes[0].atFrame <= currentFrame) {
       const {atFrame, pair, playing} = this.changes.shift();
       changed = true;
+      const position = this.playing ? currentFrame - this.base : this.heldPair;
+      if (this.base !== null && pair !== position) this.block.index = -1;  // a seek: anew
       if (playing) {
         this.base = atFrame - pair;
         if (!this.playing) this.fadeIn = 0;
         this.nextPair = null;
-      } else if (this.playing || this.base === null) {
-        this.heldPair = pair;
-        this.fadeOut = this.base === null ? 0 : kRampPairs;
       } else {
-        this.heldPair = pair;  // a seek while paused: no sound to fade
-        this.fadeOut = 0;
+        // Playing, what follows the pair held fades out; paused already, nothing sounds.
+        this.fadeOut = this.playing && this.base !== null ? kRampPairs : 0;
+        this.heldPair = pair;
       }
       this.playing = playing;
     }

@@ -20,6 +20,9 @@ constexpr pc::Nanos kRunAhead = 80'000'000;
 // A wait sleeps this much longer than it must, so that the machine then runs a while
 // without the cost of another sleep.
 constexpr pc::Nanos kWakeSlack = 10'000'000;
+// No sleep is longer: a paused clock may be told to jump (a seek, its moment reached), and a
+// seek asked for is taken at the wake.
+constexpr pc::Nanos kLongestSleep = 50'000'000;
 // While the machine catches up without waiting, the browser still gets a turn this often.
 constexpr double kYieldWhileBehindMs = 20.0;
 // Sound goes to the page in pieces of at least this many sample pairs (about 20 ms), and before
@@ -80,7 +83,7 @@ void WebHost::PaceTo(pc::Machine& machine, pc::Nanos t) {
     if (seekAsked_ || machine.FrameNeedsNoWait(t, &shown_)) return;  // as in the window
     bool slept = false;
     for (pc::Nanos wait = t - ClockNow(); wait > 0 && !seekAsked_; wait = t - ClockNow()) {
-        Sleep(wait + kWakeSlack);
+        Sleep(std::min(wait + kWakeSlack, kLongestSleep));
         slept = true;
     }
     // Behind time: input and drawing still get their turn.
