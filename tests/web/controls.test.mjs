@@ -15,7 +15,7 @@ const controlsState = () => {
   const controls = document.getElementById('controls');
   return {overPicture: document.body.classList.contains('controls-over-picture'),
           opacity: getComputedStyle(controls).opacity,
-          buttons: [...controls.querySelectorAll('button')].filter((button) => !button.hidden)
+          buttons: [...controls.querySelectorAll('button, input')].filter((button) => !button.hidden)
               .map((button) => {
                 const {width, height} = button.getBoundingClientRect();
                 return {id: button.id, width, height};
@@ -36,9 +36,13 @@ test('controls: in the border where it has room, else hidden while the pointer r
   let state = await page.evaluate(controlsState);
   assert.equal(state.overPicture, false, 'a border of 60 px holds them');
   assert.notEqual(state.opacity, '0');
-  assert.deepEqual(state.buttons.map((button) => button.id), ['fullscreen', 'end']);
+  assert.deepEqual(state.buttons.map((button) => button.id),
+                   ['play', 'step-back', 'step-forward', 'timeline', 'mute', 'volume', 'link',
+                    'help', 'fullscreen', 'end']);
   for (const {id, width, height} of state.buttons)
     assert.ok(width >= kTargetPx && height >= kTargetPx, `${id}: ${width} x ${height}`);
+  // The step buttons work while paused alone: Tab passes them by while the intro plays.
+  const kTabOrder = ['play', 'timeline', 'mute', 'volume', 'link', 'help', 'fullscreen', 'end'];
 
   await page.setViewport({width: 1024, height: 768});  // borders of 24 and 32 px
   await page.mouse.move(500, 500);
@@ -49,10 +53,12 @@ test('controls: in the border where it has room, else hidden while the pointer r
   assert.equal((await page.evaluate(controlsState)).opacity, '0', 'hidden once it rests');
 
   await page.keyboard.press('Tab');
-  assert.equal(await page.evaluate(() => document.activeElement.id), 'fullscreen');
+  assert.equal(await page.evaluate(() => document.activeElement.id), kTabOrder[0]);
   assert.notEqual((await page.evaluate(controlsState)).opacity, '0', 'shown with the focus');
-  await page.keyboard.press('Tab');
-  assert.equal(await page.evaluate(() => document.activeElement.id), 'end');
+  for (const id of kTabOrder.slice(1)) {
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => document.activeElement.id), id);
+  }
   await page.keyboard.press('Enter');
   await waitForState(page, () => window.tovel.state.phase === 'ended', 5000);
   assert.equal(await page.evaluate(() => document.body.dataset.exitCode), '255');
