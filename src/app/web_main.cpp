@@ -141,7 +141,7 @@ EMSCRIPTEN_KEEPALIVE const char* tovel_look_ahead(double moment) {
     sceneList = ahead.scenes;
     momentWidth = 0;
     if (!ahead.atMoment.empty()) {
-        momentFrame.resize(static_cast<std::size_t>(display::kDisplayWidth) *
+        momentFrame.resize(static_cast<std::size_t>(display::kLargestScanWidth) *
                            display::kDisplayHeight);
         const display::Extent size =
             display::Render(ahead.atMoment.view(), display::ImageSize::kFrame, display::kRgbaLayout,

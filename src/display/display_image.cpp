@@ -1,4 +1,5 @@
-// The VGA's scan of a text screen: each cell's glyph line in its foreground and background.
+// The VGA's scan of a text screen: each cell's glyph line in its foreground and background,
+// and the ninth dot after it.
 #include "display/display_image.h"
 
 #include <cstring>
@@ -17,7 +18,6 @@ constexpr std::uint8_t kForegroundMask = 0x0F;
 constexpr std::uint8_t kBackgroundMask = 0x07;
 constexpr int kBackgroundShift = 4;
 constexpr std::uint8_t kLeftmostDot = 0x80;  // a glyph row's bit 7
-constexpr std::uint8_t kWholeRow = 0xFF;
 
 }  // namespace
 
@@ -47,21 +47,27 @@ void ScanTextRow(const pc::TextScreen& text, std::int64_t frameNumber, int y, st
     const bool cursorLine = pc::CursorShown(frameNumber) && row == text.cursorRow() &&
                             line >= kCursorFirstLine && line <= kCursorLastLine;
     const bool blinking = pc::BlinkingShown(frameNumber);
-    for (int column = 0; column < pc::kTextColumns; ++column, dots += pc::kTextGlyphWidth) {
+    for (int column = 0; column < pc::kTextColumns; ++column, dots += kTextCellDots) {
         const pc::TextCell cell = text.At(row, column);
         const std::uint8_t foreground = cell.attribute & kForegroundMask;
         const std::uint8_t background = (cell.attribute >> kBackgroundShift) & kBackgroundMask;
+        if (cursorLine && column == text.cursorColumn()) {
+            std::memset(dots, foreground, kTextCellDots);
+            continue;
+        }
         const bool hidden = (cell.attribute & pc::kAttributeBlink) && !blinking;
-        std::uint8_t bits =
+        const std::uint8_t bits =
             hidden ? 0 : pc::kTextFont[cell.character * pc::kTextGlyphHeight + line];
-        if (cursorLine && column == text.cursorColumn()) bits = kWholeRow;
         for (int x = 0; x < pc::kTextGlyphWidth; ++x)
             dots[x] = (bits & (kLeftmostDot >> x)) ? foreground : background;
+        const bool lineDrawing =
+            cell.character >= kFirstLineDrawing && cell.character <= kLastLineDrawing;
+        dots[pc::kTextGlyphWidth] = lineDrawing ? dots[pc::kTextGlyphWidth - 1] : background;
     }
 }
 
-void RenderDisplay(const pc::FrameView& frame, std::span<std::uint8_t> rgb) {
-    RenderRgb(frame, ImageSize::kMonitor, rgb);
+int RenderDisplay(const pc::FrameView& frame, std::span<std::uint8_t> rgb) {
+    return RenderRgb(frame, ImageSize::kMonitor, rgb).width;
 }
 
 }  // namespace display

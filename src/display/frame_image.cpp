@@ -11,7 +11,7 @@ PixelArea RenderFrameImage(const pc::FrameView& frame, std::span<std::uint8_t> o
 }
 
 PixelArea FrameImageArea(std::size_t bytes) {
-    if (bytes == kLargestFrameImageBytes) return {kDisplayWidth, kDisplayHeight, kBytesPerPixel};
+    if (bytes == kLargestFrameImageBytes) return {kTextScanWidth, kDisplayHeight, kBytesPerPixel};
     return {pc::kScreenWidth, pc::kScreenHeight, kBytesPerPixel};
 }
 

@@ -1,7 +1,8 @@
 // A displayed VGA frame as the 8-bit colour picture a recording starts from, at the frame's
 // own size: a picture's 320 x 200 pixels through the colour table, a text screen as the VGA
-// scans it, 640 x 400, in FFmpeg's bgr0. The recorder scales it sharply to the recording's
-// size.
+// scans it, 720 x 400, in FFmpeg's bgr0. The recorder scales it sharply to the recording's
+// size, one for both: every picture pixel an exact block there, the text screen scaled into
+// the same frame.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +17,7 @@ namespace display {
 
 inline constexpr int kBytesPerPixel = kPixel32Bytes;  // blue, green, red, unused (bgr0)
 inline constexpr std::size_t kLargestFrameImageBytes =
-    static_cast<std::size_t>(kDisplayWidth) * kDisplayHeight * kBytesPerPixel;
+    static_cast<std::size_t>(kLargestScanWidth) * kDisplayHeight * kBytesPerPixel;
 
 // out holds kLargestFrameImageBytes; the size drawn, rows without padding.
 PixelArea RenderFrameImage(const pc::FrameView& frame, std::span<std::uint8_t> out);

@@ -19,7 +19,7 @@ void Draw(const Source& source, const std::array<Pixel, pc::Dac::kEntries>& pale
           std::uint8_t* out, std::size_t pitch) {
     constexpr std::size_t kBytes = sizeof(Pixel);
     const std::size_t rowBytes = static_cast<std::size_t>(source.width()) * kRepeat * kBytes;
-    std::array<std::uint8_t, kDisplayWidth> scanned;
+    std::array<std::uint8_t, kLargestScanWidth> scanned;
     for (int y = 0; y < source.height(); ++y) {
         const std::uint8_t* numbers = source.Numbers(y, scanned.data());
         std::uint8_t* row = out + static_cast<std::size_t>(y) * kRepeat * pitch;
@@ -50,14 +50,20 @@ Extent DrawAt(const Source& source, Extent extent,
 }  // namespace
 
 Extent SizeOf(const pc::FrameView& frame, ImageSize size) {
-    if (IsText(frame) || size == ImageSize::kMonitor) return {kDisplayWidth, kDisplayHeight};
+    if (IsText(frame)) return {kTextScanWidth, kDisplayHeight};
+    if (size == ImageSize::kMonitor) return {kPictureScanWidth, kDisplayHeight};
     return {pc::kScreenWidth, pc::kScreenHeight};
+}
+
+PixelAspect AspectOf(const pc::FrameView& frame) {
+    if (IsText(frame)) return {pc::kTextPixelAspectWidth, pc::kTextPixelAspectHeight};
+    return {pc::kPixelAspectWidth, pc::kPixelAspectHeight};
 }
 
 Source::Source(const pc::FrameView& frame) : frameNumber_(frame.number) {
     if (IsText(frame)) {
         text_ = frame.text;
-        width_ = kDisplayWidth;
+        width_ = kTextScanWidth;
         height_ = kDisplayHeight;
         for (int i = 0; i < kTextColours; ++i)
             for (int c = 0; c < kRgbBytes; ++c) colours_[i][c] = pc::Expand6To8(kTextPalette[i][c]);

@@ -1,9 +1,9 @@
 // The one stage from a displayed frame to pixels, for every host and recording. A frame is
 // first colour numbers at its own size and the 8-bit colours they name (a Source): a
-// picture's 320 x 200 numbers of its colour table, or a text screen's 640 x 400 dots,
+// picture's 320 x 200 numbers of its colour table, or a text screen's 720 x 400 dots,
 // scanned from its cells, as numbers of the sixteen text colours. Every pixel format is
 // those numbers through the colours: a 32-bit layout (pixel_layout.h) or RGB bytes, at the
-// frame's size or the monitor's 640 x 400. Any other size is the sharp scaler's
+// frame's size or the monitor's scan (a picture's 640 x 400). Any other size is the sharp scaler's
 // (sharp_scale.h) for a recording and, in a window, the GPU's or the painter's, which
 // take the monitor's image or a Source's rows converted here.
 //
@@ -30,10 +30,18 @@ struct Extent {
 };
 
 enum class ImageSize {
-    kFrame,    // a picture at its 320 x 200 pixels, a text screen as scanned, 640 x 400
-    kMonitor,  // 640 x 400 in both modes: a picture's pixel is a block of 2 x 2 dots
+    kFrame,    // a picture at its 320 x 200 pixels, a text screen as scanned, 720 x 400
+    kMonitor,  // the 400 lines scanned: a picture's pixel a block of 2 x 2 dots, 640 x 400
 };
 Extent SizeOf(const pc::FrameView& frame, ImageSize size);
+
+// The width to the height of one pixel of the frame at its own size, shown at 4:3 (both
+// the picture's 2 x 2 blocks and its own pixels have the same).
+struct PixelAspect {
+    int width = 0;
+    int height = 0;
+};
+PixelAspect AspectOf(const pc::FrameView& frame);
 
 using Palette32 = std::array<std::uint32_t, pc::Dac::kEntries>;
 

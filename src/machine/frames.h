@@ -17,17 +17,27 @@ inline constexpr int kPixelAspectWidth = 5;
 inline constexpr int kPixelAspectHeight = 6;
 inline constexpr int kShownWidth = kScreenWidth;
 inline constexpr int kShownHeight = kScreenHeight * kPixelAspectHeight / kPixelAspectWidth;
+// Text mode scans 720 x 400 dots onto the same 4:3 picture: a dot's width to its height is
+// (4 / 720) : (3 / 400), 20:27.
+inline constexpr int kTextPixelAspectWidth = 20;
+inline constexpr int kTextPixelAspectHeight = 27;
 
-// The cursor shows for 16 frames and hides for 16, as the VGA blinks it; a character
-// whose attribute has the blink bit shows for 32 frames and hides for 32.
-inline constexpr std::int64_t kCursorBlinkFrames = 16;
-inline constexpr std::int64_t kCharacterBlinkFrames = 32;
+// The VGA blinks the cursor every 16 frames, 8 shown and 8 hidden, and a character whose
+// attribute has the blink bit every 32, 16 shown and 16 hidden.
+// Frame 0 starts a period shown.
+inline constexpr std::int64_t kCursorBlinkPeriodFrames = 16;
+inline constexpr std::int64_t kCharacterBlinkPeriodFrames = 32;
 constexpr bool CursorShown(std::int64_t frame) {
-    return frame / kCursorBlinkFrames % 2 == 0;
+    return frame % kCursorBlinkPeriodFrames < kCursorBlinkPeriodFrames / 2;
 }
 constexpr bool BlinkingShown(std::int64_t frame) {
-    return frame / kCharacterBlinkFrames % 2 == 0;
+    return frame % kCharacterBlinkPeriodFrames < kCharacterBlinkPeriodFrames / 2;
 }
+// The cursor's period divides the characters': a text screen looks the same again after
+// this many frames (a number alone: the page's build reads it).
+inline constexpr std::int64_t kTextBlinkCycleFrames = 32;
+static_assert(kTextBlinkCycleFrames == kCharacterBlinkPeriodFrames &&
+              kTextBlinkCycleFrames % kCursorBlinkPeriodFrames == 0);
 
 // The last frame kept, to tell whether the next one looks the same, and to show it again.
 class LastFrame {

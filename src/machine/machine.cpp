@@ -183,7 +183,7 @@ void Machine::SetVideoMode(std::uint8_t mode) {
     if (mode == kModeText) text_.Clear();
     nextFrame_ = FramesStartedAt(now_);
     for (MachineObserver* observer : observers_) observer->OnVideoMode(now_, mode);
-    if (mode != kModeGraphics) host_.ConsoleClear();
+    host_.ConsoleClear();  // into either mode: the text screen is gone
 }
 
 void Machine::PortOut(std::uint16_t port, std::uint8_t value) {

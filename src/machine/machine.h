@@ -85,6 +85,7 @@ class Host : public MachineObserver {
     // Machine time is about to reach t: a real-time host waits for it and delivers input.
     virtual void PaceTo(Machine& machine, Nanos t) = 0;
     virtual void ConsoleWrite(std::string_view text) = 0;
+    // A mode set, into either mode, has cleared the text screen.
     virtual void ConsoleClear() = 0;
 };
 

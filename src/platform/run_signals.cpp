@@ -1,8 +1,13 @@
 // The signal handlers of a native run and the machine they break.
 #include "platform/run_signals.h"
 
+#include <pthread.h>
+#include <time.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <csignal>
+#include <cstdint>
 
 #include "machine/machine.h"
 
@@ -17,9 +22,37 @@ constexpr int kIgnoredSignals[] = {SIGPIPE, SIGXFSZ};
 // script's background job): they stay ignored.
 sigset_t inheritedIgnored;
 
+// Signals that come together are one request to end: `timeout` signals the program and
+// then its process group, a script's trap passes its own signal on, a session's end sends
+// SIGTERM and SIGHUP at once. One that comes this long after the first is asked again.
+constexpr std::int64_t kFurtherSignalAfterNs = 1'000'000'000;
+constexpr std::int64_t kNoEndYet = -1;
+
 std::atomic<pc::Machine*> running{nullptr};
 std::atomic<int> interrupts{0};
 std::atomic<bool> endRequested{false};
+std::atomic<std::int64_t> endRequestedAtNs{kNoEndYet};
+
+// Async-signal-safe, as all that a handler calls.
+std::int64_t MonotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
+
+// The signal's own default: the program ends as any other would (a shell then gives the
+// terminal its settings back), its outputs not completed.
+[[noreturn]] void EndAtOnce(int signal) {
+    struct sigaction defaults {};
+    defaults.sa_handler = SIG_DFL;
+    sigaction(signal, &defaults, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signal);
+    _exit(128 + signal);  // not reached: the default of each ending signal ends the program
+}
 
 extern "C" void OnRunSignal(int signal) {
     pc::Machine* machine = running.load();
@@ -27,6 +60,13 @@ extern "C" void OnRunSignal(int signal) {
         if (machine) machine->RequestBreak();
         return;
     }
+    // The end asked for again, and the program still here (waiting on something that does
+    // not answer): nothing it could still complete is worth more than ending.
+    const std::int64_t now = MonotonicNs();
+    std::int64_t first = kNoEndYet;
+    if (!endRequestedAtNs.compare_exchange_strong(first, now) &&
+        now - first >= kFurtherSignalAfterNs)
+        EndAtOnce(signal);
     endRequested.store(true);
     if (machine) machine->RequestImmediateBreak();
 }

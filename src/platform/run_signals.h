@@ -1,6 +1,7 @@
 // The signals of a native run, headless and in the window alike. The first SIGINT is the
 // PC's Ctrl-Break; a second one, SIGTERM, SIGHUP and SIGQUIT end the run at once on the
-// same path, so that every output is completed. Any of them that the program was started
+// same path, so that every output is completed; asked again a second or more later, the
+// end comes at once, by the signal's default. Any of them that the program was started
 // with ignored stays ignored. SIGPIPE and SIGXFSZ are ignored: a closed standard output
 // and a file-size limit are write errors. (A page gets no signals; its keys and buttons do
 // the same.)

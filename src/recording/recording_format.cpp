@@ -17,8 +17,9 @@ struct Format {
 };
 
 // The .mkv's frames are 640 x 400 unless asked otherwise: the 400 lines the VGA scans in
-// both modes, every picture pixel a 2 x 2 block and the text screen exact. The .gif's are
-// the same 640 x 400 with their rows repeated to 640 x 480.
+// both modes, every picture pixel a 2 x 2 block and the text screen's 9-dot cells scaled
+// sharply into 8 columns each. The .gif's are the same 640 x 400 with their rows repeated
+// to 640 x 480.
 constexpr Format kFormats[] = {
     {".mkv", RecordingKind::kLossless, 2},
     {".mp4", RecordingKind::kSharing, 0},

@@ -74,8 +74,8 @@ inline constexpr SharingSite kSharingSites[] = {
 inline constexpr int kSharingAspectWidth = 4, kSharingAspectHeight = 3;
 // The rates --record-fps takes besides the VGA's own, the ones video sites take.
 inline constexpr int kRecordFrameRates[] = {30, 50, 60};
-// The .gif's default scale: a text screen's glyphs whole (each of its 640 x 400 pixels kept)
-// and every picture pixel 2 x 2.4; at scale 1 a text screen is halved.
+// The .gif's default scale: a text screen's 9-dot cells 8 columns each, scaled sharply and
+// legible, and every picture pixel 2 x 2.4; at scale 1 a text screen is more than halved.
 inline constexpr int kDefaultGifScale = 2;
 // A GIF has no pixel aspect that browsers honour: its rows are repeated, 6 for every 5,
 // so that it shows at 4:3 as the monitor did.

@@ -11,7 +11,7 @@ namespace recording {
 namespace {
 
 // The bytes of the pictures handed in and not yet taken by the writer (at the frames' own
-// size, at most 640 x 400): enough that the machine, and so the chip's sound, goes on while
+// size, at most 720 x 400): enough that the machine, and so the chip's sound, goes on while
 // the encoders work through a stretch of changing pictures (a fade, a wipe), few enough to
 // bound the memory.
 constexpr std::size_t kMostQueuedPictureBytes = std::size_t{32} << 20;

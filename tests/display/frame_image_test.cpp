@@ -20,7 +20,7 @@ TEST(FrameImage, APictureAtItsSizeAndATextScreenAsScannedInBgr0) {
     };
     const std::vector<Case> cases = {
         {"a picture is not its own 320 x 200 in bgr0", false, 320, 200, {12, 8, 4, 0}},
-        {"a text screen is not its scanned 640 x 400 in bgr0", true, 640, 400, {0xAA, 0, 0, 0}},
+        {"a text screen is not its scanned 720 x 400 in bgr0", true, 720, 400, {0xAA, 0, 0, 0}},
     };
     test::FrameFixture fixture;
     fixture.SetColour(0, 1, 2, 3);

@@ -44,6 +44,38 @@ struct Frames : test::FrameFixture {
     }
 };
 
+// Both modes fill the monitor's 4:3: a picture's 320 x 200 pixels (each 2 x 2 dots of the
+// scan), a text screen's 720 x 400 dots, each of its own width to height.
+TEST(FramePixels, EachModeHasItsSizeAndItsPixelsAspect) {
+    struct Case {
+        const char* fault;
+        bool text;
+        ImageSize size;
+        int width, height;
+        int aspectWidth, aspectHeight;
+    };
+    const std::vector<Case> cases = {
+        {"a picture is not its own 320 x 200", false, ImageSize::kFrame, 320, 200, 5, 6},
+        {"a picture's scan is not its pixels doubled", false, ImageSize::kMonitor, 640, 400, 5, 6},
+        {"a text screen is not scanned 9 dots a cell", true, ImageSize::kFrame, 720, 400, 20, 27},
+        {"a text screen's scan is not its own", true, ImageSize::kMonitor, 720, 400, 20, 27},
+    };
+    const Frames frames;
+    for (const Case& c : cases) {
+        const pc::FrameView frame = c.text ? frames.Text() : frames.Picture();
+        const Extent extent = SizeOf(frame, c.size);
+        EXPECT_EQ(extent.width, c.width) << c.fault;
+        EXPECT_EQ(extent.height, c.height) << c.fault;
+        const PixelAspect aspect = AspectOf(frame);
+        EXPECT_EQ(aspect.width, c.aspectWidth) << c.fault;
+        EXPECT_EQ(aspect.height, c.aspectHeight) << c.fault;
+        // Shown at 4:3: the frame's width in pixel widths to its height in pixel heights.
+        EXPECT_EQ(std::int64_t{c.width} * aspect.width * 3,
+                  std::int64_t{c.height} * aspect.height * 4)
+            << c.fault << ": not 4:3";
+    }
+}
+
 TEST(FramePixels, EveryFormatShowsTheSameColours) {
     struct Case {
         const char* fault;
@@ -168,7 +200,7 @@ TEST(FramePixels, ARowPitchLeavesThePaddingAndASmallImageIsRefused) {
         std::size_t bytes;
         bool refused;
     };
-    constexpr std::size_t kRow = std::size_t{kDisplayWidth} * kPixel32Bytes;
+    constexpr std::size_t kRow = std::size_t{kPictureScanWidth} * kPixel32Bytes;
     constexpr std::size_t kPadded = kRow + 16;
     const std::vector<Case> cases = {
         {"a pitch wider than the row is not kept", kPadded, kPadded * kDisplayHeight, false},

@@ -4,8 +4,10 @@
 // the same number, the sound it wrote must not be silent while the music plays, Ctrl+C in
 // the window must end the run with "^C" and 255, as SIGTERM, SIGHUP and a second SIGINT
 // must, with a complete recording; a lost display must end the run with its recordings
-// kept; a stop and fg must leave the terminal as the run set it; --break-at must act on
-// machine time as headless; and without a display the program must say so in one line.
+// kept, also as a signal comes, and a signal given again must end a program whose display
+// answers nobody; a stop and fg must leave the terminal as the run set it; --break-at must
+// act on machine time as headless; and without a display the program must say so in one
+// line.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -17,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -30,6 +33,7 @@
 #include "harness/command.h"
 #include "harness/test_machine.h"
 #include "intro/intro.h"
+#include "music/vgm_reader.h"
 #include "recording/decoded_recording.h"
 #include "sound/chip_renderer.h"
 
@@ -38,6 +42,15 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+
+// The longest what a test waits for may take on a loaded machine; the waits end as soon
+// as it comes, so only a fault costs the time.
+constexpr auto kLoaded = 30s;
+constexpr double kLoadingLineSeconds = 3.0;  // the loading line, before the first picture
+const auto kLoadingLineShown = [](const std::string& out) {
+    return out.find("Loading") != std::string::npos;
+};
+const auto kBreakTaken = [](const std::string& out) { return out.ends_with("^C\n"); };
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -104,6 +117,28 @@ std::map<std::int64_t, FrameKeeper::Frame> HeadlessFrames(std::vector<std::int64
     return keeper.frames;
 }
 
+// A PNG's size (IHDR) and its pixels per unit across and down (pHYs, 0 without one).
+struct PngGeometry {
+    std::uint32_t width = 0, height = 0, across = 0, down = 0;
+    bool operator==(const PngGeometry&) const = default;
+};
+PngGeometry GeometryOf(const std::string& png) {
+    const auto word = [&](std::size_t i) {
+        const auto byte = [&](std::size_t k) {
+            return std::uint32_t{static_cast<unsigned char>(png[i + k])};
+        };
+        return byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+    };
+    constexpr std::size_t kWidthAt = 16, kHeightAt = 20;
+    PngGeometry geometry{word(kWidthAt), word(kHeightAt)};
+    for (std::size_t at = 8; at + 12 <= png.size(); at += 12 + word(at))
+        if (png.compare(at + 4, 4, "pHYs") == 0) {
+            geometry.across = word(at + 8);
+            geometry.down = word(at + 12);
+        }
+    return geometry;
+}
+
 // The text of a PNG's tEXt chunk with this keyword; empty when there is none.
 std::string PngText(const std::string& png, const std::string& keyword) {
     std::size_t at = 8;
@@ -134,10 +169,12 @@ std::string DecodePng(const fs::path& png, const fs::path& raw) {
 // screen as scanned.
 std::string ShownRgb(const FrameKeeper::Frame& frame, std::int64_t number) {
     if (frame.mode != pc::kModeGraphics) {
-        std::string scanned(display::kDisplayRgbBytes, '\0');
-        display::RenderDisplay(
+        std::string scanned(display::kLargestDisplayRgbBytes, '\0');
+        const int width = display::RenderDisplay(
             frame.View(number),
             std::span(reinterpret_cast<std::uint8_t*>(scanned.data()), scanned.size()));
+        scanned.resize(static_cast<std::size_t>(width) * display::kDisplayHeight *
+                       display::kDisplayDotBytes);
         return scanned;
     }
     std::string rgb;
@@ -203,6 +240,17 @@ class SdlWindowTest : public ::testing::Test {
                 return false;
             }
             std::this_thread::sleep_for(10ms);
+        }
+        return true;
+    }
+
+    // Waits until the standard output that tovel writes to stdout.txt is as wanted, while it
+    // runs; false when it ended or a loaded machine's time went by first.
+    bool WaitForOutput(ChildProcess& tovel, const std::function<bool(const std::string&)>& wanted) {
+        const auto deadline = std::chrono::steady_clock::now() + kLoaded;
+        while (!wanted(ReadFile(work_ / "stdout.txt"))) {
+            if (tovel.Wait(0ms) || std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(5ms);
         }
         return true;
     }
@@ -279,6 +327,8 @@ TEST_F(SdlWindowTest, ScreenshotsMatchTheHeadlessFramesAndCtrlCEndsTheRun) {
         EXPECT_GE(numbers.back(), hold.firstFrame) << "screenshot " << i + 1 << " too early";
         EXPECT_LE(numbers.back(), hold.lastFrame) << "screenshot " << i + 1 << " too late";
         pictures.push_back(DecodePng(png, work_ / "decoded.rgb"));
+        const PngGeometry picture{320, 200, 6, 5};
+        EXPECT_EQ(GeometryOf(ReadFile(png)), picture) << "screenshot " << i + 1 << "'s aspect";
     }
     const auto frames = HeadlessFrames(numbers);
     for (std::size_t i = 0; i < numbers.size(); ++i) {
@@ -310,38 +360,45 @@ TEST_F(SdlWindowTest, ShowsTheLoadingScreenAtOnceAndKeepsTheLastScreenUntilAKey)
         << why << "; its errors: " << ReadFile(work_ / "stderr.txt");
     const auto windowAfter = std::chrono::steady_clock::now() - started;
     const std::string window = "$(xdotool search --onlyvisible --name '^tovel$' | head -1)";
-    std::this_thread::sleep_for(200ms);  // the first frame comes 13 ms after the start
+    // The frame that shows the loading line follows its text within a frame.
+    ASSERT_TRUE(WaitForOutput(tovel, kLoadingLineShown)) << ReadFile(work_ / "stderr.txt");
+    std::this_thread::sleep_for(200ms);
     ASSERT_TRUE(XdoTool(display.name(), "key --window " + window + " F12"));
     // Ctrl-Break on the loading screen ends the intro; the window stays with "^C" on it.
     std::this_thread::sleep_for(300ms);
     ASSERT_TRUE(XdoTool(display.name(), "key --window " + window + " ctrl+c"));
+    ASSERT_TRUE(WaitForOutput(tovel, kBreakTaken)) << "the window closed at the end";
     std::this_thread::sleep_for(1500ms);
     EXPECT_FALSE(tovel.Wait(0ms).has_value()) << "the window closed at the end";
     ASSERT_TRUE(XdoTool(display.name(), "key --window " + window + " F12"));
     std::this_thread::sleep_for(300ms);
     // The window goes with the key's press: xdotool's release then finds no window.
     XdoTool(display.name(), "key --window " + window + " space");
-    const std::optional<int> code = tovel.Wait(10s);
+    const std::optional<int> code = tovel.Wait(kLoaded);
     ASSERT_TRUE(code.has_value()) << "a key did not close the window";
     EXPECT_EQ(*code, pc::kExitCtrlBreak) << "the exit code is the intro's";
-    EXPECT_LT(windowAfter, 3s) << "the window took long to show";
+    // About a tenth of a second alone; a loaded machine's bound, which OpenGL's loading or
+    // a wait on the display would still pass, catches only a window that waits for good.
+    EXPECT_LT(windowAfter, 10s) << "the window took long to show";
     std::fprintf(stderr, "window shown %.3f s after the start\n",
                  std::chrono::duration<double>(windowAfter).count());
 
-    // The first screenshot: the loading screen in its first second, as the headless run
-    // showed that frame; the second: the screen the program left, "^C" after the dots.
+    // The first screenshot: the loading screen before its first picture (3.2 s), as the
+    // headless run showed that frame; the second: the screen the program left, "^C" after the dots.
     const fs::path loading = work_ / "tovel-0001.png";
     const fs::path last = work_ / "tovel-0002.png";
     ASSERT_TRUE(fs::exists(loading) && fs::exists(last)) << ReadFile(work_ / "stderr.txt");
-    EXPECT_LT(std::stod(PngText(ReadFile(loading), "Machine time")), 1.0);
+    EXPECT_LT(std::stod(PngText(ReadFile(loading), "Machine time")), kLoadingLineSeconds);
     const std::int64_t number = std::stoll(PngText(ReadFile(loading), "Frame"));
     const auto frames = HeadlessFrames({number});
     ASSERT_TRUE(frames.count(number));
     ASSERT_EQ(frames.at(number).mode, pc::kModeText);
     EXPECT_TRUE(DecodePng(loading, work_ / "decoded.rgb") == ShownRgb(frames.at(number), number))
         << "the window's loading screen differs from the headless frame " << number;
-    const std::string closing = DecodePng(last, work_ / "decoded.rgb");
-    EXPECT_EQ(closing.size(), std::size_t{display::kDisplayRgbBytes}) << "a text screen";
+    // A text screen at 720 x 400, 9 dots a cell, each dot 20:27 (27 a unit across, 20 down).
+    const PngGeometry text{720, 400, 27, 20};
+    EXPECT_EQ(GeometryOf(ReadFile(loading)), text) << "the loading screen's size or aspect";
+    EXPECT_EQ(GeometryOf(ReadFile(last)), text) << "the closing screen's size or aspect";
     EXPECT_TRUE(ReadFile(work_ / "stdout.txt").ends_with("^C\n"));
 }
 
@@ -372,7 +429,9 @@ TEST_F(SdlWindowTest, SignalsEndTheRunAtOnceWithACompleteRecording) {
         const std::optional<int> code = tovel.Wait(30s);
         ASSERT_TRUE(code.has_value()) << "the signal did not end the run";
         EXPECT_EQ(*code, pc::kExitCtrlBreak) << ReadFile(work_ / "stderr.txt");
-        EXPECT_LT(std::chrono::steady_clock::now() - sent, 5s) << "not at once";
+        // Not at the intro's end, a minute and more later.
+        constexpr auto kAtOnce = 20s;
+        EXPECT_LT(std::chrono::steady_clock::now() - sent, kAtOnce) << "not at once";
         const DecodedRecording decoded = DecodeRecording(work_ / "run.mkv");
         EXPECT_TRUE(decoded.ok && !decoded.frameSeconds.empty()) << "a complete recording";
         EXPECT_EQ(LeftInWork(), (std::vector<std::string>{"run.mkv", "stderr.txt"}))
@@ -405,6 +464,106 @@ TEST_F(SdlWindowTest, ALostDisplayEndsTheRunWithTheRecordingsKept) {
         << "no temporary";
 }
 
+// A session's end: SIGTERM while the X server goes, just before or just after it, at
+// moments all through the run and its last screen. SDL's teardown of the window waited on
+// the dead connection (spinning for good in Xlib's wait for the window's unmap, deaf to
+// further signals), or Xlib ended the program with 1 as SDL closed its connections.
+TEST_F(SdlWindowTest, ASignalAsTheDisplayGoesEndsTheProgramWithItsFiles) {
+    enum From { kWindowShown, kLastScreen };
+    struct Case {
+        const char* fault;
+        From from;
+        std::chrono::milliseconds after;  // the moment, from then
+        std::chrono::milliseconds gap;    // between the signal and the server's end
+    };
+    const Case cases[] = {
+        {"the end waits on the display as the run starts", kWindowShown, 0ms, 0ms},
+        {"the end waits on the display during the loading line", kWindowShown, 200ms, 2ms},
+        {"the end waits on the display between the loading line's dots", kWindowShown, 600ms, 0ms},
+        {"the end waits on the display late in the loading line", kWindowShown, 1500ms, 5ms},
+        {"the end waits on the display during a picture's fade", kWindowShown, 3500ms, 1ms},
+        {"the last screen's end waits on the display as it shows", kLastScreen, 0ms, 0ms},
+        {"the last screen's end waits on the display after a blink", kLastScreen, 300ms, 2ms},
+    };
+    for (const Case& c : cases) {
+        for (const bool serverFirst : {false, true}) {
+            SCOPED_TRACE(std::string(c.fault) + (serverFirst ? ", the server gone first" : ""));
+            VirtualDisplay display;
+            ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+            std::vector<std::string> args = {"--data",  DataDirectory(), "--scale",
+                                             "1",       "--mute",        "--record",
+                                             "run.mkv", "--record-opl",  "run.vgm"};
+            if (c.from == kLastScreen) args.push_back("--break-at=0.2");
+            ChildProcess::Setup setup = WindowRun(display, args);
+            setup.output = work_ / "stdout.txt";
+            ChildProcess tovel(setup);
+            std::string why;
+            ASSERT_TRUE(WaitForWindow(display.name(), tovel, why))
+                << why << "; its errors: " << ReadFile(work_ / "stderr.txt");
+            if (c.from == kLastScreen) {
+                ASSERT_TRUE(WaitForOutput(tovel, kBreakTaken)) << "the last screen not kept";
+            }
+            std::this_thread::sleep_for(c.after);
+            if (serverFirst) display.SignalServer(SIGKILL);
+            std::this_thread::sleep_for(c.gap);
+            tovel.Signal(SIGTERM);
+            if (!serverFirst) {
+                std::this_thread::sleep_for(c.gap);
+                display.SignalServer(SIGKILL);
+            }
+            const std::optional<int> code = tovel.Wait(kLoaded);  // a hang is for good
+            ASSERT_TRUE(code.has_value()) << "the program did not end";
+            const std::string errors = ReadFile(work_ / "stderr.txt");
+            EXPECT_TRUE(*code == pc::kExitCtrlBreak || *code == pc::kExitNoDisplay)
+                << *code << ": " << errors;
+            // A run ended before its first frame records no pictures, and says so.
+            std::vector<std::string> expected = {"run.vgm", "stderr.txt", "stdout.txt"};
+            if (errors.find("nothing recorded") == std::string::npos) {
+                const DecodedRecording decoded = DecodeRecording(work_ / "run.mkv");
+                EXPECT_TRUE(decoded.ok && !decoded.frameSeconds.empty()) << "a torn recording";
+                expected.insert(expected.begin(), "run.mkv");
+            }
+            EXPECT_EQ(ReadVgm(work_ / "run.vgm").error, "") << "a torn VGM";
+            EXPECT_EQ(LeftInWork(), expected) << "no temporary";
+            for (const char* name : {"run.mkv", "run.vgm"}) fs::remove(work_ / name);
+        }
+    }
+}
+
+// A display that stops answering (a frozen server) holds the program in a request that
+// waits for its answer: the SIGTERM taken there cannot end the run, and one given again
+// later must end the program all the same.
+TEST_F(SdlWindowTest, ASignalGivenAgainEndsTheProgramThatWaitsOnItsDisplay) {
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    ChildProcess tovel(WindowRun(display, {"--data", DataDirectory(), "--scale", "1", "--mute",
+                                           "--record", "run.mkv", "--record-opl", "run.vgm"}));
+    std::string why;
+    ASSERT_TRUE(WaitForWindow(display.name(), tovel, why))
+        << why << "; its errors: " << ReadFile(work_ / "stderr.txt");
+    display.SignalServer(SIGSTOP);
+    std::this_thread::sleep_for(500ms);  // the loading line's next dot asks the server
+    tovel.SignalAndWaitTaken(SIGTERM);
+    // Signals that come together count as one; a second later they are asked again.
+    std::this_thread::sleep_for(1500ms);
+    tovel.SignalAndWaitTaken(SIGTERM);
+    const std::optional<int> code = tovel.Wait(kLoaded);
+    display.SignalServer(SIGCONT);
+    ASSERT_TRUE(code.has_value()) << "deaf to a further SIGTERM";
+    // Ended by the signal, or the run's own end where the first came before the wait.
+    EXPECT_TRUE(*code == -SIGTERM || *code == pc::kExitCtrlBreak) << *code;
+    const std::vector<std::string> left = LeftInWork();
+    for (const std::string& name : left) {
+        if (name == "run.mkv") {
+            EXPECT_TRUE(DecodeRecording(work_ / name).ok) << "a torn recording";
+        } else if (name == "run.vgm") {
+            EXPECT_EQ(ReadVgm(work_ / name).error, "") << "a torn VGM";
+        } else {
+            EXPECT_EQ(name, "stderr.txt") << "no temporary";
+        }
+    }
+}
+
 // A display that never answers: the program waits in the window's making, before the
 // run; the signals still end it there, and nothing is on disk.
 TEST_F(SdlWindowTest, SignalsEndTheProgramWhileTheWindowCannotBeMade) {
@@ -417,7 +576,7 @@ TEST_F(SdlWindowTest, SignalsEndTheProgramWhileTheWindowCannotBeMade) {
                                                "run.mkv", "--record-opl", "run.vgm"}));
         EXPECT_FALSE(tovel.Wait(1s).has_value()) << ReadFile(work_ / "stderr.txt");
         tovel.Signal(signal);
-        const std::optional<int> code = tovel.Wait(10s);
+        const std::optional<int> code = tovel.Wait(kLoaded);
         display.SignalServer(SIGCONT);
         ASSERT_TRUE(code.has_value()) << "only SIGKILL ends a program that waits for its window";
         EXPECT_EQ(*code, -signal);

@@ -28,9 +28,11 @@ constexpr std::uint64_t kHashSeed = 0xcbf29ce484222325ULL;
 
 std::uint64_t HashFrame(const pc::FrameView& frame) {
     if (frame.textMode()) {
-        std::vector<std::uint8_t> scanned(display::kDisplayRgbBytes);
-        display::RenderDisplay(frame, scanned);
-        return ContinueHash(kHashSeed, scanned.data(), scanned.size());
+        std::vector<std::uint8_t> scanned(display::kLargestDisplayRgbBytes);
+        const int width = display::RenderDisplay(frame, scanned);
+        return ContinueHash(
+            kHashSeed, scanned.data(),
+            static_cast<std::size_t>(width) * display::kDisplayHeight * display::kDisplayDotBytes);
     }
     std::uint64_t hash = ContinueHash(kHashSeed, frame.pixels.data(), frame.pixels.size());
     return ContinueHash(hash, frame.dac->data(), frame.dac->size());

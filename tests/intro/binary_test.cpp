@@ -57,6 +57,38 @@ TEST(Binary, ExitCodesOfItsRuns) {
     }
 }
 
+// Standard output a pipe, as a terminal's scrollback or a log file: a mode set, into the
+// pictures as back to text, starts a new line, so that what ends the run during the
+// pictures is told on a line of its own and not after the loading dots.
+TEST(Binary, WhatEndsARunInThePicturesIsOnALineOfItsOwn) {
+    const std::string kLoadingLine = "Loading" + std::string(20, '.');
+    struct Case {
+        const char* fault;
+        std::string arguments;
+        std::string loadingLine;  // the second line
+        std::string then;         // all that follows it
+    };
+    const std::vector<Case> cases = {
+        {"a break in the pictures is told on the loading line", "--headless --break-at 20 " + kData,
+         kLoadingLine, "^C\n"},
+        {"a missing picture's error is told on the loading line", "--headless --data /",
+         kLoadingLine, "Runtime error 2: open kzo-mupt.005: file not found\n"},
+        {"a break in the loading dots is not told where it came",
+         "--headless --break-at 0.5 " + kData, "Loading.....^C", ""},
+    };
+    for (const Case& c : cases) {
+        const test::CommandResult r = RunTovel(c.arguments);
+        const std::size_t banner = r.output.find('\n');
+        ASSERT_NE(banner, std::string::npos) << c.fault << "\n" << r.output;
+        const std::size_t loading = r.output.find('\n', banner + 1);
+        ASSERT_NE(loading, std::string::npos) << c.fault << "\n" << r.output;
+        EXPECT_EQ(r.output.substr(banner + 1, loading - banner - 1), c.loadingLine)
+            << c.fault << "\n"
+            << r.output;
+        EXPECT_EQ(r.output.substr(loading + 1), c.then) << c.fault << "\n" << r.output;
+    }
+}
+
 TEST(Binary, BreakInTheScenesEndsAtTheScrollersFirstDrain) {
     const test::CommandResult r = RunTovel("--headless --break-at 20 " + kData);
     EXPECT_EQ(r.output.find("We're going"), std::string::npos) << "no closing text";

@@ -88,7 +88,7 @@ TEST(TextFrames, TheLoadingDotsTheClosingTextAndTheCursorAsShown) {
 
     // The final screen's cursor in the scanned image: an underline in light grey on lines
     // 13 and 14 of its cell while it shows, the background while it does not.
-    std::vector<std::uint8_t> rgb(display::kDisplayRgbBytes);
+    std::vector<std::uint8_t> rgb(display::kLargestDisplayRgbBytes);
     const pc::Dac::Table black{};
     const std::array<std::uint8_t, pc::kScreenBytes> none{};
     for (const bool on : {true, false}) {
@@ -96,10 +96,10 @@ TEST(TextFrames, TheLoadingDotsTheClosingTextAndTheCursorAsShown) {
         while (pc::CursorShown(number) != on) ++number;
         display::RenderDisplay({number, 0, pc::kModeText, none, &black, &shown.finalScreen}, rgb);
         const int y = 20 * pc::kTextGlyphHeight + display::kCursorFirstLine;
-        const int x = pc::kTextGlyphWidth / 2;
+        const int x = display::kTextCellDots / 2;
         const std::uint8_t grey = pc::Expand6To8(display::kTextPalette[pc::kLightGreyOnBlack][0]);
         for (const int line : {y, y + 1})
-            EXPECT_EQ(rgb[(line * display::kDisplayWidth + x) * 3], on ? grey : 0)
+            EXPECT_EQ(rgb[(line * display::kTextScanWidth + x) * 3], on ? grey : 0)
                 << (on ? "the cursor does not show" : "the cursor does not blink");
     }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -137,7 +138,18 @@ TEST(ModuleFile, OnlyWholeModulesFromPlacesNoOneElseCouldWrite) {
         const fs::path run = dir.path() / "run";
         MakeFolder(run);
         c.change(above, above / "bin" / c.module);
-        const CopyRun tovel = RunCopy(above / "bin" / "tovel", c.arguments, run, {}, c.runAs);
+        std::vector<std::string> arguments = c.arguments;
+        if (c.runAs) {
+            // The data where the other user may read it: the build's may lie in a folder only
+            // its owner may enter (a checkout in root's home).
+            const fs::path reachable = dir.path() / "data";
+            MakeFolder(reachable);
+            for (const fs::directory_entry& file : fs::directory_iterator(data))
+                if (file.is_regular_file())
+                    fs::copy_file(file.path(), reachable / file.path().filename());
+            std::replace(arguments.begin(), arguments.end(), data, reachable.string());
+        }
+        const CopyRun tovel = RunCopy(above / "bin" / "tovel", arguments, run, {}, c.runAs);
         EXPECT_EQ(tovel.code, c.code);
         // The folder as the program sees it, whatever links lead to it.
         const fs::path real = fs::canonical(dir.path());

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "display/display_image.h"
+#include "display/sharp_scale.h"
 #include "harness/command.h"
 #include "harness/pcx_fixture.h"
 #include "harness/test_machine.h"
@@ -36,19 +37,25 @@ IntroRun IntroFrames() {
 }
 
 // What the default recording (320 x 200 times 2) must hold for a frame, blue, green, red, 0
-// per pixel: a picture's pixels as 2 x 2 blocks, a text screen as the VGA scans it.
+// per pixel: a picture's pixels as 2 x 2 blocks, a text screen as the VGA scans it, 720 x
+// 400, scaled sharply into the same 640 x 400.
 std::vector<std::uint8_t> ExpectedPlane(const test::FrameKeeper::Frame& frame,
                                         std::int64_t number) {
-    std::vector<std::uint8_t> rgb(display::kDisplayRgbBytes);
+    constexpr int kWidth = display::kPictureScanWidth;
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(kWidth) * display::kDisplayHeight * 3);
     if (frame.mode == pc::kModeGraphics) {
         for (int y = 0; y < display::kDisplayHeight; ++y)
-            for (int x = 0; x < display::kDisplayWidth; ++x) {
+            for (int x = 0; x < kWidth; ++x) {
                 const auto colour = frame.Rgb(x / 2, y / 2);
                 for (int c = 0; c < 3; ++c)
-                    rgb[(y * display::kDisplayWidth + x) * 3 + c] = pc::Expand6To8(colour[c]);
+                    rgb[(y * kWidth + x) * 3 + c] = pc::Expand6To8(colour[c]);
             }
     } else {
-        display::RenderDisplay(frame.View(number), rgb);
+        std::vector<std::uint8_t> scanned(display::kLargestDisplayRgbBytes);
+        const int width = display::RenderDisplay(frame.View(number), scanned);
+        EXPECT_EQ(width, display::kTextScanWidth) << "9 dots a cell";
+        display::SharpScale(scanned, {width, display::kDisplayHeight, 3}, rgb,
+                            {kWidth, display::kDisplayHeight, 3});
     }
     std::vector<std::uint8_t> plane;
     for (std::size_t i = 0; i < rgb.size(); i += 3)
@@ -103,7 +110,7 @@ TEST(IntroRecording, HoldsTheRunsFramesExactlyAndItsMusic) {
     const double seconds = pc::ToSeconds(end - first);
     EXPECT_NEAR(seconds, 109, 1) << "the intro's time and the final screen's";
     EXPECT_NEAR(decoded.frameSeconds.size() / av_q2d(decoded.frameRate), seconds, 1e-4);
-    EXPECT_EQ(decoded.width, display::kDisplayWidth) << "the default scale is 2";
+    EXPECT_EQ(decoded.width, display::kPictureScanWidth) << "the default scale is 2";
 
     for (std::int64_t spot : spots) {
         const auto& frame = keeper.frames.at(frames[spot].number);

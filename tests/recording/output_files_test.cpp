@@ -75,12 +75,32 @@ struct RunResult {
     std::string errors;
 };
 
+// The program and its modules where another user can reach them: the build's own may lie
+// in a folder only its owner may enter (a checkout in root's home). Writable by their owner
+// alone, as the modules' loader wants them.
+std::string ProgramAnotherUserReaches() {
+    constexpr fs::perms kOwnerWritable = fs::perms(0755);
+    static const TempDirectory place;
+    static const fs::path program = [] {
+        const fs::path built = TOVEL_BINARY;
+        for (const auto& entry : fs::directory_iterator(built.parent_path())) {
+            if (entry.path() != built && entry.path().extension() != ".so") continue;
+            const fs::path copy = place.path() / entry.path().filename();
+            fs::copy_file(entry.path(), copy);
+            fs::permissions(copy, kOwnerWritable);
+        }
+        fs::permissions(place.path(), kOwnerWritable);
+        return place.path() / built.filename();
+    }();
+    return program.string();
+}
+
 RunResult RunTovel(const fs::path& directory, const std::vector<std::string>& arguments,
                    Output output = Output::File, const fs::path& outputFile = "/dev/null",
                    std::optional<uid_t> user = {}) {
     ChildProcess::Setup setup;
     setup.user = user;
-    setup.args = {TOVEL_BINARY};
+    setup.args = {user ? ProgramAnotherUserReaches() : TOVEL_BINARY};
     setup.args.insert(setup.args.end(), arguments.begin(), arguments.end());
     setup.directory = directory;
     setup.output = outputFile;
@@ -796,7 +816,7 @@ TEST(OutputFiles, ResourceLimitsEndWithTheirReasonAndNoTemporary) {
         // An earlier file that stays as it was, under another name than the target's.
         WriteFile(dir.path() / *c.left.begin(), "old");
         ChildProcess::Setup setup;
-        setup.args = {TOVEL_BINARY};
+        setup.args = {c.user ? ProgramAnotherUserReaches() : TOVEL_BINARY};
         setup.args.insert(setup.args.end(), kQuickRun.begin(), kQuickRun.end());
         setup.args.insert(setup.args.end(), c.arguments.begin(), c.arguments.end());
         setup.directory = dir.path();

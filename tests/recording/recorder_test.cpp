@@ -245,11 +245,12 @@ TEST(Recorder, SharingRecordingIsH264AndAacInSquarePixelsAtTheExactFrameRate) {
 
 // The scanned image of a text screen as blue, green, red, 0, scaled sharply to the size.
 std::vector<std::uint8_t> ExpectedText(const pc::FrameView& frame, int scale) {
-    std::vector<std::uint8_t> scanned(display::kDisplayRgbBytes);
-    display::RenderDisplay(frame, scanned);
+    std::vector<std::uint8_t> scanned(display::kLargestDisplayRgbBytes);
+    const int width = display::RenderDisplay(frame, scanned);
+    EXPECT_EQ(width, display::kTextScanWidth) << "a text screen scanned 9 dots a cell";
     const display::PixelArea size{pc::kScreenWidth * scale, pc::kScreenHeight * scale, 3};
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(size.width) * size.height * 3);
-    display::SharpScale(scanned, {display::kDisplayWidth, display::kDisplayHeight, 3}, rgb, size);
+    display::SharpScale(scanned, {width, display::kDisplayHeight, 3}, rgb, size);
     std::vector<std::uint8_t> out;
     for (std::size_t i = 0; i < rgb.size(); i += 3)
         out.insert(out.end(), {rgb[i + 2], rgb[i + 1], rgb[i], 0});
@@ -264,8 +265,8 @@ TEST(Recorder, TextScreensAreFramesAndTheFinalScreenStaysAfterTheEnd) {
         int scale;
     };
     const std::vector<Case> cases = {
-        {"the scanned text screen is not recorded as it is at the default size", 2},
-        {"a text screen is not halved sharply at mode 13h's own size", 1},
+        {"the scanned text screen is not scaled sharply into the default size", 2},
+        {"a text screen is not scaled sharply down to mode 13h's own size", 1},
         {"a text screen is not scaled sharply to a size that is no multiple of it", 3},
     };
     for (const Case& c : cases) {

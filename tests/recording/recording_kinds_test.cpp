@@ -13,6 +13,7 @@
 #include <string>
 
 #include "display/display_image.h"
+#include "display/sharp_scale.h"
 #include "harness/command.h"
 #include "harness/pcx_fixture.h"
 #include "harness/test_machine.h"
@@ -31,7 +32,7 @@ namespace fs = std::filesystem;
 constexpr double kClipFrom = 20, kClipTo = 21.5;
 constexpr double kLoadingScreen = 0.3;  // text mode
 constexpr double kStillPicture = 22;    // a picture held for about four seconds
-// The default .gif: the VGA's 640 x 400 scanned image with its rows repeated 6:5, to 4:3.
+// The default .gif: the VGA's scanned image in 640 x 400 with its rows repeated 6:5, to 4:3.
 constexpr int kGifWidth = 640, kGifHeight = 480;
 
 std::string Record(const fs::path& path, const std::string& options, double from, double to) {
@@ -212,17 +213,26 @@ TEST(RecordingKinds, EachKindIsWhatPlayersAndSitesTake) {
          0.5, 60, sharing(1280, 960, "60/1")},
         {"a file for a chat is not 960 lines at 60 frames a second", "q.mp4",
          "--record-for discord", 0.5, 60, sharing(1280, 960, "60/1")},
-        {"the loading screen's text frames not sized and sampled as pictures are", "k.mp4",
+        {"the loading screen's 720 x 400 not sized and sampled as pictures are", "k.mp4",
          "--record-fps 60", 0.5, 60, sharing(1600, 1200, "60/1"), kLoadingScreen},
         {"a still picture coded again at every frame, or without a key frame each second", "m.mp4",
          "", 3, 0, sharing(1600, 1200, "125875/1796"), kStillPicture,
          33},  // the first 30 frames, a key frame at each second, the last frame
-        {"the loading screen's text frames not sized as the pictures in a .gif",
+        {"the loading screen's 720 x 400 not sized as the pictures in a .gif",
          "l.gif",
          "",
          0.5,
          50,
          {{"streams.stream.0.width", "640"}, {"streams.stream.0.height", "480"}},
+         kLoadingScreen},
+        {"the loading screen's 720 x 400 not scaled into the .mkv's 640 x 400 at 4:3",
+         "r.mkv",
+         "",
+         0.5,
+         0,
+         {{"streams.stream.0.width", "640"},
+          {"streams.stream.0.height", "400"},
+          {"streams.stream.0.sample_aspect_ratio", "5:6"}},
          kLoadingScreen},
     };
     test::TempDirectory dir;
@@ -334,19 +344,23 @@ TEST(RecordingKinds, GifClipHoldsExactlyTheFrameOnShowAtEveryMoment) {
     EXPECT_GT(distinct.size(), 10u) << "the clip shows a fade, not a still";
 }
 
-// What a moment shows in the default .gif, blue, green, red, opaque per pixel: the VGA's 640 x
-// 400 scanned image (a picture's pixels 2 x 2, a text screen's as they are), its rows
-// repeated 6:5.
+// What a moment shows in the default .gif, blue, green, red, opaque per pixel: the VGA's
+// scanned image in 640 x 400 (a picture's pixels 2 x 2, a text screen's 720 x 400 dots
+// scaled sharply into it, each 9-dot cell 8 columns), its rows repeated 6:5.
 constexpr std::uint8_t kOpaque = 0xFF;
 std::vector<std::uint8_t> ExpectedGifPlane(const test::FrameKeeper::Frame& frame,
                                            std::int64_t number) {
-    std::vector<std::uint8_t> rgb(display::kDisplayRgbBytes);
-    display::RenderDisplay(frame.View(number), rgb);
+    constexpr int kRgb = display::kDisplayDotBytes;
+    std::vector<std::uint8_t> scanned(display::kLargestDisplayRgbBytes);
+    const int width = display::RenderDisplay(frame.View(number), scanned);
+    std::vector<std::uint8_t> rgb(std::size_t{kGifWidth} * display::kDisplayHeight * kRgb);
+    display::SharpScale(scanned, {width, display::kDisplayHeight, kRgb}, rgb,
+                        {kGifWidth, display::kDisplayHeight, kRgb});
     std::vector<std::uint8_t> plane;
     for (int y = 0; y < kGifHeight; ++y)
         for (int x = 0; x < kGifWidth; ++x) {
             const std::uint8_t* dot =
-                &rgb[((y * display::kDisplayHeight / kGifHeight) * display::kDisplayWidth + x) * 3];
+                &rgb[((y * display::kDisplayHeight / kGifHeight) * kGifWidth + x) * kRgb];
             plane.insert(plane.end(), {dot[2], dot[1], dot[0], kOpaque});
         }
     return plane;
@@ -354,16 +368,16 @@ std::vector<std::uint8_t> ExpectedGifPlane(const test::FrameKeeper::Frame& frame
 
 // The file's own fields, read from its blocks: a 4:3 screen, each frame drawn over the one
 // before for whole hundredths, with a table of exactly the colours it shows; and what a
-// decoder makes of it, every moment exactly the VGA's scanned image, a text screen's glyphs
-// whole.
-TEST(RecordingKinds, GifShowsAt4To3WithEveryColourAndGlyphExact) {
+// decoder makes of it, every moment exactly the VGA's scanned image, a text screen's cells
+// scaled sharply, a column for each of 8 dots of 9.
+TEST(RecordingKinds, GifShowsAt4To3WithEveryColourExactAndItsTextSharp) {
     struct Case {
         const char* fault;
         double from, to;
         std::size_t mostColours;  // in any frame's table
     };
     const Case cases[] = {
-        {"the loading screen's glyphs halved or blurred (\"0\" read as \"8\")", 0.1,
+        {"the loading screen's cells halved or blurred (\"0\" read as \"8\")", 0.1,
          kLoadingScreen + 0.4, 16},
         {"a fade's colours not kept exactly", kClipFrom, kClipFrom + 0.5, 256},
     };

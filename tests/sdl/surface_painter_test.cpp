@@ -281,20 +281,20 @@ TEST(SurfacePainter, ABlinkingCursorRedrawsOnlyItsLines) {
     const auto frame = [&](std::int64_t number) {
         return display::Source(pc::FrameView{number, 0, pc::kModeText, none, &black, &text});
     };
-    const Surface surface = MakeSurface(display::kDisplayWidth, display::kDisplayHeight);
-    const SDL_Rect picture{0, 0, display::kDisplayWidth, display::kDisplayHeight};
+    const Surface surface = MakeSurface(display::kTextScanWidth, display::kDisplayHeight);
+    const SDL_Rect picture{0, 0, display::kTextScanWidth, display::kDisplayHeight};
     ScaledImage image;
     std::vector<SDL_Rect> changed;
     image.Draw(frame(0), *surface, picture, true, changed);
-    const int x = text.cursorColumn() * pc::kTextGlyphWidth;
+    const int x = text.cursorColumn() * display::kTextCellDots;
     const int y = text.cursorRow() * pc::kTextGlyphHeight + display::kCursorFirstLine;
     ASSERT_NE(PixelAt(*surface, x, y), SDL_MapRGB(surface->format, 0, 0, 0)) << "no cursor";
 
     SDL_FillRect(surface.get(), nullptr, kUntouched);
     changed.clear();
-    image.Draw(frame(pc::kCursorBlinkFrames), *surface, picture, false, changed);
+    image.Draw(frame(pc::kCursorBlinkPeriodFrames / 2), *surface, picture, false, changed);
     const int lines = display::kCursorLastLine - display::kCursorFirstLine + 1;
-    const std::vector<SDL_Rect> expected = {{x, y, pc::kTextGlyphWidth, lines}};
+    const std::vector<SDL_Rect> expected = {{x, y, display::kTextCellDots, lines}};
     ASSERT_EQ(changed.size(), expected.size());
     EXPECT_TRUE(SDL_RectEquals(&changed[0], &expected[0]));
     EXPECT_EQ(PixelAt(*surface, x, y), SDL_MapRGB(surface->format, 0, 0, 0));

@@ -11,6 +11,10 @@ import puppeteer from 'puppeteer-core';
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const root = path.resolve(here, '../..');
 export const siteDir = process.env.TOVEL_WEB_SITE ?? path.join(root, 'build-web/site');
+// The longest a state the tests wait for may take on a loaded machine (two busy processors
+// starting a browser's sound took over 1.5 s): each wait ends as soon as its state holds,
+// so only a fault costs the time.
+export const kLoadedMs = 30000;
 
 // TOVEL_CHROMIUM, else the first Chromium on the PATH.
 export function findChromium() {
@@ -34,7 +38,7 @@ export async function startServer(directory = siteDir, {options = []} = {}) {
                        {stdio: ['ignore', 'pipe', 'pipe']});
   const port = await new Promise((resolve, reject) => {
     let seen = '';
-    const timer = setTimeout(() => reject(new Error(`no server: ${seen}`)), 10000);
+    const timer = setTimeout(() => reject(new Error(`no server: ${seen}`)), kLoadedMs);
     server.stdout.on('data', (chunk) => {
       seen += chunk;
       const match = /127\.0\.0\.1:(\d+)\//.exec(seen);

@@ -2,7 +2,7 @@
 // phone): long tasks of 40 to 150 ms, one every second, leave no sample pair unplayed.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {chromiumSession, sleep, waitForState} from './browser.mjs';
+import {chromiumSession, sleep, waitForState, kLoadedMs} from './browser.mjs';
 
 const kTaskMs = [40, 70, 100, 150];
 const kTasksEach = 5;
@@ -13,9 +13,9 @@ const session = chromiumSession();
 test('busy tasks of 40 to 150 ms leave no gap in the sound', {timeout: 60000}, async (t) => {
   const page = await session.chromium.browser.newPage();
   await page.goto(session.server.url);
-  await waitForState(page, () => window.tovel.state.phase === 'ready', 10000);
+  await waitForState(page, () => window.tovel.state.phase === 'ready', kLoadedMs);
   await page.click('#stage');
-  await waitForState(page, () => window.tovel.state.sound?.played > 0, 5000);
+  await waitForState(page, () => window.tovel.state.sound?.played > 0, kLoadedMs);
   const missing = () => page.evaluate(() => window.tovel.state.sound.missing);
   const gaps = [];
   for (const ms of kTaskMs) {

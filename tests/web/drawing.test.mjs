@@ -8,7 +8,7 @@ import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {readFileSync} from 'node:fs';
 import path from 'node:path';
-import {chromiumSession, root, sleep, waitForState} from './browser.mjs';
+import {chromiumSession, root, sleep, waitForState, kLoadedMs} from './browser.mjs';
 import {takeSnapshot, nativeRun, nativeFrames, firstDifference} from './native.mjs';
 
 const kFrameRateHz = 25175000 / (800 * 449);  // machine/machine_time.h
@@ -68,9 +68,9 @@ test('a still picture begun while hidden shows when the page is shown; nothing r
     });
   });
   await page.goto(session.server.url);
-  await waitForState(page, () => window.tovel.state.phase === 'ready', 10000);
+  await waitForState(page, () => window.tovel.state.phase === 'ready', kLoadedMs);
   await page.click('#stage');
-  await waitForState(page, (n) => window.tovel.state.frame > n, 10000, kHiddenFromFrame);
+  await waitForState(page, (n) => window.tovel.state.frame > n, kLoadedMs, kHiddenFromFrame);
   const other = await session.chromium.browser.newPage();
   await other.bringToFront();
   assert.equal(await page.evaluate(() => document.visibilityState), 'hidden');

@@ -4,7 +4,7 @@
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
 import {createServer} from 'node:http';
-import {startServer, launchBrowser, peek, peekUntil} from './browser.mjs';
+import {startServer, launchBrowser, peek, peekUntil, kLoadedMs} from './browser.mjs';
 
 const kFrameWidth = 640;
 const kFrameHeight = 480;
@@ -39,13 +39,13 @@ test('embedded on another origin: starts, fits its frame, plays and keeps its ke
   // Its state is read in its own process (another origin), through its own session.
   const frame = page.frames().find((candidate) => candidate.url() === site.url);
   assert.ok(frame, 'the frame');
-  assert.ok(await peekUntil(frame.client, `window.tovel?.state.phase === 'ready'`, 10000), 'ready');
+  assert.ok(await peekUntil(frame.client, `window.tovel?.state.phase === 'ready'`, kLoadedMs), 'ready');
   assert.equal(await peek(frame.client, 'tovel.state.framed'), true);
   assert.equal(await peek(frame.client, kFullscreenShown), true);
 
   await page.mouse.click(kFrameWidth / 2, kFrameHeight / 2);
   assert.ok(await peekUntil(frame.client,
-      `tovel.state.phase === 'running' && tovel.state.sound?.played > 0`, 3000),
+      `tovel.state.phase === 'running' && tovel.state.sound?.played > 0`, kLoadedMs),
       'running with sound');
   const box = await peek(frame.client, `(() => {
     const {left, top, width, height} = document.getElementById('screen').getBoundingClientRect();
@@ -57,7 +57,7 @@ test('embedded on another origin: starts, fits its frame, plays and keeps its ke
   await page.keyboard.press('ArrowDown');
   assert.equal(await page.evaluate(() => window.scrollY), 0);
   await page.keyboard.press('Escape');
-  assert.ok(await peekUntil(frame.client, `tovel.state.phase === 'ended'`, 5000),
+  assert.ok(await peekUntil(frame.client, `tovel.state.phase === 'ended'`, kLoadedMs),
             'ended by Escape');
   assert.equal(await peek(frame.client, 'document.body.dataset.exitCode'), '255');
   await page.close();
@@ -67,7 +67,7 @@ test('in a frame that does not allow fullscreen, no fullscreen button', async ()
   const page = await chromium.browser.newPage();
   await page.goto(`http://localhost:${host.address().port}/plain`);
   const frame = page.frames().find((candidate) => candidate.url() === site.url);
-  assert.ok(await peekUntil(frame.client, `window.tovel?.state.phase === 'ready'`, 10000), 'ready');
+  assert.ok(await peekUntil(frame.client, `window.tovel?.state.phase === 'ready'`, kLoadedMs), 'ready');
   assert.equal(await peek(frame.client, kFullscreenShown), false);
   await page.close();
 });

@@ -4,7 +4,7 @@
 // Opened as a file it says to serve it, as in Chromium (Firefox runs modules from a file).
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
-import {siteDir, startServer, findFirefox, launchFirefox, sleep, waitForState} from './browser.mjs';
+import {siteDir, startServer, findFirefox, launchFirefox, sleep, waitForState, kLoadedMs} from './browser.mjs';
 import {takeSnapshot, nativeRun, nativeFrames} from './native.mjs';
 
 const kUntilNanos = 8e9;
@@ -28,9 +28,9 @@ test('Firefox: starts, shows the native frames, ends', {skip: !firefox && 'no Fi
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   await page.goto(server.url);
-  await waitForState(page, () => window.tovel.state.phase === 'ready', 20000);
+  await waitForState(page, () => window.tovel.state.phase === 'ready', kLoadedMs);
   await page.mouse.click(200, 200);
-  await waitForState(page, () => window.tovel.state.phase === 'running', 5000);
+  await waitForState(page, () => window.tovel.state.phase === 'running', kLoadedMs);
   const snapshots = [];
   for (;;) {
     const shot = await page.evaluate(takeSnapshot);
@@ -42,7 +42,7 @@ test('Firefox: starts, shows the native frames, ends', {skip: !firefox && 'no Fi
   t.diagnostic(soundError ? `no sound (${soundError}): the wall clock kept time`
                           : `with sound: ${sound?.played} sample pairs played`);
   await page.click('#end');
-  await waitForState(page, () => window.tovel.state.phase === 'ended', 5000);
+  await waitForState(page, () => window.tovel.state.phase === 'ended', kLoadedMs);
   assert.equal(await page.evaluate(() => document.body.dataset.exitCode), '255');
 
   assert.ok(snapshots.length >= 3, `${snapshots.length} frames taken`);
@@ -61,7 +61,7 @@ test('Firefox: opened as a file, the page says to serve it', {skip: !firefox && 
   await page.goto(`file://${siteDir}/index.html`);
   // The page's modules, which run from a file here, would have replaced window.tovel by the
   // load event, and failed later with another reason.
-  await waitForState(page, () => window.tovel.state.phase === 'failed', 10000);
+  await waitForState(page, () => window.tovel.state.phase === 'failed', kLoadedMs);
   assert.match(await page.$eval('#prompt', (element) => element.textContent),
                /^cannot start: the page does not run from a file: serve its folder /);
   await page.close();

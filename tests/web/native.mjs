@@ -39,7 +39,7 @@ export function nativeRun(frameNumbers) {
 }
 
 // The native frames, one per snapshot: each as large as the snapshot's (a picture's 320 x
-// 200, a text screen's scanned 640 x 400), in the order taken.
+// 200, a text screen's scanned 720 x 400), in the order taken.
 export function nativeFrames(frames, snapshots) {
   let offset = 0;
   return snapshots.map((shot) => {

@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import {existsSync, mkdtempSync, readFileSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import path from 'node:path';
-import {chromiumSession, sleep, waitForState} from './browser.mjs';
+import {chromiumSession, sleep, waitForState, kLoadedMs} from './browser.mjs';
 import {takeSnapshot, nativeRun, nativeFrames, firstDifference} from './native.mjs';
 
 const kModeGraphics = 0x13;
@@ -30,7 +30,7 @@ async function openPage() {
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   await page.goto(session.server.url);
-  await waitForState(page, () => window.tovel.state.phase === 'ready', 10000);
+  await waitForState(page, () => window.tovel.state.phase === 'ready', kLoadedMs);
   return {page, errors};
 }
 
@@ -105,16 +105,28 @@ test('Escape on the loading screen is Ctrl-Break: "^C" at the next dot, exit 255
      async () => {
   const {page, errors} = await openPage();
   await page.keyboard.press('Enter');  // a key starts it, as a click does
-  await waitForState(page, () => /^Loading\.\.\./.test(window.tovel.text()[1]), 5000);
+  await waitForState(page, () => /^Loading\.\.\./.test(window.tovel.text()[1]), kLoadedMs);
   await page.keyboard.press('Escape');
-  await waitForState(page, () => window.tovel.state.phase === 'ended', 5000);
+  await waitForState(page, () => window.tovel.state.phase === 'ended', kLoadedMs);
   const end = await page.evaluate(() => ({
     ...tovel.state, text: tovel.text(), canvasWidth: document.getElementById('screen').width,
   }));
   assert.equal(end.exitCode, 255);
   assert.match(end.text[1], /^Loading\.{3,19}\^C +$/);
   assert.equal(end.mode, 0x03, 'no picture was shown');
-  assert.equal(end.canvasWidth, 640, 'the text screen is drawn on the canvas');
+  assert.equal(end.canvasWidth, 720, 'the text screen is drawn on the canvas, 9 dots a cell');
+  // The screen the program left goes on blinking, as the window's and the recordings' do:
+  // over half a second (35 frames) its cursor shows and hides.
+  const looks = new Set();
+  const frames = [];
+  for (let i = 0; i < 10; ++i) {
+    const shot = await page.evaluate(takeSnapshot);
+    looks.add(shot.pixels);
+    frames.push(shot.frame);
+    await sleep(50);
+  }
+  assert.ok(looks.size >= 2, `the final screen stands still (frames ${frames.join(' ')})`);
+  assert.ok(frames.every((frame, i) => i === 0 || frame >= frames[i - 1]), 'frames go back');
   assert.deepEqual(errors, []);
   await page.close();
 });
@@ -136,17 +148,25 @@ test('F12 saves the canvas as a 4:3 PNG; the end button ends at once on the Ctrl
   const downloads = mkdtempSync(path.join(tmpdir(), 'tovel-downloads-'));
   const cdp = await page.createCDPSession();
   await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+  const saved = async (name) => {
+    const screenshot = path.join(downloads, name);
+    const downloadedBy = Date.now() + kLoadedMs;
+    while (!existsSync(screenshot) && Date.now() < downloadedBy) await sleep(50);
+    return pngGeometry(readFileSync(screenshot));
+  };
   await page.click('#stage');
-  await waitForState(page, () => window.tovel.state.mode === 0x13 &&
-                                 document.getElementById('screen').width === 320, 10000);
+  // The loading screen: 720 x 400, each dot 20:27.
+  await waitForState(page, () => window.tovel.state.frame >= 0 &&
+                                 document.getElementById('screen').width === 720, kLoadedMs);
   await page.keyboard.press('F12');
-  const screenshot = path.join(downloads, 'tovel-0001.png');
-  for (let i = 0; i < 100 && !existsSync(screenshot); ++i) await sleep(50);
-  assert.deepEqual(pngGeometry(readFileSync(screenshot)),
-                   {width: 320, height: 200, across: 6, down: 5});
+  assert.deepEqual(await saved('tovel-0001.png'), {width: 720, height: 400, across: 27, down: 20});
+  await waitForState(page, () => window.tovel.state.mode === 0x13 &&
+                                 document.getElementById('screen').width === 320, kLoadedMs);
+  await page.keyboard.press('F12');
+  assert.deepEqual(await saved('tovel-0002.png'), {width: 320, height: 200, across: 6, down: 5});
   rmSync(downloads, {recursive: true, force: true});
   await page.click('#end');
-  await waitForState(page, () => window.tovel.state.phase === 'ended', 5000);
+  await waitForState(page, () => window.tovel.state.phase === 'ended', kLoadedMs);
   const end = await page.evaluate(() => ({
     ...tovel.state, text: tovel.text(), canvasWidth: document.getElementById('screen').width,
   }));
@@ -163,9 +183,9 @@ test('without sound the wall clock keeps time and the intro plays on', async () 
   page.on('pageerror', (error) => errors.push(error.message));
   await page.evaluateOnNewDocument(() => { delete window.AudioContext; });
   await page.goto(session.server.url);
-  await waitForState(page, () => window.tovel.state.phase === 'ready', 10000);
+  await waitForState(page, () => window.tovel.state.phase === 'ready', kLoadedMs);
   await page.click('#stage');
-  await waitForState(page, () => window.tovel.state.frame > 70, 10000);
+  await waitForState(page, () => window.tovel.state.frame > 70, kLoadedMs);
   const state = await page.evaluate(() => tovel.state);
   assert.match(state.soundError, /AudioContext/);
   assert.equal(state.sound, null);
@@ -185,7 +205,7 @@ async function runUntil(page, untilNanos) {
     await sleep(kSnapshotEveryMs / 2);
   }
   await page.click('#end');
-  await waitForState(page, () => window.tovel.state.phase === 'ended', 5000);
+  await waitForState(page, () => window.tovel.state.phase === 'ended', kLoadedMs);
   const end = await page.evaluate(() => ({
     ...tovel.state, text: tovel.text(), exitCode: document.body.dataset.exitCode,
   }));
@@ -199,7 +219,7 @@ test('play again: a second run on the same page shows the same frames and plays 
   await page.click('#stage');
   const first = await runUntil(page, kUntil);
   assert.equal(first.end.exitCode, '255');
-  await page.waitForSelector('#again', {visible: true, timeout: 10000});
+  await page.waitForSelector('#again', {visible: true, timeout: kLoadedMs});
   await page.click('#again');
   const second = await runUntil(page, kUntil);
   assert.equal(second.end.runs, 2);
@@ -242,7 +262,7 @@ const kKeyCases = [
 test('the browser keeps its own keys; the intro takes Space, letters and Ctrl+C', async () => {
   const {page, errors} = await openPage();
   await page.click('#stage');
-  await waitForState(page, () => window.tovel.state.phase === 'running', 5000);
+  await waitForState(page, () => window.tovel.state.phase === 'running', kLoadedMs);
   // After the page's own handler: what it left to the browser. Nothing is then done here.
   await page.evaluate(() => {
     window.keysLeft = [];
@@ -265,12 +285,12 @@ test('the browser keeps its own keys; the intro takes Space, letters and Ctrl+C'
 test('a hidden page still ends, on the sound\'s clock', async () => {
   const {page, errors} = await openPage();
   await page.click('#stage');
-  await waitForState(page, () => window.tovel.state.frame > 70, 10000);
+  await waitForState(page, () => window.tovel.state.frame > 70, kLoadedMs);
   const other = await session.chromium.browser.newPage();
   await other.bringToFront();  // the intro's page is hidden now: no animation frames
   assert.equal(await page.evaluate(() => document.visibilityState), 'hidden');
   await page.evaluate(() => document.getElementById('end').click());
-  await waitForState(page, () => window.tovel.state.phase === 'ended', 5000);
+  await waitForState(page, () => window.tovel.state.phase === 'ended', kLoadedMs);
   assert.equal(await page.evaluate(() => document.body.dataset.exitCode), '255');
   assert.deepEqual(errors, []);
   await other.close();

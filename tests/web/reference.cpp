@@ -1,7 +1,7 @@
 // What the native program shows and plays, for the page's end-to-end test: one headless
 // run of the whole intro, with
 //   - the RGBA pixels of the VGA frames asked for, in the order asked, to FRAMES_FILE: a
-//     picture at 320 x 200, a text screen at the scanned 640 x 400; FN names the final
+//     picture at 320 x 200, a text screen at the scanned 720 x 400; FN names the final
 //     screen (the one the program left) as shown as frame N, whose number a page that
 //     held a key reaches earlier;
 //   - the chip's sound as one line per block of kSoundBlockPairs ("index hash", 32-bit FNV-1a
@@ -48,8 +48,9 @@ struct FinalScreen : pc::MachineObserver {
 };
 
 std::vector<std::uint8_t> ScannedRgba(const pc::FrameView& frame) {
-    std::vector<std::uint8_t> rgb(display::kDisplayRgbBytes);
-    display::RenderDisplay(frame, rgb);
+    std::vector<std::uint8_t> rgb(display::kLargestDisplayRgbBytes);
+    const int width = display::RenderDisplay(frame, rgb);
+    rgb.resize(static_cast<std::size_t>(width) * display::kDisplayHeight * kRgbChannels);
     std::vector<std::uint8_t> rgba;
     for (std::size_t i = 0; i < rgb.size(); i += kRgbChannels)
         rgba.insert(rgba.end(), {rgb[i], rgb[i + 1], rgb[i + 2], kOpaque});

@@ -13,7 +13,7 @@ import {cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, symlinkSync, utime
 import {tmpdir} from 'node:os';
 import path from 'node:path';
 import {gunzipSync, gzipSync} from 'node:zlib';
-import {root, siteDir, startServer, launchBrowser, waitForState} from './browser.mjs';
+import {root, siteDir, startServer, launchBrowser, waitForState, kLoadedMs} from './browser.mjs';
 import {exchange, getDigest, getHead, idleConnection, sha256} from './raw_http.mjs';
 
 let chromium;
@@ -28,7 +28,7 @@ after(async () => {
 async function failure(url) {
   const page = await chromium.browser.newPage();
   await page.goto(url);
-  await waitForState(page, () => window.tovel.state.phase === 'failed', 10000);
+  await waitForState(page, () => window.tovel.state.phase === 'failed', kLoadedMs);
   const said = await page.$eval('#prompt', (element) => element.textContent);
   await page.close();
   return said;

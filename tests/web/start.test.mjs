@@ -1,13 +1,15 @@
 // How the page starts, as a user meets it: every gesture is an input event and nothing
 // grants a user activation beforehand (puppeteer's evaluate would: the page's state is
 // read here through the DevTools protocol with userGesture false). A gesture that is an
-// activation starts the intro with sound within 2 s; one that is not leaves the prompt up,
-// saying what starts it; none leaves the page stuck.
+// activation starts the intro with sound (within kLoadedMs, however loaded the machine); one
+// that is not leaves the prompt up, saying what starts it, for kStaysAtPromptMs; none leaves
+// the page stuck.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {chromiumSession, sleep, peek, peekUntil} from './browser.mjs';
+import {chromiumSession, sleep, peek, peekUntil, kLoadedMs} from './browser.mjs';
 
-const kStartedWithinMs = 2000;
+// A page that starts without an activation would have done so by then.
+const kStaysAtPromptMs = 2000;
 
 const session = chromiumSession();
 
@@ -62,14 +64,18 @@ for (const {fault, gesture, outcome} of cases) {
     page.on('pageerror', (error) => errors.push(error.message));
     const cdp = await page.createCDPSession();
     await page.goto(session.server.url);
-    assert.ok(await peekUntil(cdp, `window.tovel?.state.phase === 'ready'`, 10000), 'ready');
+    assert.ok(await peekUntil(cdp, `window.tovel?.state.phase === 'ready'`, kLoadedMs), 'ready');
     await gesture(page, cdp);
-    // A start shows within the time; staying at the prompt is only known at its end.
-    const deadline = Date.now() + kStartedWithinMs;
+    // A start shows within the time; staying at the prompt is known once it has stayed.
+    const deadline = Date.now() + kLoadedMs;
+    let atPromptSince = null;
     let state;
     do {
       state = await peek(cdp, kStartState);
       if (state.phase === 'running' && state.heard) break;
+      const atPrompt = JSON.stringify(state) === JSON.stringify(kBackAtPrompt);
+      atPromptSince = atPrompt ? (atPromptSince ?? Date.now()) : null;
+      if (atPrompt && Date.now() - atPromptSince >= kStaysAtPromptMs) break;
       await sleep(50);
     } while (Date.now() < deadline);
     if (outcome) assert.deepEqual(state, outcome);

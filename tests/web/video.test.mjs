@@ -7,7 +7,7 @@ import {execFileSync} from 'node:child_process';
 import {mkdtempSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import path from 'node:path';
-import {root, startServer, launchBrowser, findFirefox, launchFirefox} from './browser.mjs';
+import {root, startServer, launchBrowser, findFirefox, launchFirefox, kLoadedMs} from './browser.mjs';
 
 const build = process.env.TOVEL_BUILD ?? path.join(root, 'build');
 // A fade, then a picture held past the clip's end: frames that last differently, a key
@@ -59,7 +59,7 @@ for (const {name, launch, skip} of browsers) {
       const page = await browser.browser.newPage();
       await page.goto(server.url);
       await page.waitForFunction(() => window.seen.ended || window.seen.error,
-                                 {timeout: 20000, polling: 100});
+                                 {timeout: kLoadedMs, polling: 100});
       const seen = await page.evaluate(() => window.seen);
       assert.equal(seen.error, undefined, `the video failed: ${JSON.stringify(seen.error)}`);
       assert.equal(seen.loadedmetadata.width, 1600, 'the width');

@@ -1,6 +1,8 @@
-// The text mode's font, our own: printable ASCII drawn by hand, the letters with accents
-// built from them, and the box, block and shade characters of code page 437 drawn from
-// their lines, in 8 x 16 cells as a VGA's character generator holds them (machine/pc.h).
+// The text mode's font, our own, the whole of code page 437: printable ASCII drawn by
+// hand, the letters with accents built from them, the symbols, Greek letters and
+// mathematical signs drawn on the same grid or dot for dot, and the box, block and shade
+// characters drawn from their lines, in 8 x 16 cells as a VGA's character generator holds
+// them (machine/pc.h). Only 00h, 20h and FFh are blank.
 #pragma once
 
 #include <cstdint>

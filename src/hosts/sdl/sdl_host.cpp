@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <set>
@@ -35,10 +36,9 @@ struct SdlSession {
     SdlSession() = default;
     SdlSession(const SdlSession&) = delete;
     SdlSession& operator=(const SdlSession&) = delete;
-    // Without its display SDL's shutdown would talk to a dead connection: the process is
-    // ending anyway.
+    // Where the shutdown waits on the display, the process's end closes SDL instead.
     ~SdlSession() {
-        if (!EventWait::DisplayLost()) SDL_Quit();
+        if (!VideoEndsWithTheProcess()) SDL_Quit();
     }
 };
 
@@ -126,7 +126,7 @@ class SdlHost : public pc::Host {
         report_.Print(time, audio_ && audio_->drivesClock());
         if (window_ && !exitAtEnd_ && !final_.empty() && !EventWait::DisplayLost())
             HoldFinalScreen();
-        CloseWindow();
+        window_.reset();
     }
 
   private:
@@ -208,16 +208,20 @@ class SdlHost : public pc::Host {
     // blinking, until a key, a click or the window's close (or a signal).
     void HoldFinalScreen() {
         const pc::FrameView screen = final_.view();
-        const pc::Nanos start = clock_.Now();
-        const pc::Nanos blink = pc::VsyncStart(pc::kCursorBlinkFrames) - pc::VsyncStart(0);
+        // The frames go on from the screen's own at the VGA's rate: the n-th after it from
+        // start + VsyncStart(n) on.
+        const pc::Nanos start = clock_.Now() - pc::VsyncStart(0);
+        constexpr std::int64_t kLookFrames = pc::kCursorBlinkPeriodFrames / 2;
         bool ended = false;
         while (!ended && !quitting_ && !platform::RunEndRequested() && !EventWait::DisplayLost() &&
                !(machine_ && machine_->BreakRequested())) {
             pc::FrameView frame = screen;
-            frame.number =
-                screen.number + pc::FramesStartedAt(clock_.Now() - start + pc::VsyncStart(0));
+            frame.number = screen.number + pc::FramesStartedAt(clock_.Now() - start) - 1;
             window_->Show(frame);
-            if (!waiter_.Wait(blink)) continue;
+            // Until the cursor's next change, which the characters' blink keeps time with.
+            const std::int64_t next = (frame.number / kLookFrames + 1) * kLookFrames;
+            const pc::Nanos due = start + pc::VsyncStart(next - screen.number);
+            if (!waiter_.Wait(std::max<pc::Nanos>(due - clock_.Now(), 0))) continue;
             SDL_Event event;
             while (SDL_PollEvent(&event)) ended = EndsHold(event) || ended;
         }
@@ -253,15 +257,6 @@ class SdlHost : public pc::Host {
             window_->ToggleFullscreen();
             settings_.fullscreen = window_->fullscreen();
         }
-    }
-
-    // A window whose display is gone is left as it is: SDL would wait for the display to
-    // confirm its end.
-    void CloseWindow() {
-        if (EventWait::DisplayLost())
-            (void)window_.release();
-        else
-            window_.reset();
     }
 
     // The run ends at once, as for a closed window, with its outputs complete; the window

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "display/frame_pixels.h"
+#include "hosts/sdl/event_wait.h"
 #include "hosts/sdl/screenshot.h"
 #include "hosts/sdl/surface_painter.h"
 #include "hosts/sdl/window_icon.h"
@@ -18,12 +19,10 @@
 namespace hosts {
 namespace {
 
-// 320 x 200 (and the scanned 640 x 400) shown at 4:3: the window's unit is 320 x 240.
+// 320 x 200 (and the scanned 640 x 400 or 720 x 400) shown at 4:3: the window's unit is
+// 320 x 240.
 constexpr int kAspectWidth = pc::kShownWidth;
 constexpr int kAspectHeight = pc::kShownHeight;
-// pHYs: 6 pixels per unit across, 5 down, so that viewers draw each pixel 1.2 times as tall.
-constexpr std::uint32_t kPixelsPerUnitAcross = pc::kPixelAspectHeight;
-constexpr std::uint32_t kPixelsPerUnitDown = pc::kPixelAspectWidth;
 // Where the kernel lists the GPUs' DRM devices; a render node is one for drawing alone.
 constexpr const char* kDrmDirectory = "/dev/dri";
 constexpr const char* kRenderNodePrefix = "renderD";
@@ -83,7 +82,35 @@ SDL_Renderer* CreateAcceleratedRenderer(SDL_Window* window) {
     return nullptr;
 }
 
+// SDL's teardown of an X11 window waits for the server's answers: SDL_DestroyWindow for the
+// notice that the window was unmapped (XIfEvent), SDL_Quit for a sync as it closes the
+// connections. On a connection that breaks meanwhile, as when the X server ends with the
+// session, that wait spins for good. So the window is unmapped by a request that waits for
+// nothing (none at all once the display is gone), and the window, its renderer and the
+// connections go with the process, whose end closes them; the server removes the window
+// with its client. False where the window is not on X11.
+bool WithdrawFromX11(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    if (!EventWait::DisplayLost()) {
+        XUnmapWindow(info.info.x11.display, info.info.x11.window);
+        XFlush(info.info.x11.display);
+    }
+    return true;
+#else
+    (void)window;
+    return false;
+#endif
+}
+
 }  // namespace
+
+bool VideoEndsWithTheProcess() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::strcmp(driver, "x11") == 0;
+}
 
 std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string& error) {
     std::unique_ptr<Window> window(new Window);
@@ -112,8 +139,8 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
     }
     if (window->renderer_)
         window->texture_ = SDL_CreateTexture(window->renderer_, SDL_PIXELFORMAT_RGB888,
-                                             SDL_TEXTUREACCESS_STREAMING, display::kDisplayWidth,
-                                             display::kDisplayHeight);
+                                             SDL_TEXTUREACCESS_STREAMING,
+                                             display::kLargestScanWidth, display::kDisplayHeight);
     if (!window->texture_) {
         error = SDL_GetError();
         return nullptr;
@@ -129,6 +156,7 @@ void Window::Finish() {
 }
 
 Window::~Window() {
+    if (window_ && WithdrawFromX11(window_)) return;
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -149,7 +177,8 @@ void Window::SetVisible(bool visible) {
 
 // The painter takes the frame from the stage at its own size (its nearest-neighbour scaling
 // shows a picture's pixels as the scanned 2 x 2 blocks would); the texture (SDL's RGB888,
-// 0x00RRGGBB) holds the stage's monitor image, 640 x 400, which the GPU scales.
+// 0x00RRGGBB) holds the stage's monitor image, a picture's 640 x 400 or a text screen's
+// 720 x 400 from its left edge, which the GPU scales.
 void Window::Show(const pc::FrameView& frame, bool looksLikeShown) {
     frameNumber_ = frame.number;
     frameTime_ = frame.time;
@@ -162,9 +191,9 @@ void Window::Show(const pc::FrameView& frame, bool looksLikeShown) {
     int pitch = 0;
     if (SDL_LockTexture(texture_, nullptr, &texels, &pitch) != 0) return;
     const auto bytes = static_cast<std::size_t>(pitch) * display::kDisplayHeight;
-    display::Render(shown_.view(), display::ImageSize::kMonitor, display::kXrgbLayout,
-                    std::span(static_cast<std::uint8_t*>(texels), bytes),
-                    static_cast<std::size_t>(pitch));
+    scanned_ = display::Render(shown_.view(), display::ImageSize::kMonitor, display::kXrgbLayout,
+                               std::span(static_cast<std::uint8_t*>(texels), bytes),
+                               static_cast<std::size_t>(pitch));
     SDL_UnlockTexture(texture_);
     Redraw();
 }
@@ -190,7 +219,8 @@ void Window::Redraw() {
     const SDL_Rect picture = PictureRect(width, height);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    if (!shown_.empty()) SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
+    const SDL_Rect scanned{0, 0, scanned_.width, scanned_.height};
+    if (!shown_.empty()) SDL_RenderCopy(renderer_, texture_, &scanned, &picture);
     SDL_RenderPresent(renderer_);
 }
 
@@ -210,14 +240,18 @@ std::filesystem::path Window::SaveScreenshot(const std::filesystem::path& direct
     std::vector<std::uint8_t> rgb;
     ShownRgb(rgb);
     const display::Extent size = display::SizeOf(shown_.view(), display::ImageSize::kFrame);
+    // pHYs: pixels per unit across and down the other way round to the pixel's own width to
+    // its height, so that viewers draw each pixel as the monitor does (a picture's 1.2
+    // times as tall as wide).
+    const display::PixelAspect aspect = display::AspectOf(shown_.view());
     char time[32];
     std::snprintf(time, sizeof time, "%.9f", pc::ToSeconds(frameTime_));
     const png::PngImage image{
         size.width,
         size.height,
         rgb,
-        kPixelsPerUnitAcross,
-        kPixelsPerUnitDown,
+        static_cast<std::uint32_t>(aspect.height),
+        static_cast<std::uint32_t>(aspect.width),
         {{"Software", software_}, {"Frame", std::to_string(frameNumber_)}, {"Machine time", time}}};
     return SaveNewScreenshot(directory, png::EncodePng(image));
 }

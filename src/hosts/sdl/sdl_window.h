@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "display/frame_pixels.h"
 #include "hosts/sdl/surface_painter.h"
 #include "machine/frames.h"
 #include "machine/machine.h"
@@ -25,10 +26,16 @@ struct WindowSettings {
     std::string software;  // the program and its version, for the screenshots
 };
 
+// Whether SDL's video, once the window has been opened, is left to the process's end rather
+// than shut down (SDL_Quit): on X11, whose shutdown waits for the display's answers.
+bool VideoEndsWithTheProcess();
+
 class Window {
   public:
     // A hidden window; nullptr, with the reason in error, when it cannot be made.
     static std::unique_ptr<Window> Open(const WindowSettings& settings, std::string& error);
+    // Takes the window off the screen at once. On X11 by one request that waits for no
+    // answer, leaving the window itself to the process's end (VideoEndsWithTheProcess).
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
@@ -47,7 +54,7 @@ class Window {
     void Redraw();
     void ToggleFullscreen();
     // A PNG of the frame on show with its pixel aspect (320 x 200 for a picture, the
-    // scanned 640 x 400 for a text screen), under the first free name tovel-NNNN.png in
+    // scanned 720 x 400 for a text screen), under the first free name tovel-NNNN.png in
     // directory; the file written, or empty.
     std::filesystem::path SaveScreenshot(const std::filesystem::path& directory) const;
 
@@ -67,6 +74,7 @@ class Window {
     std::unique_ptr<SurfacePainter> painter_;
 
     pc::LastFrame shown_;
+    display::Extent scanned_;       // of the texture: the part that holds the frame on show
     std::int64_t frameNumber_ = 0;  // the last frame shown, which may repeat the one drawn
     std::string software_;
     pc::Nanos frameTime_ = 0;

@@ -1,43 +1,54 @@
 // The run's clock: the machine time being heard, which is when what the machine sent is
 // shown (schedule.js). The sound's stream where it plays (less the delay to the ear), else
-// the wall clock; the machine's time 0 is heard kStartDelaySeconds after the start. The
+// the wall clock; the machine's time 0 is heard kSoundLeadSeconds after the start. The
 // player (player.js) pauses it, plays it on and sets it to a moment: each change is a
 // segment from a time of the stream on, told to the worklet (at a render quantum's start,
 // so that both change at the same sample pair) or, without sound, to the machine's worker.
+// A sound that joins later takes the clock over where the wall clock has it, as one more
+// segment, so that the picture goes on without a jump and the sound plays in step with it.
 import {kChipRate} from './constants.js';
-import {soundContext, changeSound} from './sound.js';
+import {changeSound} from './sound.js';
 import {state} from './state.js';
 
 const kNanosPerMs = 1e6;
+const kMsPerSecond = 1000;
 const kNanosPerSecond = 1e9;
-// The machine's time 0 is heard this long after the start, so that the machine is ahead
-// of the sound from its first sample on.
-const kStartDelaySeconds = 0.1;
+// The sound begins this far ahead of the machine time heard (at the start, its time 0), so
+// that the machine is ahead of the sound from its first sample on.
+const kSoundLeadSeconds = 0.1;
 // A pause or a play on takes effect this much after it is asked for: the sound before it
 // may already be rendered.
 const kChangeLeadSeconds = 0.03;
 const kQuantumFrames = 128;  // the audio worklet's render quantum
 
+let audio = null;  // the context whose stream is the clock, or null: the wall clock
 // {at: seconds of the source, machine: nanoseconds heard then, pair, playing}, in order.
 let segments = [];
 let tellWorker = () => {};
 
+const now = () => performance.timeOrigin + performance.now();  // the same in every thread
+
 // What is heard lags what the context plays by its own delay and the output's (tens of
 // milliseconds here, a wireless headset's more): the picture waits for it too.
-function outputDelaySeconds(audio) {
-  return (audio.baseLatency || 0) + (audio.outputLatency || 0);
+function outputDelaySeconds(context) {
+  return (context.baseLatency || 0) + (context.outputLatency || 0);
 }
 
-// The stream's time now, in seconds: the context's frames heard, or the wall clock.
+const wallSeconds = () => performance.now() / kMsPerSecond;
+// The stream's time now, in seconds: the context's frames played, or the wall clock.
+const streamSeconds = () => (audio ? audio.currentTime : wallSeconds());
+
+// The stream's time heard now, in seconds: the context's frames heard, or the wall clock.
 function sourceSeconds() {
-  const audio = soundContext();
-  if (!audio) return performance.now() / 1000;
-  state.outputDelayMs = outputDelaySeconds(audio) * 1000;
+  if (!audio) return wallSeconds();
+  state.outputDelayMs = outputDelaySeconds(audio) * kMsPerSecond;
   return audio.currentTime - outputDelaySeconds(audio);
 }
 
+// Before the first segment, its line back (the run's start: below 0, as the time before
+// machine time 0 is).
 function heardAt(seconds) {
-  let segment = null;
+  let segment = segments[0];
   for (const s of segments) if (s.at <= seconds) segment = s;
   if (!segment) return 0;
   return segment.playing ? segment.machine + (seconds - segment.at) * kNanosPerSecond
@@ -55,28 +66,24 @@ export const clockPlaying = () => segments.length === 0 || segments.at(-1).playi
 const pairOf = (nanos) => Math.ceil(nanos * kChipRate / kNanosPerSecond - 1e-6);
 
 function addSegment(at, machine, pair, playing) {
-  const audio = soundContext();
   segments = segments.filter((s) => s.at < at);
   segments.push({at, machine, pair, playing});
   if (segments.length > 2) segments.splice(0, segments.length - 2);
   if (audio) {
-    // The stream's seconds include the delay to the ear; the worklet's frames do not.
-    const frame = Math.round((at + outputDelaySeconds(audio)) * kChipRate);
-    changeSound({atFrame: frame, pair, playing});
+    // The frame heard at `at`, which the context plays the output delay before.
+    changeSound({atFrame: Math.round(at * kChipRate), pair, playing});
   } else {
-    tellWorker({wallStart: performance.timeOrigin + at * 1000 - machine / kNanosPerMs,
+    tellWorker({wallStart: performance.timeOrigin + at * kMsPerSecond - machine / kNanosPerMs,
                 machine, playing});
   }
 }
 
-// The first render quantum's start at least the lead from now, in the stream's seconds.
-function changeTime() {
-  const audio = soundContext();
-  const earliest = sourceSeconds() + kChangeLeadSeconds;
+// The first render quantum's start at least `lead` ahead of the one played now, in the
+// stream's seconds: heard the output delay later.
+function changeTime(lead = kChangeLeadSeconds) {
+  const earliest = streamSeconds() + lead;
   if (!audio) return earliest;
-  const delay = outputDelaySeconds(audio);
-  const frame = Math.ceil((earliest + delay) * kChipRate / kQuantumFrames) * kQuantumFrames;
-  return frame / kChipRate - delay;
+  return Math.ceil(earliest * kChipRate / kQuantumFrames) * kQuantumFrames / kChipRate;
 }
 
 // The clock stops at the moment heard a little from now; where it is.
@@ -84,7 +91,7 @@ export function pauseClock() {
   const at = changeTime();
   const heard = heardAt(at);
   const last = segments.at(-1);
-  if (!soundContext()) {
+  if (!audio) {
     addSegment(at, heard, 0, false);
     return heard;
   }
@@ -108,20 +115,37 @@ export function clockAt(moment, playing) {
   if (playing) playClock();
 }
 
-// The run's time 0 set, a little ahead, and where the worker hears of the clock without
-// sound (machine.js).
-export function startClock(toWorker) {
+// The run's time 0 set, a little ahead, on the context's stream (null: on the wall clock),
+// and where the worker hears of the clock without sound (machine.js). The clock as the
+// machine's worker starts with it (machine_worker.js): with sound, held at 0 until the
+// worklet says otherwise; else the wall clock's segment.
+export function startClock(context, toWorker) {
+  audio = context;
   tellWorker = toWorker;
   segments = [];
-  addSegment(sourceSeconds() + kStartDelaySeconds, 0, 0, true);
+  addSegment(changeTime(kSoundLeadSeconds), 0, 0, true);
+  if (!audio) {
+    return {wallStart: performance.timeOrigin + segments[0].at * kMsPerSecond, machine: 0,
+            playing: true};
+  }
+  return {pair: 0, at: now(), playing: false};
 }
 
-// The clock as the machine's worker starts with it (machine_worker.js): held at 0 until
-// the worklet, or the wall clock's segment, says otherwise.
-export function machineClock() {
-  if (!soundContext()) return segments.at(-1) && {
-    wallStart: performance.timeOrigin + segments.at(-1).at * 1000, machine: 0, playing: true};
-  return {pair: 0, at: performance.timeOrigin + performance.now(), playing: false};
+// The sound joins on the context's stream: the segments so far move onto it, and one more
+// begins kSoundLeadSeconds from now, at a render quantum's start, where the wall clock has
+// the machine then; the changes asked for after it follow on the worklet. The machine's
+// sample pair the worklet begins at.
+export function joinClock(context) {
+  const shift = context.currentTime - outputDelaySeconds(context) - wallSeconds();
+  segments = segments.map((s) => ({...s, at: s.at + shift}));
+  audio = context;
+  const at = changeTime(kSoundLeadSeconds);
+  const later = segments.filter((s) => s.at >= at);
+  const playing = segments.filter((s) => s.at < at).at(-1)?.playing ?? true;
+  const from = pairOf(heardAt(at));
+  addSegment(at, from * kNanosPerSecond / kChipRate, from, playing);
+  for (const s of later) addSegment(s.at, s.machine, pairOf(s.machine), s.playing);
+  return from;
 }
 
 export {kNanosPerMs};

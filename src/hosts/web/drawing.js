@@ -1,16 +1,19 @@
 // The canvas, which shows both modes as the machine draws them: a picture at 320x200, a
-// text screen as the VGA scans it at 640x400; before the start the title picture, dimmed,
+// text screen as the VGA scans it at 720x400; before the start the title picture, dimmed,
 // behind the prompt (the poster). The canvas is written once per frame that changed (the
 // machine sends no other), and only where it changed (changed: {left, top, width,
-// height}): the compositor then scales and copies only that part to the screen.
+// height}): the compositor then scales and copies only that part to the screen, whose
+// size and place follow the frame's size (layout.js).
+import {kScreenWidth, kScreenHeight, kTextScanWidth, kScanHeight} from './constants.js';
 import {canvas} from './elements.js';
 import {giveBack} from './machine.js';
+import {layOut} from './layout.js';
 import {state} from './state.js';
 
 const picture = canvas.getContext('2d', {alpha: false});
-// The frame's size from its bytes: a picture is 320x200, a text screen 640x400.
-const kPictureSize = [320, 200];
-const kScannedSize = [640, 400];
+// The frame's size from its bytes: a picture is 320x200, a text screen 720x400.
+const kPictureSize = [kScreenWidth, kScreenHeight];
+const kScannedSize = [kTextScanWidth, kScanHeight];
 const kRgbaBytes = 4;
 // One image of each size, made once, that every frame of that size is copied into.
 const images = new Map();
@@ -26,19 +29,31 @@ const whole = (rgba) => {
   return {left: 0, top: 0, width, height};
 };
 
-function draw(rgba, changed) {
+// The canvas from rgba, where it changed; rgba stays the caller's.
+function paint(rgba, changed) {
   const [width, height] = sizeOf(rgba);
   if (canvas.width !== width || canvas.height !== height) {
     canvas.width = width;
     canvas.height = height;
     changed = whole(rgba);
+    layOut();
   }
   let image = images.get(width);
   if (!image) images.set(width, image = picture.createImageData(width, height));
   image.data.set(rgba);
   if (changed.width > 0 && changed.height > 0)
     picture.putImageData(image, 0, 0, changed.left, changed.top, changed.width, changed.height);
+}
+
+// A frame from the machine, whose buffer then goes back to it.
+function draw(rgba, changed) {
+  paint(rgba, changed);
   giveBack(rgba);
+}
+
+// A look of the screen the program left (final_screen.js), whole; it keeps its buffer.
+export function showLook(rgba) {
+  paint(rgba, whole(rgba));
 }
 
 // The box around two boxes of changed pixels; null is none.

@@ -23,3 +23,5 @@ export const muteButton = element('mute');
 export const linkButton = element('link');
 export const helpButton = element('help');
 export const keysHelp = element('keys-help');
+export const soundButton = element('sound');
+export const exitLine = element('exit-line');

@@ -1,14 +1,10 @@
 // The intro's machine, in a worker of its own (machine_worker.js, which runs the module):
-// loaded with a reason where it cannot be, told the keys, the start and the frames' buffers
-// it may fill again; what it sends goes to the handlers given to listenToMachine.
-import {withTimeout} from './timeout.js';
-import {kWorkletFile} from './sound.js';
+// loaded from the files of site_files.js, with a reason where it cannot be; told the keys,
+// the start, the sound when it joins later and the frames' buffers it may fill again; what
+// it sends goes to the handlers given to listenToMachine.
+import {siteFiles} from './site_files.js';
 
-// The files that the page fetches (the worker fetches the loader, which fetches the module).
-const kWorkerFile = 'machine_worker.js';
-const kLoaderFile = 'tovel_intro.js';
-const kModuleFile = 'tovel_intro.wasm';
-const kFileCheckMs = 3000;
+const kWorkerName = 'machine_worker.js';
 
 let machine = null;  // the machine's worker, its module ready
 let fromMachine = {};
@@ -55,24 +51,10 @@ export function giveBack(rgba) {
   givenBack.length = 0;
 }
 
-// The files the page fetches besides itself; a missing one is named.
-async function missingFile() {
-  for (const name of [kWorkerFile, kLoaderFile, kModuleFile, kWorkletFile]) {
-    try {
-      const response = await withTimeout(fetch(name, {method: 'HEAD', cache: 'no-store'}),
-                                         kFileCheckMs, `asking for ${name}`);
-      if (!response.ok) return `${name} is missing (HTTP ${response.status})`;
-    } catch (error) {
-      return `${name} cannot be fetched (${error.message})`;
-    }
-  }
-  return null;
-}
-
 // A worker whose module is ready to run; a failure later on stops the page with its reason.
-function startWorker() {
+function startWorker({worker: workerUrl, loader, module}) {
   return new Promise((resolve, reject) => {
-    const worker = new Worker(kWorkerFile);
+    const worker = new Worker(workerUrl);
     let ready = false;
     const fail = (reason) => {
       worker.terminate();
@@ -95,23 +77,18 @@ function startWorker() {
     };
     worker.onerror = (event) => {
       event.preventDefault();
-      fail(event.message || `${kWorkerFile} failed`);
+      fail(event.message || `${kWorkerName} failed`);
     };
+    worker.postMessage({kind: 'load', loader, module});
   });
 }
 
 // A machine for the next run, ready to start: its title picture (the poster) or null, and
 // what the run ahead found ({scenes, frame, width}).
 export async function loadMachine() {
-  try {
-    // The worklet is fetched now, into the cache, so that the start need not wait for it.
-    const [loaded, worklet] = await Promise.all([startWorker(), fetch(kWorkletFile)]);
-    if (!worklet.ok) throw new Error(`${kWorkletFile}: HTTP ${worklet.status}`);
-    machine = loaded.worker;
-    return {poster: loaded.poster, ahead: loaded.ahead};
-  } catch (error) {
-    throw new Error((await missingFile()) ?? error.message ?? String(error));
-  }
+  const loaded = await startWorker(await siteFiles());
+  machine = loaded.worker;
+  return {poster: loaded.poster, ahead: loaded.ahead};
 }
 
 // The run's machine ends; loadMachine makes the next.

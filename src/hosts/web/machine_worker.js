@@ -3,9 +3,10 @@
 // a slow phone). The samples go straight to the sound worklet through a port of their own;
 // the worklet tells the worker through it how far the sound has played, which is the
 // machine's clock. Frames, text and the end go to the page (page.js) with their machine
-// times; keys come from it.
+// times; keys come from it. The page hands it the module's loader and the compiled module
+// (site_files.js), so that it fetches nothing itself. A run that starts without sound plays
+// on the wall clock, and the sound joins it later (the 'sound' message).
 'use strict';
-importScripts('tovel_intro.js');
 
 const kChipRate = @TOVEL_CHIP_RATE@;  // sound/chip_renderer.h
 const kNanosPerMs = 1e6;
@@ -14,6 +15,9 @@ const kMsPerSecond = 1000;
 // than this: a sound thread that stalls holds the machine back with it.
 const kLongestGuessMs = 100;
 const kPosterBytes = @TOVEL_SCREEN_WIDTH@ * @TOVEL_SCREEN_HEIGHT@ * 4;  // RGBA
+// Without sound, the latest samples are kept this long, for a sound that joins later: it
+// begins a little ahead of the machine time heard, which the machine may have rendered.
+const kKeptPairs = kChipRate;
 
 const now = () => performance.timeOrigin + performance.now();  // the same in every thread
 
@@ -67,8 +71,13 @@ const page = {
     copy.set(rgba);
     postMessage({kind: 'frame', time, number, rgba: copy, changed}, [copy.buffer]);
   },
+  finalLook(number, rgba) {
+    const copy = rgba.slice();  // kept by the page: not one of the spare buffers
+    postMessage({kind: 'finalLook', number, rgba: copy}, [copy.buffer]);
+  },
   sound(firstPair, samples) {
-    soundPort?.postMessage({firstPair, samples}, [samples.buffer]);
+    if (soundPort) soundPort.postMessage({firstPair, samples}, [samples.buffer]);
+    else keep({firstPair, samples});
   },
   scene(time, name) {
     postMessage({kind: 'scene', time, name});
@@ -77,6 +86,7 @@ const page = {
   // worklet through the samples' own port, so that nothing of that run follows).
   seeking(moment) {
     soundPort?.postMessage({flush: true});
+    dropKept();
     postMessage({kind: 'seeking', moment});
   },
   arrived(moment) {
@@ -89,6 +99,57 @@ const page = {
     postMessage({kind: 'ended', code, message});
   },
 };
+
+// The sound not yet heard by a worklet, the latest kKeptPairs of it.
+const kept = [];
+let keptPairs = 0;
+const pairsOf = (piece) => piece.samples.length / 2;
+
+function keep(piece) {
+  kept.push(piece);
+  keptPairs += pairsOf(piece);
+  while (keptPairs - pairsOf(kept[0]) >= kKeptPairs) keptPairs -= pairsOf(kept.shift());
+}
+
+function dropKept() {
+  kept.length = 0;
+  keptPairs = 0;
+}
+
+// The worklet's port: the samples go there, and its reports of the sample pair playing are
+// the clock.
+function listenToSound(port) {
+  soundPort = port;
+  port.onmessage = ({data: {pair, playing}}) => { clock = {pair, at: now(), playing}; };
+}
+
+// The sound joins from sample pair `from` on: what is kept of it goes first. The worker's
+// clock stays the wall clock's until the worklet's first report.
+function joinSound(port, from) {
+  listenToSound(port);
+  for (const piece of kept)
+    if (piece.firstPair + pairsOf(piece) > from) port.postMessage(piece, [piece.samples.buffer]);
+  dropKept();
+}
+
+// The module, from the loader and the compiled module that the page hands over.
+function load({loader, module: compiled}) {
+  importScripts(loader);
+  const instantiateWasm = (imports, receive) => {
+    WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled),
+                                                    failed);
+    return {};
+  };
+  createTovel({page, instantiateWasm}).then((instance) => {
+    module = instance;
+    const picture = poster();
+    postMessage({kind: 'ready', poster: picture}, picture ? [picture.buffer] : []);
+  }, failed);
+}
+
+function failed(error) {
+  postMessage({kind: 'failed', message: String(error?.message ?? error)});
+}
 
 const keys = {
   press: ({scan, character}) => module._tovel_key_press(scan, character),
@@ -112,11 +173,16 @@ onmessage = ({data}) => {
     postMessage(lookAhead(data.moment));
   } else if (data.kind === 'start') {
     clock = data.clock;
-    soundPort = data.soundPort ?? null;
-    if (soundPort) {
-      soundPort.onmessage = ({data: {pair, playing}}) => { clock = {pair, at: now(), playing}; };
-    }
+    if (data.soundPort) listenToSound(data.soundPort);
     module.callMain([String(data.startAt ?? 0)]);
+  } else if (data.kind === 'sound') {
+    joinSound(data.soundPort, data.from);
+  } else if (data.kind === 'load') {
+    try {
+      load(data);
+    } catch (error) {
+      failed(error);
+    }
   }
 };
 
@@ -139,11 +205,3 @@ function lookAhead(moment) {
   return {kind: 'lookedAhead', scenes, frame, width: module._tovel_moment_width(),
           frameNumber: module._tovel_frame_at(moment)};
 }
-
-createTovel({page}).then((instance) => {
-  module = instance;
-  const picture = poster();
-  postMessage({kind: 'ready', poster: picture}, picture ? [picture.buffer] : []);
-}, (error) => {
-  postMessage({kind: 'failed', message: String(error?.message ?? error)});
-});

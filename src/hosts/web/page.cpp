@@ -22,6 +22,9 @@ EM_JS(void, PageFrame, (double time, double number, const std::uint8_t* rgba, in
     Module.page.frame(time, number, HEAPU8.subarray(rgba, rgba + length),
                       {left, top, width, height});
 });
+EM_JS(void, PageFinalLook, (double number, const std::uint8_t* rgba, int length), {
+    Module.page.finalLook(number, HEAPU8.subarray(rgba, rgba + length));
+});
 EM_JS(void, PageSound, (double firstPair, const std::int16_t* samples, int count), {
     Module.page.sound(firstPair, HEAP16.slice(samples >> 1, (samples >> 1) + count));
 });
@@ -63,6 +66,10 @@ void Frame(pc::Nanos time, std::int64_t number, std::span<const std::uint8_t> rg
     PageFrame(static_cast<double>(time), static_cast<double>(number), rgba.data(),
               static_cast<int>(rgba.size()), changed.left, changed.top, changed.width,
               changed.height);
+}
+
+void FinalLook(std::int64_t number, std::span<const std::uint8_t> rgba) {
+    PageFinalLook(static_cast<double>(number), rgba.data(), static_cast<int>(rgba.size()));
 }
 
 void Sound(std::int64_t firstPair, std::span<const std::int16_t> samples) {

@@ -36,6 +36,10 @@ struct Changed {
 // scales and copies only that part to the screen.
 void Frame(pc::Nanos time, std::int64_t number, std::span<const std::uint8_t> rgba,
            const Changed& changed);
+// The screen the program left as it goes on after the end, its cursor and characters
+// blinking: each of its looks over one blink cycle (kTextBlinkCycleFrames from its own frame
+// on), sent after it, with the frame it first shows in; RGBA valid during the call.
+void FinalLook(std::int64_t number, std::span<const std::uint8_t> rgba);
 // Interleaved stereo samples of the chip from sample pair firstPair on, at the chip's own rate.
 void Sound(std::int64_t firstPair, std::span<const std::int16_t> samples);
 // A scene of the intro's starts.

@@ -1,16 +1,21 @@
 // The page around the intro's machine, which runs in a worker (machine.js): this module
 // wires the page's parts to the page's events and to what the machine sends, which is shown
 // when the sound being heard reaches its machine time (schedule.js). The parts: the canvas
-// (drawing.js), the text screen for screen readers (screen_reader.js), the run's clock
-// (clock.js) and sound (sound.js), the run itself (run.js), keys (keys.js), touch
-// (touch.js), the picture's size (layout.js), fullscreen (fullscreen.js), screenshots
-// (png.js) and the player (player.js). window.tovel is the state that tests read.
+// (drawing.js) and the screen left blinking after the end (final_screen.js), the text
+// screen for screen readers (screen_reader.js), the run's clock (clock.js) and sound
+// (sound.js), the run itself (run.js), keys (keys.js), touch (touch.js), the screen's size
+// (layout.js), fullscreen (fullscreen.js), screenshots (png.js), a sound that comes late
+// (late_sound.js) and the player (player.js). window.tovel is the state that tests read,
+// and the run's clock.
 import {kChipRate, kSoundBlockPairs} from './constants.js';
-import {stage, endButton, againButton, fullscreenButton} from './elements.js';
+import {stage, endButton, againButton, fullscreenButton, soundButton} from './elements.js';
 import {state} from './state.js';
 import {text} from './screen_reader.js';
 import {showMode, takeFrame} from './drawing.js';
+import {keepLook, blinkFinalScreen, forgetFinalScreen} from './final_screen.js';
 import {later, presentSoon, somethingWaits, endWhenShown} from './schedule.js';
+import {heardNanos} from './clock.js';
+import {startSoundAgain} from './late_sound.js';
 import {listenToMachine, loadMachine} from './machine.js';
 import {ready, showLoadError, startOnActivation, finish, playAgain, onAnotherRun}
   from './run.js';
@@ -50,8 +55,14 @@ const fromMachine = {
   arrived(message) {
     onArrived(message);
   },
+  finalLook({number, rgba}) {
+    keepLook(number, rgba);
+  },
   ended({code, message}) {
-    endWhenShown(() => finish(code, message));
+    endWhenShown(() => {
+      finish(code, message);
+      blinkFinalScreen();
+    });
   },
 };
 
@@ -79,10 +90,12 @@ function startPage() {
   window.addEventListener('pointercancel', pointerUp);
   fullscreenButton.addEventListener('click', toggleFullscreen);
   endButton.addEventListener('click', endAtOnce);
+  soundButton.addEventListener('click', startSoundAgain);
 
   window.tovel = {
     state,
     text: () => text.lines(),
+    heardNanos,
     sound: {chipRate: kChipRate, blockPairs: kSoundBlockPairs},
   };
 
@@ -91,6 +104,7 @@ function startPage() {
   onAnotherRun(forgetTouch);
   onAnotherRun(forgetPlayer);
   startPlayer();
+  onAnotherRun(forgetFinalScreen);
 
   // In another site's frame: the page fills the frame (its size is the frame's) and keeps
   // its keys (their defaults, like Space's scrolling, would move the page around it).

@@ -38,8 +38,12 @@ function sceneAt(nanos) {
 
 const runLength = () => state.scenes.find((s) => s.name === 'end')?.time ?? 0;
 
+// The moment heard, or the one a pause or a seek stands at (never before machine time 0).
+const momentOnShow = () => (state.phase === 'running' && !state.seeking ?
+    Math.max(0, heardNanos()) : state.shownMoment);
+
 function showTime() {
-  const now = state.phase === 'running' && !state.seeking ? heardNanos() : state.shownMoment;
+  const now = momentOnShow();
   if (!state.dragging) timeline.value = String(Math.round(now / 1e6));
   const scene = sceneAt(now);
   timeLabel.textContent = `${seconds(now)} s${scene ? ', ' + scene : ''}`;
@@ -156,7 +160,7 @@ export function takeLookAhead(ahead) {
 }
 
 export function linkToMoment() {
-  const now = state.phase === 'running' && !state.seeking ? heardNanos() : state.shownMoment;
+  const now = momentOnShow();
   const url = new URL(location.href);
   url.hash = `t=${seconds(now)}`;
   return url.href;

@@ -1,21 +1,24 @@
 // A run of the intro: the prompt once the machine is ready, the start on a user activation
-// (sound may start only in one), the end with its exit code, another run on the same page,
-// and the reason where the page cannot start.
-import {prompt, endButton, againButton, flashNote, soundNote} from './elements.js';
+// (sound may start only in one), the end with its exit code said, another run on the same
+// page, and the reason where the page cannot start.
+import {prompt, endButton, againButton, flashNote, exitLine} from './elements.js';
 import {kModeText, state, clearRunState} from './state.js';
 import {text} from './screen_reader.js';
 import {showMode, showPoster, dropTaken} from './drawing.js';
 import {clearSchedule} from './schedule.js';
-import {openSound, connectSound, closeSound, forgetSound} from './sound.js';
-import {startClock, machineClock} from './clock.js';
+import {startSound, connectSound, closeSound, forgetSound} from './sound.js';
+import {playWithoutSound, forgetLateSound} from './late_sound.js';
+import {startClock} from './clock.js';
 import {machineReady, tellMachine, loadMachine, endMachine} from './machine.js';
 import {layOut} from './layout.js';
 import {takeLookAhead} from './player.js';
+import {withTimeout} from './timeout.js';
 
 const kPrompt = 'click, tap or press a key to start';
 const kNoActivationPrompt = 'tap, click or press Enter to start with sound';
-// How long the note that the sound did not start stays up.
-const kSoundNoteMs = 6000;
+// How long the start waits for the sound; a sound that comes later joins the run.
+const kSoundStartMs = 1500;
+const kExitBreak = 255;
 
 // What the other parts of the page forget of a run before another one.
 const anotherRunResets = [];
@@ -50,21 +53,22 @@ async function start() {
   prompt.hidden = true;
   flashNote.hidden = true;
   showMode(kModeText);  // the poster goes
-  const sound = await openSound();
-  // Said for a while, so that the silence is not taken for the intro's own.
-  soundNote.hidden = sound;
-  if (!sound) setTimeout(() => { soundNote.hidden = true; }, kSoundNoteMs);
-  startClock((clock) => tellMachine({kind: 'clock', clock}));
+  const sound = startSound();
+  const context = await withTimeout(sound, kSoundStartMs, 'starting the sound')
+      .catch(() => null);
+  const clock = startClock(context, (change) => tellMachine({kind: 'clock', clock: change}));
   const startAt = Math.round(state.startAt);
-  if (sound) {
+  if (context) {
     // The samples go from the machine's worker to the worklet directly, and the clock back.
     const {port1, port2} = new MessageChannel();
     connectSound(port1);
-    tellMachine({kind: 'start', clock: machineClock(), soundPort: port2, startAt}, [port2]);
+    tellMachine({kind: 'start', clock, soundPort: port2, startAt}, [port2]);
+    state.phase = 'running';
   } else {
-    tellMachine({kind: 'start', clock: machineClock(), startAt});
+    tellMachine({kind: 'start', clock, startAt});
+    state.phase = 'running';
+    playWithoutSound(sound);
   }
-  state.phase = 'running';
   endButton.hidden = false;
   document.body.classList.add('running');
   layOut();  // the controls are wider now
@@ -91,16 +95,26 @@ export function startOnActivation() {
   }
 }
 
-// The closing text stays; the exit code goes to the document (for scripts and tests), and
-// a fresh machine for the next run loads behind "play again".
+// What the end's line says of the exit code.
+function exitWords(code, message) {
+  if (code === 0) return 'the intro ran to its end: exit code 0';
+  if (code === kExitBreak) return `ended by Ctrl-Break: exit code ${code}`;
+  return `${message || 'ended'}: exit code ${code}`;
+}
+
+// The closing text stays; the exit code is said in a line (a live region, so that screen
+// readers tell it) and goes to the document (for scripts and tests), and a fresh machine
+// for the next run loads behind "play again".
 export function finish(code, message) {
   state.phase = 'ended';
   state.exitCode = code;
   document.body.dataset.exitCode = code;
+  exitLine.textContent = exitWords(code, message);
   showMode(kModeText);  // the canvas keeps the screen the program left
   if (message) text.write(new TextEncoder().encode(message + '\n'));
   endButton.hidden = true;
   document.body.classList.remove('running');
+  forgetLateSound();
   layOut();
   closeSound();
   endMachine();
@@ -121,6 +135,7 @@ export function playAgain() {
   for (const reset of anotherRunResets) reset();
   clearRunState();
   delete document.body.dataset.exitCode;
+  exitLine.textContent = '';
   text.clear();
   showMode(kModeText);
   start();

@@ -2,9 +2,11 @@
 // the audio context frame that their machine time falls on. The context runs at the
 // chip's own rate, so while it plays the machine's sample pair p is context frame p + base;
 // the page's player changes that at a render quantum's start it names (clock.js): plays
-// from a pair, or holds one (paused), the sound fading out and in over kRampPairs. The samples
-// come from the machine's worker through a port of their own, and the worklet tells the
-// worker through it, this often, which sample pair is playing: the machine's clock.
+// from a pair, or holds one (paused), the sound fading out and in over kRampPairs. A sound
+// that joins a run under way begins at sample pair `from`, whatever was before it not
+// missed by anyone. The samples come from the machine's worker through a port of their
+// own, and the worklet tells the worker through it, this often, which sample pair is
+// playing: the machine's clock.
 // Each report wakes the worker, which costs more than the report: the worker runs on by
 // the wall clock between them (machine_worker.js), so a few dozen a second keep it close.
 const kClockReportPairs = Math.round(@TOVEL_CHIP_RATE@ / 25);  // 40 ms
@@ -27,6 +29,7 @@ class TovelSound extends AudioWorkletProcessor {
   constructor() {
     super();
     this.base = null;
+    this.from = 0;  // the first sample pair that it must play
     this.pieces = [];  // {firstPair, samples: Int16Array of interleaved stereo}
     // jumps: render quanta whose frame was not the one after the last (a loaded audio
     // thread may render a frame twice and skip the next).
@@ -44,11 +47,12 @@ class TovelSound extends AudioWorkletProcessor {
     // block hashes are of the samples before the fade, as before the page's volume.
     this.fadeIn = kRampPairs;
     this.port.onmessage = (event) => {
-      const {change, machinePort} = event.data;
+      const {change, machinePort, from} = event.data;
       if (change) {
         this.changes.push(change);
         return;
       }
+      this.from = from ?? 0;
       this.machinePort = machinePort;
       machinePort.onmessage = (message) => {
         // A seek: what was sent is the run before's.
@@ -124,7 +128,8 @@ class TovelSound extends AudioWorkletProcessor {
     for (let i = 0; i < left.length;) {
       while (pieces.length && pieces[0].firstPair + pieces[0].samples.length / 2 <= pair) {
         const over = pieces.shift();
-        if (!over.started) stats.late += over.samples.length / 2;
+        const end = over.firstPair + over.samples.length / 2;
+        if (!over.started) stats.late += Math.max(0, end - Math.max(over.firstPair, this.from));
       }
       const piece = pieces[0];
       if (!piece || piece.firstPair > pair) {
@@ -133,7 +138,7 @@ class TovelSound extends AudioWorkletProcessor {
         for (; i < until; ++i, ++pair) {
           left[i] = 0;
           right[i] = 0;
-          if (pair >= 0) stats.missing++;
+          if (pair >= this.from) stats.missing++;
         }
         continue;
       }
@@ -161,7 +166,9 @@ class TovelSound extends AudioWorkletProcessor {
     this.nextPair = pair;
     if (pair >= stats.windowEnd) {
       stats.peak = Math.max(stats.peak, stats.windowPeak);
-      this.port.postMessage({pair, ...stats, blocks: this.blocks});
+      // The context's frame with the pair, for a test that what plays is what is shown.
+      this.port.postMessage({pair, frame: currentFrame + left.length, ...stats,
+                             blocks: this.blocks});
       this.blocks = [];
       stats.windowPeak = 0;
       stats.windowEnd = pair + kReportPairs;

@@ -12,6 +12,8 @@ export const state = {
   sound: null,       // the worklet's latest report
   soundBlocks: {},   // block index: hash of each whole block of sample pairs played
   soundError: null,
+  soundStarts: 0,    // starts of the sound tried in this run
+  soundJoinedPair: null,  // the machine's sample pair a sound that came late joined at
   outputDelayMs: 0,  // the sound's delay from the context to the ear, which frames wait for
   readyMs: null,     // page time when the prompt appeared
   firstTextMs: null, // page time when the intro's first text was shown
@@ -35,6 +37,6 @@ export const state = {
 // What a run leaves behind, cleared for another one on the same page.
 export function clearRunState() {
   Object.assign(state, {mode: kModeText, frame: -1, frameTime: 0, exitCode: null,
-                        sound: null, soundBlocks: {}, soundError: null, firstTextMs: null,
-                        momentFrame: -1, seeks: 0});
+                        sound: null, soundBlocks: {}, soundError: null, soundStarts: 0,
+                        soundJoinedPair: null, firstTextMs: null, momentFrame: -1, seeks: 0});
 }

@@ -1,5 +1,4 @@
-// A promise that gives up after ms: a browser may leave the audio context's never settled,
-// and a server may never answer.
+// A promise that gives up after ms: a browser may leave the audio context's never settled.
 export function withTimeout(promise, ms, what) {
   let timer;
   const late = new Promise((resolve, reject) => {

@@ -30,7 +30,7 @@ constexpr double kYieldWhileBehindMs = 20.0;
 constexpr std::size_t kSoundPiecePairs = 1024;
 constexpr pc::Nanos kNanosPerMilli = 1'000'000;
 constexpr std::size_t kMostPixels =
-    static_cast<std::size_t>(display::kDisplayWidth) * display::kDisplayHeight;
+    static_cast<std::size_t>(display::kLargestScanWidth) * display::kDisplayHeight;
 
 double WallMillis() {
     return emscripten_get_now();
@@ -113,12 +113,15 @@ void WebHost::ConsoleWrite(std::string_view text) {
     page::ConsoleWrite(pc::Machine::Current().now(), text);
 }
 
+// The page's text is for screen readers: it keeps the last text screen through the
+// pictures, to be read while they play, and a text mode set clears it.
 void WebHost::ConsoleClear() {
-    page::ConsoleClear(pc::Machine::Current().now());
+    const pc::Machine& machine = pc::Machine::Current();
+    if (machine.videoMode() != pc::kModeGraphics) page::ConsoleClear(machine.now());
 }
 
 // A frame goes to the page as the stage draws it at its own size, RGBA: a picture at its
-// 320 x 200 pixels, a text screen as the VGA scans it, 640 x 400; the page tells them by
+// 320 x 200 pixels, a text screen as the VGA scans it, 720 x 400; the page tells them by
 // their size. A frame that looks like the one before is not sent: the page goes on showing
 // that one.
 void WebHost::OnFrame(const pc::FrameView& frame) {
@@ -146,8 +149,24 @@ void WebHost::OnFrame(const pc::FrameView& frame) {
     sentWidth_ = width;
 }
 
+// As a PC's monitor goes on showing a text screen after the program ends, its cursor
+// blinking: the page is given the screen's looks over one blink cycle, which it shows in
+// turn from the end on. A picture stands still.
 void WebHost::OnFinalScreen(const pc::FrameView& screen) {
     OnFrame(screen);
+    if (!screen.textMode()) return;
+    pc::LastFrame look;
+    pc::FrameView frame = screen;
+    const std::span bytes(reinterpret_cast<std::uint8_t*>(rgba_.data()),
+                          rgba_.size() * sizeof(std::uint32_t));
+    for (std::int64_t k = 0; k < pc::kTextBlinkCycleFrames; ++k) {
+        frame.number = screen.number + k;
+        if (!look.Keep(frame)) continue;
+        const display::Extent size =
+            display::Render(frame, display::ImageSize::kFrame, display::kRgbaLayout, bytes);
+        page::FinalLook(frame.number, bytes.first(static_cast<std::size_t>(size.width) *
+                                                  size.height * sizeof(std::uint32_t)));
+    }
 }
 
 void WebHost::OnChipWrite(pc::Nanos time, std::uint8_t reg, std::uint8_t value) {

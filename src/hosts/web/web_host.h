@@ -26,7 +26,7 @@ class WebHost : public pc::Host {
     void OnChipWrite(pc::Nanos time, std::uint8_t reg, std::uint8_t value) override;
     void OnVideoMode(pc::Nanos time, std::uint8_t mode) override;
     // The screen the program left is the page's last frame (its closing text is written
-    // after the last frame the machine showed).
+    // after the last frame the machine showed), and a text screen's blinking looks after it.
     void OnFinalScreen(const pc::FrameView& screen) override;
     void OnPowerOff(pc::Nanos time) override;
     void OnScene(pc::Nanos time, std::string_view name) override;
