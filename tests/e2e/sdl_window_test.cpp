@@ -225,14 +225,34 @@ class SdlWindowTest : public ::testing::Test {
         return std::system(command.c_str()) == 0;
     }
 
+    // Whether tovel still runs, or how it ended.
+    static std::string RunState(ChildProcess& tovel) {
+        const std::optional<int> status = tovel.Wait(0ms);
+        if (!status) return "tovel still runs";
+        return *status < 0 ? "tovel was killed by signal " + std::to_string(-*status)
+                           : "tovel exited with " + std::to_string(*status);
+    }
+
+    // What a failed step against the window finds: the program's state, the windows of
+    // that name and which of them are mapped, and what the program said.
+    std::string WindowReport(const std::string& display, ChildProcess& tovel) {
+        const auto windows = [&](const std::string& search) {
+            return RunCommand("export DISPLAY=" + display + "; for w in $(xdotool search " +
+                              search + " --name '^tovel'); do echo \"$w $(xdotool getwindowname " +
+                              "$w)\"; done")
+                .output;
+        };
+        return RunState(tovel) + "; its windows:\n" + windows("") + "mapped:\n" +
+               windows("--onlyvisible") + "its errors:\n" + ReadFile(work_ / "stderr.txt");
+    }
+
     // Waits until the window of tovel shows on display; false when it never did, with what
     // became of the child in why.
     bool WaitForWindow(const std::string& display, ChildProcess& tovel, std::string& why) {
         const auto deadline = std::chrono::steady_clock::now() + 20s;
         while (!XdoTool(display, "search --onlyvisible --name '^tovel$'")) {
-            if (const std::optional<int> status = tovel.Wait(0ms)) {
-                why = *status < 0 ? "tovel was killed by signal " + std::to_string(-*status)
-                                  : "tovel exited with " + std::to_string(*status);
+            if (tovel.Wait(0ms)) {
+                why = RunState(tovel);
                 return false;
             }
             if (std::chrono::steady_clock::now() >= deadline) {
@@ -244,15 +264,39 @@ class SdlWindowTest : public ::testing::Test {
         return true;
     }
 
-    // Waits until the standard output that tovel writes to stdout.txt is as wanted, while it
-    // runs; false when it ended or a loaded machine's time went by first.
-    bool WaitForOutput(ChildProcess& tovel, const std::function<bool(const std::string&)>& wanted) {
+    // The id of tovel's window, shown on display; empty when there is none. Taken once the
+    // window shows and used for every step: a lookup by name at each step could miss it.
+    static std::string WindowId(const std::string& display) {
+        std::string id = RunCommand("export DISPLAY=" + display +
+                                    "; xdotool search --onlyvisible --name '^tovel$' | head -1")
+                             .output;
+        std::erase_if(id, [](char c) { return c < '0' || c > '9'; });
+        return id;
+    }
+
+    // Waits until what is wanted holds, while tovel runs; false when it ended or a loaded
+    // machine's time went by first.
+    static bool WaitUntil(ChildProcess& tovel, const std::function<bool()>& holds) {
         const auto deadline = std::chrono::steady_clock::now() + kLoaded;
-        while (!wanted(ReadFile(work_ / "stdout.txt"))) {
+        while (!holds()) {
             if (tovel.Wait(0ms) || std::chrono::steady_clock::now() >= deadline) return false;
             std::this_thread::sleep_for(5ms);
         }
         return true;
+    }
+
+    // Waits until the standard output that tovel writes to stdout.txt is as wanted.
+    bool WaitForOutput(ChildProcess& tovel, const std::function<bool(const std::string&)>& wanted) {
+        return WaitUntil(tovel, [&] { return wanted(ReadFile(work_ / "stdout.txt")); });
+    }
+
+    // A run that starts at a moment runs the machine there before it takes its first event:
+    // waits until it has, by a screenshot (a key of the window's, no input to the run) that
+    // only the run at the moment takes, saved as the test folder's first.
+    bool WaitForTheMoment(const std::string& display, const std::string& window,
+                          ChildProcess& tovel) {
+        return XdoTool(display, "key --window " + window + " F12") &&
+               WaitUntil(tovel, [&] { return fs::exists(work_ / "tovel-0001.png"); });
     }
 
     // A run of tovel in a window on display, in the test's folder, with these arguments
@@ -302,7 +346,8 @@ TEST_F(SdlWindowTest, ScreenshotsMatchTheHeadlessFramesAndCtrlCEndsTheRun) {
     ASSERT_TRUE(WaitForWindow(display.name(), tovel, why))
         << why << "; its errors: " << ReadFile(work_ / "stderr.txt");
     const auto shown = std::chrono::steady_clock::now();
-    const std::string window = "$(xdotool search --onlyvisible --name '^tovel$' | head -1)";
+    const std::string window = WindowId(display.name());
+    ASSERT_FALSE(window.empty()) << WindowReport(display.name(), tovel);
     for (const Hold& hold : reference.holds) {
         std::this_thread::sleep_until(shown + std::chrono::nanoseconds(hold.middle()));
         ASSERT_TRUE(XdoTool(display.name(), "key --window " + window + " F12"));
@@ -359,7 +404,8 @@ TEST_F(SdlWindowTest, ShowsTheLoadingScreenAtOnceAndKeepsTheLastScreenUntilAKey)
     ASSERT_TRUE(WaitForWindow(display.name(), tovel, why))
         << why << "; its errors: " << ReadFile(work_ / "stderr.txt");
     const auto windowAfter = std::chrono::steady_clock::now() - started;
-    const std::string window = "$(xdotool search --onlyvisible --name '^tovel$' | head -1)";
+    const std::string window = WindowId(display.name());
+    ASSERT_FALSE(window.empty()) << WindowReport(display.name(), tovel);
     // The frame that shows the loading line follows its text within a frame.
     ASSERT_TRUE(WaitForOutput(tovel, kLoadingLineShown)) << ReadFile(work_ / "stderr.txt");
     std::this_thread::sleep_for(200ms);
@@ -682,8 +728,11 @@ TEST_F(SdlWindowTest, TheWindowsInputPlayedBackHeadlessGivesTheSameRun) {
     std::string why;
     ASSERT_TRUE(WaitForWindow(display.name(), tovel, why))
         << why << "; its errors: " << ReadFile(work_ / "stderr.txt");
-    // By the title's start: a paused window says more.
-    const std::string window = "$(xdotool search --onlyvisible --name '^tovel' | head -1)";
+    const std::string window = WindowId(display.name());
+    ASSERT_FALSE(window.empty()) << WindowReport(display.name(), tovel);
+    // Keys sent before then would all come at once, at the moment.
+    ASSERT_TRUE(WaitForTheMoment(display.name(), window, tovel))
+        << WindowReport(display.name(), tovel);
     for (const char* step :
          {"keydown --window W space", "sleep 1.2", "keyup --window W space", "sleep 0.3",
           "key --window W Pause", "sleep 0.5", "key --window W Pause", "sleep 0.3",
@@ -696,7 +745,8 @@ TEST_F(SdlWindowTest, TheWindowsInputPlayedBackHeadlessGivesTheSameRun) {
             continue;
         }
         command.replace(command.find(" W "), 3, " " + window + " ");
-        ASSERT_TRUE(XdoTool(display.name(), command)) << command;
+        ASSERT_TRUE(XdoTool(display.name(), command)) << command << "\n"
+                                                      << WindowReport(display.name(), tovel);
     }
     const std::optional<int> code = tovel.Wait(120s);
     ASSERT_TRUE(code.has_value()) << "Ctrl+C did not end the run";
@@ -730,17 +780,22 @@ TEST_F(SdlWindowTest, PauseStopsMachineTimeAndStepsShowTheFramesOfARun) {
     std::string why;
     ASSERT_TRUE(WaitForWindow(display.name(), tovel, why))
         << why << "; its errors: " << ReadFile(work_ / "stderr.txt");
+    const std::string window = WindowId(display.name());
+    ASSERT_FALSE(window.empty()) << WindowReport(display.name(), tovel);
+    ASSERT_TRUE(WaitForTheMoment(display.name(), window, tovel))
+        << WindowReport(display.name(), tovel);
     const auto shown = std::chrono::steady_clock::now();
-    // By the title's start: a paused window says more.
-    const std::string window = "$(xdotool search --onlyvisible --name '^tovel' | head -1)";
     const auto key = [&](const char* name) {
-        ASSERT_TRUE(XdoTool(display.name(), "key --window " + window + " " + name)) << name;
+        ASSERT_TRUE(XdoTool(display.name(), "key --window " + window + " " + name))
+            << name << "\n"
+            << WindowReport(display.name(), tovel);
         std::this_thread::sleep_for(300ms);
     };
     std::this_thread::sleep_for(500ms);
     key("Pause");
-    EXPECT_TRUE(XdoTool(display.name(), "search --name '^tovel - paused at'"))
-        << "the title does not say it is paused";
+    EXPECT_TRUE(WaitUntil(tovel, [&] {
+        return XdoTool(display.name(), "search --name '^tovel - paused at'");
+    })) << "the title does not say it is paused";
     std::this_thread::sleep_for(1500ms);
     for (const char* name : {"F12", "period", "period", "period", "F12", "comma", "F12", "Pause"})
         key(name);
@@ -758,7 +813,7 @@ TEST_F(SdlWindowTest, PauseStopsMachineTimeAndStepsShowTheFramesOfARun) {
 
     std::vector<std::int64_t> numbers;
     std::vector<std::string> pictures;
-    for (int i = 1; i <= 3; ++i) {
+    for (int i = 2; i <= 4; ++i) {  // after the one taken at the moment
         const fs::path png = work_ / ("tovel-000" + std::to_string(i) + ".png");
         ASSERT_TRUE(fs::exists(png)) << ReadFile(work_ / "stderr.txt");
         numbers.push_back(std::stoll(PngText(ReadFile(png), "Frame")));

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <string_view>
 
 namespace hosts {
@@ -182,7 +181,9 @@ void AudioOutput::Fill(std::int16_t* out, int pairs) {
         samples_.clear();  // keeps its capacity: no allocation here after the first call
         renderer_->RenderUntil(PairStart(renderer_->pairsRendered() + render), samples_);
         const std::size_t taken = std::min(wanted, samples_.size());
-        std::memcpy(out, samples_.data(), taken * sizeof(std::int16_t));
+        // Nothing rendered yet (held from the start, as a run that starts at a moment is
+        // until it gets there) leaves samples_ without storage: no memcpy from its null.
+        std::copy_n(samples_.data(), taken, out);
         std::fill(out + taken, out + wanted, std::int16_t{0});
         // The fade: down while held, up after, by one step a pair.
         for (std::size_t pair = 0; pair * sound::kSamplesPerPair < taken; ++pair) {

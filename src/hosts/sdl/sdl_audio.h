@@ -68,11 +68,12 @@ class AudioOutput {
     // The machine time the sound stream has reached, a little ahead of what has been
     // rendered so that the chip writes are known before their samples are due.
     pc::Nanos Now();
+    // What the device's callback hands on: the next pairs sample pairs into out.
+    void Fill(std::int16_t* out, int pairs);
 
   private:
     AudioOutput() = default;
     static void Callback(void* self, Uint8* stream, int length);
-    void Fill(std::int16_t* out, int pairs);
 
     SDL_AudioDeviceID device_ = 0;
     bool drivesClock_ = true;
