@@ -40,16 +40,6 @@ Result RunAside(const std::function<Result()>& run) {
     return result;
 }
 
-// A headless run of the intro to its end with input and an observer.
-void RunQuietly(const pc::MachineConfig& config, const pc::InputLog& input,
-                pc::MachineObserver& observer) {
-    hosts::HeadlessHost host(hosts::HeadlessHost::Settings{.echoConsole = false});
-    pc::Machine machine(host, config);
-    machine.AddObserver(&observer);
-    hosts::ScheduleInput(machine, input);
-    RunIntroToPowerOff(machine);
-}
-
 class ChipWriteLog : public pc::MachineObserver {
   public:
     void OnChipWrite(pc::Nanos time, std::uint8_t reg, std::uint8_t value) override {
@@ -60,12 +50,22 @@ class ChipWriteLog : public pc::MachineObserver {
 
 }  // namespace
 
+void RunQuietly(const pc::MachineConfig& config, const pc::InputLog& input,
+                pc::MachineObserver& observer) {
+    hosts::HeadlessHost host(hosts::HeadlessHost::Settings{.echoConsole = false});
+    pc::Machine machine(host, config);
+    machine.AddObserver(&observer);
+    hosts::ScheduleInput(machine, input);
+    RunIntroToPowerOff(machine);
+}
+
 pc::InputLog MergeInput(const pc::InputLog& entered, const pc::InputLog& given) {
     pc::InputLog merged;
     merged.reserve(entered.size() + given.size());
-    std::ranges::merge(
-        entered, given, std::back_inserter(merged),
-        [](const pc::InputEvent& a, const pc::InputEvent& b) { return a.time < b.time; });
+    // The iterator forms: the page's standard library has no ranges algorithms yet.
+    std::merge(entered.begin(), entered.end(), given.begin(), given.end(),
+               std::back_inserter(merged),
+               [](const pc::InputEvent& a, const pc::InputEvent& b) { return a.time < b.time; });
     return merged;
 }
 

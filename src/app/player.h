@@ -63,6 +63,11 @@ pc::InputLog GivenInput(const Options& options, std::string& error);
 // ask for.
 std::vector<pc::SceneMark> SceneStarts(const pc::MachineConfig& config, const pc::InputLog& input);
 
+// A headless run of the intro to its end with input and an observer, on this thread, nothing
+// shown or paced.
+void RunQuietly(const pc::MachineConfig& config, const pc::InputLog& input,
+                pc::MachineObserver& observer);
+
 // Input in the order a machine takes it when entered is the host's (taken while it paces)
 // and given was scheduled: by time, the host's first at one time.
 pc::InputLog MergeInput(const pc::InputLog& entered, const pc::InputLog& given);

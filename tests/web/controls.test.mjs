@@ -64,7 +64,7 @@ const controlsState = () => {
   const controls = document.getElementById('controls');
   return {overPicture: document.body.classList.contains('controls-over-picture'),
           opacity: getComputedStyle(controls).opacity,
-          buttons: [...controls.querySelectorAll('button')].filter((button) => !button.hidden)
+          buttons: [...controls.querySelectorAll('button, input')].filter((button) => !button.hidden)
               .map((button) => {
                 const {width, height} = button.getBoundingClientRect();
                 return {id: button.id, width, height};
@@ -74,20 +74,27 @@ const controlsState = () => {
 test('controls: in the border where it has room, else hidden while the pointer rests; ' +
      'Tab and Enter work them', async () => {
   const page = await session.chromium.browser.newPage();
-  await page.setViewport({width: 1920, height: 1080});
+  await page.setViewport({width: 1920, height: 1200});
   await page.goto(session.server.url);
   await waitForState(page, () => window.tovel.state.phase === 'ready', kLoadedMs);
   assert.equal(await page.$eval('#flash-note', (note) => note.hidden), false);
   await page.mouse.click(400, 400);
   await waitForState(page, () => window.tovel.state.phase === 'running', kLoadedMs);
   assert.equal(await page.$eval('#flash-note', (note) => note.hidden), true);
+  // The text screen's border below at 1920 x 1200 is 60 px (at 1080 it has none, and the
+  // 240 px beside it are too narrow for the player's bar).
+  await waitForState(page, () => document.getElementById('screen').width === 720, kLoadedMs);
   await sleep(kRestingMs + 300);
   let state = await page.evaluate(controlsState);
   assert.equal(state.overPicture, false, 'a border of 60 px holds them');
   assert.notEqual(state.opacity, '0');
-  assert.deepEqual(state.buttons.map((button) => button.id), ['fullscreen', 'end']);
+  assert.deepEqual(state.buttons.map((button) => button.id),
+                   ['play', 'step-back', 'step-forward', 'timeline', 'mute', 'volume', 'link',
+                    'help', 'fullscreen', 'end']);
   for (const {id, width, height} of state.buttons)
     assert.ok(width >= kTargetPx && height >= kTargetPx, `${id}: ${width} x ${height}`);
+  // The step buttons work while paused alone: Tab passes them by while the intro plays.
+  const kTabOrder = ['play', 'timeline', 'mute', 'volume', 'link', 'help', 'fullscreen', 'end'];
   await page.mouse.move(10, 10);  // not on a control: as they rest
   assertLegible(await page.evaluate(restingColours));
 
@@ -105,10 +112,12 @@ test('controls: in the border where it has room, else hidden while the pointer r
   assert.equal((await page.evaluate(controlsState)).opacity, '0', 'hidden once it rests');
 
   await page.keyboard.press('Tab');
-  assert.equal(await page.evaluate(() => document.activeElement.id), 'fullscreen');
+  assert.equal(await page.evaluate(() => document.activeElement.id), kTabOrder[0]);
   assert.notEqual((await page.evaluate(controlsState)).opacity, '0', 'shown with the focus');
-  await page.keyboard.press('Tab');
-  assert.equal(await page.evaluate(() => document.activeElement.id), 'end');
+  for (const id of kTabOrder.slice(1)) {
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => document.activeElement.id), id);
+  }
   await page.keyboard.press('Enter');
   await waitForState(page, () => window.tovel.state.phase === 'ended', kLoadedMs);
   assert.equal(await page.evaluate(() => document.body.dataset.exitCode), '255');

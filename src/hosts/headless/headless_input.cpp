@@ -20,7 +20,10 @@ pc::InputLog CommandLineInput(const std::vector<KeyHold>& holds, std::optional<p
     for (const KeyHold& hold : holds)
         for (const pc::InputEvent& event : HoldInput(hold)) input.push_back(event);
     if (breakAt) input.push_back({*breakAt, pc::InputKind::kBreak, 0, 0});
-    std::ranges::stable_sort(input, {}, &pc::InputEvent::time);
+    // The iterator form: the page's standard library has no ranges algorithms yet.
+    std::stable_sort(
+        input.begin(), input.end(),
+        [](const pc::InputEvent& a, const pc::InputEvent& b) { return a.time < b.time; });
     return input;
 }
 

@@ -1,6 +1,7 @@
 // Keys: while the intro runs, the PC's keyboard (scan codes and BIOS characters, Ctrl-Break
 // on Escape and Ctrl+C); before, a key that browsers count as a user activation starts it
-// when let go; F11, Alt+Enter and F12 are the page's own. The browser's own keys stay the
+// when let go; F11, Alt+Enter and F12 are the page's own, and Pause (and while paused the
+// step and seek keys) the player's (player.js). The browser's own keys stay the
 // browser's.
 import {kScanCodes, kShiftScanCodes} from './constants.js';
 import {pressKey, pressShiftKey, releaseKey, pressBreak} from './machine.js';
@@ -8,6 +9,7 @@ import {startOnActivation, askForActivation} from './run.js';
 import {toggleFullscreen} from './fullscreen.js';
 import {saveScreenshot} from './png.js';
 import {state} from './state.js';
+import {playerKey} from './player.js';
 
 const kScanBreak = kScanCodes.Pause;  // Ctrl+Break's code
 const kNamedCharacters = {Enter: 0x0d, NumpadEnter: 0x0d, Backspace: 0x08, Tab: 0x09, Escape: 0x1b};
@@ -59,6 +61,10 @@ export function keyDown(event) {
     return;
   }
   if (pressesButton(event)) return;
+  if (!isBreak(event) && playerKey(event)) {
+    event.preventDefault();
+    return;
+  }
   if (state.phase !== 'running') {
     // The intro starts when the key is let go (see keyUp); in a frame, no key of the
     // intro's scrolls the page around it.

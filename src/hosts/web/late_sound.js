@@ -40,11 +40,10 @@ function showButton(shown) {
 
 // The sound plays: it joins the run on show.
 function join(context) {
-  const {base, from, clock} = joinClock(context);
   const {port1, port2} = new MessageChannel();
-  connectSound(base, port1, from);
-  tellMachine({kind: 'sound', soundPort: port2, clock, from}, [port2]);
-  state.soundJoinedPair = from;
+  state.soundJoinedPair = joinClock(context);
+  connectSound(port1, state.soundJoinedPair);
+  tellMachine({kind: 'sound', soundPort: port2, from: state.soundJoinedPair}, [port2]);
   unsay();
   showButton(false);
 }

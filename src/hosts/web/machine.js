@@ -9,12 +9,19 @@ const kWorkerName = 'machine_worker.js';
 let machine = null;  // the machine's worker, its module ready
 let fromMachine = {};
 let stopped = () => {};
+let lookAheadMoment = () => 0;
+let poster = null;
 
 // The handlers of what the machine sends, by its kind (page.cpp through machine_worker.js),
 // and what a machine that stops after it was ready reports its reason to.
 export function listenToMachine(messages, onStopped) {
   fromMachine = messages;
   stopped = onStopped;
+}
+
+// The moment whose frame the run ahead keeps (the address's).
+export function lookAheadTo(moment) {
+  lookAheadMoment = moment;
 }
 
 export const machineReady = () => machine !== null;
@@ -30,6 +37,8 @@ export const pressKey = machineCall('press');
 export const pressShiftKey = machineCall('shift');
 export const releaseKey = machineCall('release');
 export const pressBreak = machineCall('break');
+export const seekMachine = (moment) => tellMachine({kind: 'seek', moment});
+export const stepMachine = (from, frames) => tellMachine({kind: 'step', from, frames});
 
 // The frames' buffers go back to the machine's worker, which fills them again, a few at a
 // time: each message wakes the worker.
@@ -54,8 +63,12 @@ function startWorker({worker: workerUrl, loader, module}) {
     };
     worker.onmessage = ({data}) => {
       if (data.kind === 'ready') {
+        poster = data.poster;
+        // A quiet run ahead first: the scenes, and the moment's frame of a link.
+        worker.postMessage({kind: 'lookAhead', moment: lookAheadMoment()});
+      } else if (data.kind === 'lookedAhead') {
         ready = true;
-        resolve({worker, poster: data.poster});
+        resolve({worker, poster, ahead: data});
       } else if (data.kind === 'failed') {
         fail(data.message);
       } else {
@@ -70,11 +83,12 @@ function startWorker({worker: workerUrl, loader, module}) {
   });
 }
 
-// A machine for the next run, ready to start; its title picture (the poster) or null.
+// A machine for the next run, ready to start: its title picture (the poster) or null, and
+// what the run ahead found ({scenes, frame, width}).
 export async function loadMachine() {
   const loaded = await startWorker(await siteFiles());
   machine = loaded.worker;
-  return loaded.poster;
+  return {poster: loaded.poster, ahead: loaded.ahead};
 }
 
 // The run's machine ends; loadMachine makes the next.

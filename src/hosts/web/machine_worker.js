@@ -21,14 +21,19 @@ const kKeptPairs = kChipRate;
 
 const now = () => performance.timeOrigin + performance.now();  // the same in every thread
 
-// {pair, at}: the sound's sample pair at a time; or {wallStart}: no sound, the wall clock.
+// {pair, at, playing}: the sound's sample pair at a time, told by the worklet; or
+// {wallStart, machine, playing}: no sound, the wall clock, told by the page. Paused, the
+// clock stands at its pair (or machine time).
 let clock = null;
 let soundPort = null;
 let module = null;
 
 function heardNanos() {
   if (!clock) return 0;
-  if ('wallStart' in clock) return (now() - clock.wallStart) * kNanosPerMs;
+  if ('wallStart' in clock) {
+    return clock.playing ? (now() - clock.wallStart) * kNanosPerMs : clock.machine;
+  }
+  if (!clock.playing) return clock.pair / kChipRate * kMsPerSecond * kNanosPerMs;
   const guessedMs = Math.min(now() - clock.at, kLongestGuessMs);
   return (clock.pair / kChipRate * kMsPerSecond + guessedMs) * kNanosPerMs;
 }
@@ -74,6 +79,22 @@ const page = {
     if (soundPort) soundPort.postMessage({firstPair, samples}, [samples.buffer]);
     else keep({firstPair, samples});
   },
+  scene(time, name) {
+    postMessage({kind: 'scene', time, name});
+  },
+  // A seek's run starts: the page and the worklet drop what came of the run before (the
+  // worklet through the samples' own port, so that nothing of that run follows).
+  seeking(moment) {
+    soundPort?.postMessage({flush: true});
+    dropKept();
+    postMessage({kind: 'seeking', moment});
+  },
+  arrived(moment) {
+    const pair = Math.ceil(moment * kChipRate / (kMsPerSecond * kNanosPerMs) - 1e-6);
+    if (clock && !('wallStart' in clock)) clock = {pair, at: now(), playing: false};
+    else if (clock) clock = {...clock, machine: moment, playing: false};
+    postMessage({kind: 'arrived', moment, frame: module._tovel_frame_at(moment)});
+  },
   ended(code, message) {
     postMessage({kind: 'ended', code, message});
   },
@@ -90,20 +111,25 @@ function keep(piece) {
   while (keptPairs - pairsOf(kept[0]) >= kKeptPairs) keptPairs -= pairsOf(kept.shift());
 }
 
+function dropKept() {
+  kept.length = 0;
+  keptPairs = 0;
+}
+
 // The worklet's port: the samples go there, and its reports of the sample pair playing are
 // the clock.
 function listenToSound(port) {
   soundPort = port;
-  port.onmessage = ({data: pair}) => { clock = {pair, at: now()}; };
+  port.onmessage = ({data: {pair, playing}}) => { clock = {pair, at: now(), playing}; };
 }
 
-// The sound joins from sample pair `from` on: what is kept of it goes first.
+// The sound joins from sample pair `from` on: what is kept of it goes first. The worker's
+// clock stays the wall clock's until the worklet's first report.
 function joinSound(port, from) {
   listenToSound(port);
   for (const piece of kept)
     if (piece.firstPair + pairsOf(piece) > from) port.postMessage(piece, [piece.samples.buffer]);
-  kept.length = 0;
-  keptPairs = 0;
+  dropKept();
 }
 
 // The module, from the loader and the compiled module that the page hands over.
@@ -137,12 +163,19 @@ onmessage = ({data}) => {
     keys[data.call](data);
   } else if (data.kind === 'framesDone') {
     for (const buffer of data.buffers) takeBack(buffer);
+  } else if (data.kind === 'seek') {
+    module._tovel_seek(data.moment);
+  } else if (data.kind === 'step') {
+    module._tovel_step(data.from, data.frames);
+  } else if (data.kind === 'clock') {
+    if (!soundPort) clock = data.clock;
+  } else if (data.kind === 'lookAhead') {
+    postMessage(lookAhead(data.moment));
   } else if (data.kind === 'start') {
     clock = data.clock;
     if (data.soundPort) listenToSound(data.soundPort);
-    module.callMain([]);
+    module.callMain([String(data.startAt ?? 0)]);
   } else if (data.kind === 'sound') {
-    clock = data.clock;
     joinSound(data.soundPort, data.from);
   } else if (data.kind === 'load') {
     try {
@@ -157,4 +190,18 @@ onmessage = ({data}) => {
 function poster() {
   const at = module._tovel_poster();
   return at ? module.HEAPU8.slice(at, at + kPosterBytes) : null;
+}
+
+// A quiet run ahead: the scenes' starts, and the frame that stands at moment (RGBA, or null).
+function lookAhead(moment) {
+  const scenes = module.UTF8ToString(module._tovel_look_ahead(moment)).trim().split('\n')
+      .filter(Boolean).map((line) => {
+        const [time, name] = line.split(' ');
+        return {time: Number(time), name};
+      });
+  const pixels = module._tovel_moment_pixels();
+  const at = module._tovel_moment_frame();
+  const frame = pixels ? module.HEAPU8.slice(at, at + pixels * 4) : null;
+  return {kind: 'lookedAhead', scenes, frame, width: module._tovel_moment_width(),
+          frameNumber: module._tovel_frame_at(moment)};
 }

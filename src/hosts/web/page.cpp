@@ -31,6 +31,15 @@ EM_JS(void, PageSound, (double firstPair, const std::int16_t* samples, int count
 EM_JS(void, PageEnded, (int code, const char* message, int length), {
     Module.page.ended(code, UTF8ToString(message, length));
 });
+EM_JS(void, PageScene, (double time, const char* name, int length), {
+    Module.page.scene(time, UTF8ToString(name, length));
+});
+EM_JS(void, PageSeeking, (double moment), {
+    Module.page.seeking(moment);
+});
+EM_JS(void, PageArrived, (double moment), {
+    Module.page.arrived(moment);
+});
 // clang-format on
 
 namespace hosts::page {
@@ -65,6 +74,18 @@ void FinalLook(std::int64_t number, std::span<const std::uint8_t> rgba) {
 
 void Sound(std::int64_t firstPair, std::span<const std::int16_t> samples) {
     PageSound(static_cast<double>(firstPair), samples.data(), static_cast<int>(samples.size()));
+}
+
+void Scene(pc::Nanos time, std::string_view name) {
+    PageScene(static_cast<double>(time), name.data(), static_cast<int>(name.size()));
+}
+
+void Seeking(pc::Nanos moment) {
+    PageSeeking(static_cast<double>(moment));
+}
+
+void Arrived(pc::Nanos moment) {
+    PageArrived(static_cast<double>(moment));
 }
 
 void Ended(int code, std::string_view message) {

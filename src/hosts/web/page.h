@@ -42,6 +42,12 @@ void Frame(pc::Nanos time, std::int64_t number, std::span<const std::uint8_t> rg
 void FinalLook(std::int64_t number, std::span<const std::uint8_t> rgba);
 // Interleaved stereo samples of the chip from sample pair firstPair on, at the chip's own rate.
 void Sound(std::int64_t firstPair, std::span<const std::int16_t> samples);
+// A scene of the intro's starts.
+void Scene(pc::Nanos time, std::string_view name);
+// A seek's run has started: what was sent before is the run before's. Arrived: the moment
+// is reached, its frame sent; the sound from it on follows.
+void Seeking(pc::Nanos moment);
+void Arrived(pc::Nanos moment);
 // The program has ended with this exit code; message is the run-time error line or empty.
 void Ended(int code, std::string_view message);
 

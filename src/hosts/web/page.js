@@ -4,8 +4,9 @@
 // (drawing.js) and the screen left blinking after the end (final_screen.js), the text
 // screen for screen readers (screen_reader.js), the run's clock (clock.js) and sound
 // (sound.js), the run itself (run.js), keys (keys.js), touch (touch.js), the screen's size
-// (layout.js), fullscreen (fullscreen.js), screenshots (png.js) and a sound that comes late
-// (late_sound.js). window.tovel is the state that tests read, and the run's clock.
+// (layout.js), fullscreen (fullscreen.js), screenshots (png.js), a sound that comes late
+// (late_sound.js) and the player (player.js). window.tovel is the state that tests read,
+// and the run's clock.
 import {kChipRate, kSoundBlockPairs} from './constants.js';
 import {stage, endButton, againButton, fullscreenButton, soundButton} from './elements.js';
 import {state} from './state.js';
@@ -22,6 +23,7 @@ import {keyDown, keyUp, releaseAll, endAtOnce, forgetHeldKeys} from './keys.js';
 import {pointerDown, pointerUp, forgetTouch} from './touch.js';
 import {layOut, pointerMoved} from './layout.js';
 import {toggleFullscreen} from './fullscreen.js';
+import {startPlayer, onSeeking, onArrived, onScene, forgetPlayer} from './player.js';
 
 // What the machine sends (page.cpp through machine_worker.js).
 const fromMachine = {
@@ -43,6 +45,15 @@ const fromMachine = {
       state.frameTime = time;
       takeFrame(rgba, changed);
     });
+  },
+  scene(message) {
+    onScene(message);
+  },
+  seeking() {
+    onSeeking();
+  },
+  arrived(message) {
+    onArrived(message);
   },
   finalLook({number, rgba}) {
     keepLook(number, rgba);
@@ -91,6 +102,8 @@ function startPage() {
   againButton.addEventListener('click', playAgain);
   onAnotherRun(forgetHeldKeys);
   onAnotherRun(forgetTouch);
+  onAnotherRun(forgetPlayer);
+  startPlayer();
   onAnotherRun(forgetFinalScreen);
 
   // In another site's frame: the page fills the frame (its size is the frame's) and keeps

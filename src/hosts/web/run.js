@@ -11,6 +11,7 @@ import {playWithoutSound, forgetLateSound} from './late_sound.js';
 import {startClock} from './clock.js';
 import {machineReady, tellMachine, loadMachine, endMachine} from './machine.js';
 import {layOut} from './layout.js';
+import {takeLookAhead} from './player.js';
 import {withTimeout} from './timeout.js';
 
 const kPrompt = 'click, tap or press a key to start';
@@ -25,9 +26,13 @@ export function onAnotherRun(reset) {
   anotherRunResets.push(reset);
 }
 
-// The machine is loaded: its title picture behind the prompt.
-export function ready(poster) {
-  if (poster) showPoster(poster);
+// The machine is loaded: its title picture behind the prompt, or where the address names a
+// moment, that moment's frame.
+export function ready({poster, ahead}) {
+  takeLookAhead(ahead);
+  const picture = state.startAt > 0 && ahead.frame ? ahead.frame : poster;
+  if (picture) showPoster(picture);
+  state.posterFrame = state.startAt > 0 && ahead.frame ? ahead.frameNumber : -1;
   state.phase = 'ready';
   state.readyMs = performance.now();
   prompt.textContent = kPrompt;
@@ -51,19 +56,21 @@ async function start() {
   const sound = startSound();
   const context = await withTimeout(sound, kSoundStartMs, 'starting the sound')
       .catch(() => null);
-  const {base, clock} = startClock(context);
-  if (base !== null) {
+  const clock = startClock(context, (change) => tellMachine({kind: 'clock', clock: change}));
+  const startAt = Math.round(state.startAt);
+  if (context) {
     // The samples go from the machine's worker to the worklet directly, and the clock back.
     const {port1, port2} = new MessageChannel();
-    connectSound(base, port1);
-    tellMachine({kind: 'start', clock, soundPort: port2}, [port2]);
+    connectSound(port1);
+    tellMachine({kind: 'start', clock, soundPort: port2, startAt}, [port2]);
     state.phase = 'running';
   } else {
-    tellMachine({kind: 'start', clock});
+    tellMachine({kind: 'start', clock, startAt});
     state.phase = 'running';
     playWithoutSound(sound);
   }
   endButton.hidden = false;
+  document.body.classList.add('running');
   layOut();  // the controls are wider now
 }
 
@@ -106,11 +113,13 @@ export function finish(code, message) {
   showMode(kModeText);  // the canvas keeps the screen the program left
   if (message) text.write(new TextEncoder().encode(message + '\n'));
   endButton.hidden = true;
+  document.body.classList.remove('running');
   forgetLateSound();
   layOut();
   closeSound();
   endMachine();
-  loadMachine().then(() => {
+  loadMachine().then(({ahead}) => {
+    takeLookAhead(ahead);
     againButton.hidden = false;
     flashNote.hidden = false;
   }, showLoadError);

@@ -53,6 +53,13 @@ export function presentSoon() {
   }
 }
 
+// The clock jumped (a seek reached its moment, a pause ended): what waits is due anew.
+export function presentAgain() {
+  clearTimeout(presentTimer);
+  presentTimer = 0;
+  presentSoon();
+}
+
 function animate() {
   animationFrame = 0;
   presentDue();

@@ -17,8 +17,9 @@ const kCloseSoundAfterMs = 1000;
 // A context that has resumed may take a render quantum or two to move its clock.
 const kRunningPollMs = 10;
 
-let playing = null;  // {context, node}: the sound that plays
-let starting = null;  // {context, dropped}: the start not yet done
+let playing = null;  // {context, node, volume}: the sound that plays
+let starting = null;  // {context, dropped, volume}: the start not yet done
+let gain = 1;  // the player's volume, 0 when muted
 
 export const soundPlays = () => playing !== null;
 export const soundCanStart = () => typeof AudioContext !== 'undefined';
@@ -55,12 +56,13 @@ export function startSound() {
     const node = new AudioWorkletNode(context, 'tovel-sound',
                                       {numberOfInputs: 0, outputChannelCount: [2]});
     node.port.onmessage = report;
-    node.connect(context.destination);
+    start.volume = new GainNode(context, {gain});
+    node.connect(start.volume).connect(context.destination);
     await resumed;
     await untilRunning(context, start);
     if (start.dropped) throw new Error('another start replaced it');
     starting = null;
-    playing = {context, node};
+    playing = {context, node, volume: start.volume};
     return context;
   })().catch((error) => {
     if (start.dropped) throw error;
@@ -82,10 +84,23 @@ function dropStart() {
   starting = null;
 }
 
-// The worklet plays from the context's sample pair base on what the machine sends it
-// through machinePort, counting as missing only what it lacks from sample pair `from` on.
-export function connectSound(base, machinePort, from = 0) {
-  playing.node.port.postMessage({base, machinePort, from}, [machinePort]);
+// The worklet plays what the machine sends it through machinePort, counting as missing only
+// what it lacks from sample pair `from` on; where, the clock's changes say (changeSound).
+export function connectSound(machinePort, from = 0) {
+  playing.node.port.postMessage({machinePort, from}, [machinePort]);
+}
+
+// The clock's change (clock.js): from the context's frame atFrame on, the worklet plays
+// from sample pair pair on, or holds it.
+export function changeSound(change) {
+  playing?.node.port.postMessage({change});
+}
+
+// The volume, after the worklet (its hashes are of the machine's samples).
+export function setGain(value) {
+  gain = value;
+  const volume = (playing ?? starting)?.volume;
+  if (volume) volume.gain.value = value;
 }
 
 // The run's sound plays out, and its context closes; a start under way is dropped.

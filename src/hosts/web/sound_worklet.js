@@ -1,10 +1,12 @@
 // The page's sound: the chip's samples, rendered by the machine ahead of time, played at
 // the audio context frame that their machine time falls on. The context runs at the
-// chip's own rate, so the machine's sample pair p is context frame p + base; a sound that
-// joins a run under way begins at sample pair `from`, whatever was before it not missed by
-// anyone. The samples
-// come from the machine's worker through a port of their own, and the worklet tells the
-// worker through it, this often, which sample pair is playing: the machine's clock.
+// chip's own rate, so while it plays the machine's sample pair p is context frame p + base;
+// the page's player changes that at a render quantum's start it names (clock.js): plays
+// from a pair, or holds one (paused), the sound fading out and in over kRampPairs. A sound
+// that joins a run under way begins at sample pair `from`, whatever was before it not
+// missed by anyone. The samples come from the machine's worker through a port of their
+// own, and the worklet tells the worker through it, this often, which sample pair is
+// playing: the machine's clock.
 // Each report wakes the worker, which costs more than the report: the worker runs on by
 // the wall clock between them (machine_worker.js), so a few dozen a second keep it close.
 const kClockReportPairs = Math.round(@TOVEL_CHIP_RATE@ / 25);  // 40 ms
@@ -13,6 +15,7 @@ const kReportPairs = Math.round(@TOVEL_CHIP_RATE@ / 4);  // a quarter of a secon
 // hash of its samples, so that a test can compare them with the native program's
 // (hosts/web/page.h).
 const kBlockPairs = @TOVEL_SOUND_BLOCK_PAIRS@;
+const kRampPairs = Math.round(@TOVEL_CHIP_RATE@ / 200);  // 5 ms
 const kFnvBasis = 2166136261;
 const kFnvPrime = 16777619;
 
@@ -36,27 +39,90 @@ class TovelSound extends AudioWorkletProcessor {
     this.blocks = [];  // [index, hash] of whole blocks not yet reported
     this.machinePort = null;
     this.clockReportAt = -Infinity;
+    this.changes = [];  // {atFrame, pair, playing}, in order
+    this.playing = true;
+    this.heldPair = 0;
+    this.fadeOut = 0;  // pairs of the fade out still to play after heldPair
+    // Pairs played of the fade in, up to kRampPairs; the run's start does not fade. The
+    // block hashes are of the samples before the fade, as before the page's volume.
+    this.fadeIn = kRampPairs;
     this.port.onmessage = (event) => {
-      const {base, machinePort, from} = event.data;
-      this.base = base;
-      this.from = from;
+      const {change, machinePort, from} = event.data;
+      if (change) {
+        this.changes.push(change);
+        return;
+      }
+      this.from = from ?? 0;
       this.machinePort = machinePort;
-      machinePort.onmessage = (message) => this.pieces.push(message.data);
+      machinePort.onmessage = (message) => {
+        // A seek: what was sent is the run before's.
+        if (message.data.flush) this.pieces.length = 0;
+        else this.pieces.push(message.data);
+      };
     };
+  }
+
+  // The player's changes due by this render quantum: its base, or the pair it holds.
+  applyChanges() {
+    let changed = false;
+    while (this.changes.length && this.changes[0].atFrame <= currentFrame) {
+      const {atFrame, pair, playing} = this.changes.shift();
+      changed = true;
+      const position = this.playing ? currentFrame - this.base : this.heldPair;
+      if (this.base !== null && pair !== position) this.block.index = -1;  // a seek: anew
+      if (playing) {
+        this.base = atFrame - pair;
+        if (!this.playing) this.fadeIn = 0;
+        this.nextPair = null;
+      } else {
+        // Playing, what follows the pair held fades out; paused already, nothing sounds.
+        this.fadeOut = this.playing && this.base !== null ? kRampPairs : 0;
+        this.heldPair = pair;
+      }
+      this.playing = playing;
+    }
+    if (changed) this.machinePort?.postMessage({pair: this.playing ? currentFrame - this.base :
+                                                 this.heldPair, playing: this.playing});
+  }
+
+  // Paused: the pairs after the one held fade out once; machine time stands still.
+  processHeld(left, right) {
+    left.fill(0);
+    right.fill(0);
+    const piece = this.pieces.find((p) => p.firstPair + p.samples.length / 2 > this.heldPair &&
+                                          p.firstPair <= this.heldPair);
+    if (!piece) {
+      this.fadeOut = 0;
+      return;
+    }
+    const first = kRampPairs - this.fadeOut;
+    for (let i = 0; i < left.length && this.fadeOut > 0; ++i, --this.fadeOut) {
+      const at = (this.heldPair + first + i - piece.firstPair) * 2;
+      if (at + 1 >= piece.samples.length) break;
+      const gain = this.fadeOut / kRampPairs / 32768;
+      left[i] = piece.samples[at] * gain;
+      right[i] = piece.samples[at + 1] * gain;
+    }
   }
 
   process(inputs, outputs) {
     const [left, right] = outputs[0];
+    this.applyChanges();
     if (this.base === null) return true;
+    if (!this.playing) {
+      this.processHeld(left, right);
+      return true;
+    }
     const stats = this.stats;
     const pieces = this.pieces;
     let pair = currentFrame - this.base;
+    const fadeFrom = this.fadeIn < kRampPairs ? 0 : left.length;
     if (this.nextPair !== null && pair !== this.nextPair) {
       ++stats.jumps;
       this.block.played = -Infinity;  // what it plays is not the block's sequence
     }
-    if (pair >= this.clockReportAt) {
-      this.machinePort.postMessage(pair);
+    if (pair >= this.clockReportAt || pair < this.clockReportAt - kClockReportPairs) {
+      this.machinePort.postMessage({pair, playing: true});
       this.clockReportAt = pair + kClockReportPairs;
     }
     for (let i = 0; i < left.length;) {
@@ -91,6 +157,11 @@ class TovelSound extends AudioWorkletProcessor {
       }
       stats.windowPeak = peak;
       stats.played += count;
+    }
+    // Playing on: the first pairs fade in, and their block is not the run's sequence.
+    for (let i = fadeFrom; i < left.length && this.fadeIn < kRampPairs; ++i, ++this.fadeIn) {
+      left[i] *= this.fadeIn / kRampPairs;
+      right[i] *= this.fadeIn / kRampPairs;
     }
     this.nextPair = pair;
     if (pair >= stats.windowEnd) {

@@ -20,11 +20,23 @@ export const state = {
   screenshots: 0,
   loadError: null,   // why the page cannot start
   framed: false,     // shown in another page's frame
+  // The player (player.js):
+  playing: true,     // not paused
+  seeking: false,    // a seek's run is under way
+  shownMoment: 0,    // the machine time the clock stands at, paused or after a seek
+  momentFrame: -1,   // the VGA frame that stands at the moment of the latest seek
+  seeks: 0,          // seeks that reached their moment
+  startAt: 0,        // the moment the run starts at (the address's), in nanoseconds
+  scenes: [],        // {time, name} of each scene's start, the last the run's end
+  volume: 1,
+  muted: false,
+  link: null,        // the latest link to a moment
+  dragging: false,
 };
 
 // What a run leaves behind, cleared for another one on the same page.
 export function clearRunState() {
   Object.assign(state, {mode: kModeText, frame: -1, frameTime: 0, exitCode: null,
                         sound: null, soundBlocks: {}, soundError: null, soundStarts: 0,
-                        soundJoinedPair: null, firstTextMs: null});
+                        soundJoinedPair: null, firstTextMs: null, momentFrame: -1, seeks: 0});
 }

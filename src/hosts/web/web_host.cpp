@@ -20,6 +20,9 @@ constexpr pc::Nanos kRunAhead = 80'000'000;
 // A wait sleeps this much longer than it must, so that the machine then runs a while
 // without the cost of another sleep.
 constexpr pc::Nanos kWakeSlack = 10'000'000;
+// No sleep is longer: a paused clock may be told to jump (a seek, its moment reached), and a
+// seek asked for is taken at the wake.
+constexpr pc::Nanos kLongestSleep = 50'000'000;
 // While the machine catches up without waiting, the browser still gets a turn this often.
 constexpr double kYieldWhileBehindMs = 20.0;
 // Sound goes to the page in pieces of at least this many sample pairs (about 20 ms), and before
@@ -64,7 +67,9 @@ WebHost::WebHost()
     : lastYieldMs_(WallMillis()),
       chip_(sound::kOplNativeRate),
       rgba_(kMostPixels),
-      sent_(kMostPixels) {}
+      sent_(kMostPixels) {
+    chip_.KeepStates(&states_);
+}
 
 // The page's clock starts with the machine, at time 0.
 pc::Nanos WebHost::ClockNow() const {
@@ -72,11 +77,13 @@ pc::Nanos WebHost::ClockNow() const {
 }
 
 void WebHost::PaceTo(pc::Machine& machine, pc::Nanos t) {
+    pacingTo_ = t;
+    if (seekTo_ && t >= *seekTo_) ArriveAtMoment(*seekTo_);
     SendSound(machine.now());
-    if (machine.FrameNeedsNoWait(t, &shown_)) return;  // as in the window
+    if (seekAsked_ || machine.FrameNeedsNoWait(t, &shown_)) return;  // as in the window
     bool slept = false;
-    for (pc::Nanos wait = t - ClockNow(); wait > 0; wait = t - ClockNow()) {
-        Sleep(wait + kWakeSlack);
+    for (pc::Nanos wait = t - ClockNow(); wait > 0 && !seekAsked_; wait = t - ClockNow()) {
+        Sleep(std::min(wait + kWakeSlack, kLongestSleep));
         slept = true;
     }
     // Behind time: input and drawing still get their turn.
@@ -118,6 +125,11 @@ void WebHost::ConsoleClear() {
 // their size. A frame that looks like the one before is not sent: the page goes on showing
 // that one.
 void WebHost::OnFrame(const pc::FrameView& frame) {
+    if (seekTo_ && frame.time < *seekTo_) {
+        // Only a frame that can be the last before the moment is worth keeping.
+        if (frame.number + 1 >= pc::FramesStartedAt(*seekTo_)) seekFrame_.Keep(frame);
+        return;
+    }
     if (!shown_.Keep(frame)) return;
     const display::Extent size =
         display::Render(frame, display::ImageSize::kFrame, display::kRgbaLayout,
@@ -164,6 +176,31 @@ void WebHost::OnChipWrite(pc::Nanos time, std::uint8_t reg, std::uint8_t value) 
 void WebHost::OnVideoMode(pc::Nanos time, std::uint8_t mode) {
     shown_ = pc::LastFrame{};  // a mode set clears the screen: the next frame is drawn anew
     page::VideoMode(time, mode);
+}
+
+void WebHost::OnScene(pc::Nanos time, std::string_view name) {
+    page::Scene(time, name);
+}
+
+void WebHost::OnSeek(pc::Nanos moment) {
+    seekAsked_ = false;
+    seekTo_ = moment;
+    seekFrame_ = {};
+    // The page forgets what it was sent of the run before: the moment's frame goes whole.
+    shown_ = {};
+    sentWidth_ = 0;
+    samples_.clear();
+    if (lastEntered_ >= moment) states_.ForgetAfter(moment, sound::kOplNativeRate);
+    lastEntered_ = -1;
+    chip_.SeekTo(moment, states_);
+    page::Seeking(moment);
+}
+
+void WebHost::ArriveAtMoment(pc::Nanos moment) {
+    seekTo_.reset();
+    chip_.SkipUntil(moment);
+    if (!seekFrame_.empty()) OnFrame(seekFrame_.view());
+    page::Arrived(moment);
 }
 
 void WebHost::OnPowerOff(pc::Nanos time) {

@@ -4,7 +4,9 @@
 // the chip's samples go to the page with their machine times.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "machine/frames.h"
@@ -27,8 +29,20 @@ class WebHost : public pc::Host {
     // after the last frame the machine showed), and a text screen's blinking looks after it.
     void OnFinalScreen(const pc::FrameView& screen) override;
     void OnPowerOff(pc::Nanos time) override;
+    void OnScene(pc::Nanos time, std::string_view name) override;
+
+    // The player's seek (Machine::RequestSeek, asked for while the machine waits): the pace
+    // under way returns at once, and the program's player runs a new machine to the moment.
+    // The run's frames before the moment are not sent, the last of them kept for it; at the
+    // moment it is sent, the chip's state there put back, and the page told.
+    void SeekAsked() { seekAsked_ = true; }
+    void OnSeek(pc::Nanos moment) override;
+    // The page entered input in the pace under way: a seek before it forgets the chip's
+    // states kept after it, which that input may have changed.
+    void OnEntered() { lastEntered_ = std::max(lastEntered_, pacingTo_); }
 
   private:
+    void ArriveAtMoment(pc::Nanos moment);
     pc::Nanos ClockNow() const;
     void SendSound(pc::Nanos until);  // renders up to until, sent in pieces
     void FlushSound();
@@ -45,6 +59,13 @@ class WebHost : public pc::Host {
     std::vector<std::uint32_t> rgba_;
     std::vector<std::uint32_t> sent_;
     int sentWidth_ = 0;
+
+    sound::ChipStates states_;  // the chip's states along the run, for the seeks
+    bool seekAsked_ = false;
+    std::optional<pc::Nanos> seekTo_;  // the moment of the seek under way
+    pc::LastFrame seekFrame_;          // the last frame before it
+    pc::Nanos pacingTo_ = 0;
+    pc::Nanos lastEntered_ = -1;
 };
 
 }  // namespace hosts

@@ -1,0 +1,132 @@
+// The page's player, by the user's input alone: a seek (to a scene's start by its key, to
+// moments by clicks on the timeline, a frame step each way) shows the frame of the native
+// run at that moment; a pause and its play on leave the rest exact, frames and sound; a
+// link opens at its moment; the volume is remembered for the next visit. (A held Space
+// still speeds the scroller: page.test.mjs holds it to the end.)
+import {test} from 'node:test';
+import assert from 'node:assert/strict';
+import {chromiumSession, sleep, waitForState, peek, peekUntil} from './browser.mjs';
+import {takeSnapshot, nativeRun, nativeFrames, firstDifference} from './native.mjs';
+
+const kSeekMs = 10000;  // a seek, drawn; far above what one takes
+const kPlayedOnMs = 2500;
+const kNanosPerSecond = 1e9;
+
+const session = chromiumSession();
+
+async function openPage(address = session.server.url) {
+  const page = await session.chromium.browser.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.goto(address);
+  await waitForState(page, () => window.tovel.state.phase === 'ready', 20000);
+  return {page, errors};
+}
+
+// The frame on show once the seek numbered `seeks` has reached its moment and is drawn.
+async function afterSeek(page, seeks) {
+  await waitForState(page, (n) => window.tovel.state.seeks >= n && !window.tovel.state.seeking &&
+                     window.tovel.state.frame >= 0, kSeekMs, seeks);
+  await sleep(200);  // the animation frame that draws it
+  const shot = await page.evaluate(takeSnapshot);
+  return {...shot, moment: await page.evaluate(() => window.tovel.state.shownMoment),
+          expected: await page.evaluate(() => window.tovel.state.momentFrame)};
+}
+
+function assertNative(shots) {
+  const native = nativeFrames(nativeRun(shots.map((shot) => shot.expected)).frames, shots);
+  shots.forEach((shot, i) => {
+    const at = firstDifference(Buffer.from(shot.pixels, 'base64'), native[i]);
+    assert.equal(at, -1, `${shot.what}: at ${shot.moment / kNanosPerSecond} s (frame ` +
+                 `${shot.expected}) first difference at pixel ${at >> 2}`);
+  });
+}
+
+test('seeks to a scene, to moments on the timeline and frame steps show the native frames; ' +
+     'a pause and play on leave the rest exact', {timeout: 120000}, async () => {
+  const {page, errors} = await openPage();
+  await page.click('#stage');
+  await waitForState(page, () => window.tovel.state.frameTime > 3e9, 10000);
+  await page.keyboard.press('Pause');
+  await waitForState(page, () => !window.tovel.state.playing, 2000);
+  const shots = [];
+  let seeks = 0;
+  await page.keyboard.press('PageDown');  // the next scene's start
+  shots.push({...(await afterSeek(page, ++seeks)), what: 'the next scene'});
+  const scenes = await page.evaluate(() => window.tovel.state.scenes);
+  assert.ok(scenes.some((s) => s.time === shots[0].moment), 'at a scene\'s start');
+  const box = await (await page.$('#timeline')).boundingBox();
+  for (const fraction of [0.37, 0.12, 0.61, 0.83]) {
+    await page.mouse.click(box.x + box.width * fraction, box.y + box.height / 2);
+    shots.push({...(await afterSeek(page, ++seeks)), what: `the timeline at ${fraction}`});
+  }
+  await page.keyboard.press('Period');
+  shots.push({...(await afterSeek(page, ++seeks)), what: 'a frame forward'});
+  assert.equal(shots.at(-1).expected, shots.at(-2).expected + 1);
+  await page.keyboard.press('Comma');
+  shots.push({...(await afterSeek(page, ++seeks)), what: 'a frame back'});
+  assert.equal(shots.at(-1).expected, shots.at(-2).expected - 1);
+  assertNative(shots);
+
+  // Played on from a moment, then paused and played on: the frames on show and every
+  // whole sound block played after the seek are the native run's.
+  await page.mouse.click(box.x + box.width * 0.2, box.y + box.height / 2);
+  await afterSeek(page, ++seeks);
+  await page.keyboard.press('Pause');
+  await sleep(kPlayedOnMs / 2);
+  await page.keyboard.press('Pause');
+  await sleep(300);
+  await page.keyboard.press('Pause');
+  await sleep(kPlayedOnMs / 2);
+  const later = await page.evaluate(takeSnapshot);
+  const {soundBlocks} = await page.evaluate(() => window.tovel.state);
+  assertNative([{...later, expected: later.frame, moment: later.frameTime, what: 'played on'}]);
+  const native = nativeRun([]);
+  const blocks = Object.entries(soundBlocks);
+  assert.ok(blocks.length > 0, 'sound blocks played');
+  for (const [block, hash] of blocks)
+    assert.equal(hash, native.blocks.get(Number(block)), `sound block ${block}`);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('a link opens at its moment: its frame under the prompt, and plays from there',
+     {timeout: 60000}, async () => {
+  const {page, errors} = await openPage(`${session.server.url}#t=21.50`);
+  const cdp = await page.createCDPSession();
+  const poster = await peek(cdp, `(() => {
+    const canvas = document.getElementById('screen');
+    const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let binary = '';
+    for (let i = 0; i < pixels.length; i += 0x8000)
+      binary += String.fromCharCode.apply(null, pixels.subarray(i, i + 0x8000));
+    return {pixels: btoa(binary), expected: window.tovel.state.posterFrame};
+  })()`);
+  assert.ok(poster.expected > 0, `the moment's frame ${poster.expected}`);
+  await page.click('#stage');
+  const started = await afterSeek(page, 1);
+  assert.equal(started.moment, 21.5 * kNanosPerSecond);
+  assert.equal(started.expected, poster.expected);
+  // It plays on from the moment: the frame on show is the native one of its number.
+  assertNative([{...poster, moment: started.moment, what: 'under the prompt'},
+                {...started, expected: started.frame, what: 'playing from there'}]);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('the volume and mute are remembered for the next visit', {timeout: 60000}, async () => {
+  const {page} = await openPage();
+  await page.click('#stage');
+  await waitForState(page, () => window.tovel.state.phase === 'running', 5000);
+  await page.focus('#volume');
+  for (let i = 0; i < 30; ++i) await page.keyboard.press('ArrowLeft');
+  await page.click('#mute');
+  const set = await page.evaluate(() => ({volume: tovel.state.volume, muted: tovel.state.muted}));
+  assert.ok(set.volume < 1 && set.muted, JSON.stringify(set));
+  await page.close();
+  const {page: again} = await openPage();
+  const cdp = await again.createCDPSession();
+  const kept = await peekUntil(cdp, '({volume: tovel.state.volume, muted: tovel.state.muted})', 1000);
+  assert.deepEqual(kept, set);
+  await again.close();
+});
