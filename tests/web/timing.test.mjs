@@ -24,10 +24,11 @@ const kRunOnAtMostMs = 500;
 
 const session = chromiumSession();
 
-// Installed before the page's scripts: the run's audio context, the sample pair its sound
-// begins on (sent to the worklet), each canvas write during the run with the machine time
-// of the frame on show and the machine time being heard, and the latest machine time of
-// anything the machine's worker has sent.
+// Installed before the page's scripts: the run's audio context, where its worklet plays
+// the machine's samples (told it as a context frame and the sample pair played from it on:
+// pair p at frame p + base), each canvas write during the run with the machine time of the
+// frame on show and the machine time being heard, and the latest machine time of anything
+// the machine's worker has sent.
 function probe() {
   window.probe = {context: null, base: null, draws: [], sentNanos: 0};
   const OriginalContext = window.AudioContext;
@@ -39,7 +40,8 @@ function probe() {
   };
   const post = MessagePort.prototype.postMessage;
   MessagePort.prototype.postMessage = function (message, ...rest) {
-    if (message && typeof message === 'object' && 'base' in message) window.probe.base = message.base;
+    const change = message?.change;
+    if (change?.playing) window.probe.base = change.atFrame - change.pair;
     return post.call(this, message, ...rest);
   };
   const put = CanvasRenderingContext2D.prototype.putImageData;
