@@ -21,6 +21,11 @@ const kWatchedAfterJoinSeconds = 6;
 // in bursts of the device's buffer (21 ms), read a burst old or new. A join out of step is
 // the output delay (85 ms here) or the sound's lead (100 ms) off.
 const kClockSlackMs = 50;
+// The clock's samples (20 ms apart) either side of the join whose middles are compared.
+const kJoinSamples = 10;
+// How far the clock may move against the wall over the whole watched run: a loaded machine's
+// audio device may run behind it by itself.
+const kRunSlackMs = 250;
 // What the clock says against the sample pair playing, read together from the same context time.
 const kInStepMs = 5;
 
@@ -139,8 +144,17 @@ for (const {fault, delayMs, hanging, retry} of cases) {
     const delayAtJoin = clock.find(([, , withSound]) => withSound)[3];
     const offsets = clock.map(([pageMs, heardNanos, withSound, delayMs]) =>
       heardNanos / 1e6 - pageMs + (withSound ? delayMs : delayAtJoin));
+    // The join itself: the clock just before it against just after it. Over the whole run a
+    // loaded machine's audio device may fall behind the wall clock by itself; that is bounded
+    // apart, more loosely.
+    const joinAt = clock.findIndex(([, , withSound]) => withSound);
+    const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+    const before = median(offsets.slice(Math.max(0, joinAt - kJoinSamples), joinAt));
+    const after = median(offsets.slice(joinAt, joinAt + kJoinSamples));
+    const jump = Math.abs(after - before);
+    assert.ok(jump < kClockSlackMs, `the clock jumped ${jump.toFixed(1)} ms at the join`);
     const drift = Math.max(...offsets) - Math.min(...offsets);
-    assert.ok(drift < kClockSlackMs, `the clock moved ${drift.toFixed(1)} ms against the wall`);
+    assert.ok(drift < kRunSlackMs, `the clock moved ${drift.toFixed(1)} ms against the wall`);
 
     // Exact from the join on: every block equal to the native one, nearly all played.
     const native = nativeRun(snapshots.map((shot) => shot.frame));

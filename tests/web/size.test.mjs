@@ -75,7 +75,10 @@ const kDrawPattern = `(() => {
       image.data.set([x % 2 ? 255 : 0, x % 2 ? 0 : 255, y % 2 ? 255 : 0, 255], at);
     }
   }
-  context.putImageData(image, 0, 0);
+  CanvasRenderingContext2D.prototype.putImageData.call(context, image, 0, 0);
+  // The page's own drawing (the last screen's blinking) would paint over the pattern before
+  // the screenshot: the pattern stays until the test draws the next one.
+  context.putImageData = () => {};
   return canvas.width;
 })()`;
 const kLit = 40;  // the poster is dimmed
