@@ -83,11 +83,17 @@ if [[ $skip != *" window "* ]]; then
     ready+=("$(since_start "$start" 'window ready at' <<<"$report")")
     shown+=("$(since_start "$start" 'first picture at' <<<"$report")")
   done
-  echo "window at --scale 4, process CPU / paced chip: $(range %.2f <<<"${ratios[*]}")x" \
-    "(goal at most 1.2x); with the X server: $(range %.2f <<<"${xratios[*]}")x (goal at most 1.3x)"
-  echo "window memory, peak RSS: $(range %.0f <<<"${rss[*]}") MB (goal at most 45 MB without a GPU)"
-  echo "window ready after exec: $(range %.0f <<<"${ready[*]}") ms;" \
-    "first picture after exec: $(range %.0f <<<"${shown[*]}") ms (goal at most 120 ms)"
+  # The median of the runs, as the chip beside them moves with the machine's load; the
+  # goals of a quiet machine and of one with other work on it.
+  echo "window at --scale 4, process CPU / paced chip: median $(median <<<"${ratios[*]}")x," \
+    "range $(range %.2f <<<"${ratios[*]}")x (goal at most 1.15x quiet, 1.2x under load);" \
+    "with the X server: median $(median <<<"${xratios[*]}")x, range $(range %.2f <<<"${xratios[*]}")x" \
+    "(goal at most 1.3x)"
+  echo "window memory, peak RSS: median $(median <<<"${rss[*]}") MB, range $(range %.0f <<<"${rss[*]}") MB" \
+    "(goal at most 45 MB without a GPU)"
+  echo "window ready after exec: median $(median <<<"${ready[*]}") ms, range $(range %.0f <<<"${ready[*]}") ms;" \
+    "first picture after exec: median $(median <<<"${shown[*]}") ms, range $(range %.0f <<<"${shown[*]}") ms" \
+    "(goal at most 120 ms)"
 fi
 
 # A recording of the program into a new file and the chip alone flat out, one after the
