@@ -21,6 +21,7 @@
 #include "hosts/web/web_host.h"
 #include "intro/data_files.h"
 #include "machine/frames.h"
+#include "machine/input.h"
 #include "machine/machine.h"
 
 namespace {
@@ -30,6 +31,8 @@ constexpr const char* kDataDirectory = TOVEL_WEB_DATA_DIR;
 
 pc::Machine* running = nullptr;
 hosts::WebHost* host = nullptr;
+app::Player* player = nullptr;
+std::string runInput;  // tovel_input_log's
 
 constexpr int kRgbaBytes = 4;
 constexpr int kAlphaByte = 3;
@@ -164,6 +167,13 @@ EMSCRIPTEN_KEEPALIVE int tovel_moment_pixels() {
     return momentWidth ? static_cast<int>(momentFrame.size()) : 0;
 }
 
+// The input of the run on show, up to the moment it stands at, as an input log's text
+// (machine/input.h): what a clip of it is run with.
+EMSCRIPTEN_KEEPALIVE const char* tovel_input_log() {
+    runInput = running && player ? pc::FormatInputLog(player->InputOf(*running)) : "";
+    return runInput.c_str();
+}
+
 // The title picture in RGBA, as the intro shows it, read by the intro's own loader on a
 // machine of its own; null where it cannot be read. Called before the intro runs.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* tovel_poster() {
@@ -196,11 +206,13 @@ int main(int argc, char** argv) {
     host = &page;
     constexpr int kDecimal = 10;
     const pc::Nanos startAt = argc > 1 ? std::strtoll(argv[1], nullptr, kDecimal) : 0;
-    app::Player player({.config = PageConfig(),
-                        .startAt = std::max<pc::Nanos>(startAt, 0),
-                        .onMachine = [](pc::Machine* machine) { running = machine; }});
-    const app::RunEnd end = player.Play(page);
+    app::Player run({.config = PageConfig(),
+                     .startAt = std::max<pc::Nanos>(startAt, 0),
+                     .onMachine = [](pc::Machine* machine) { running = machine; }});
+    player = &run;
+    const app::RunEnd end = run.Play(page);
     running = nullptr;
+    player = nullptr;
     hosts::page::Ended(end.code, end.errorLine);
     return end.code;
 }

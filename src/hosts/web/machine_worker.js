@@ -98,7 +98,16 @@ const page = {
   ended(code, message) {
     postMessage({kind: 'ended', code, message});
   },
+  // A clip's run (clip.js): how far it has come, told a few times a second.
+  clipProgress(fraction) {
+    if (now() - clipToldAt < kClipProgressMs) return;
+    clipToldAt = now();
+    postMessage({kind: 'clipProgress', fraction});
+  },
 };
+
+const kClipProgressMs = 100;
+let clipToldAt = 0;
 
 // The sound not yet heard by a worklet, the latest kKeptPairs of it.
 const kept = [];
@@ -169,6 +178,10 @@ onmessage = ({data}) => {
     module._tovel_step(data.from, data.frames);
   } else if (data.kind === 'clock') {
     if (!soundPort) clock = data.clock;
+  } else if (data.kind === 'inputLog') {
+    postMessage({kind: 'inputLog', text: module.UTF8ToString(module._tovel_input_log())});
+  } else if (data.kind === 'clip') {
+    postMessage(clip(data));
   } else if (data.kind === 'lookAhead') {
     postMessage(lookAhead(data.moment));
   } else if (data.kind === 'start') {
@@ -204,4 +217,15 @@ function lookAhead(moment) {
   const frame = pixels ? module.HEAPU8.slice(at, at + pixels * 4) : null;
   return {kind: 'lookedAhead', scenes, frame, width: module._tovel_moment_width(),
           frameNumber: module._tovel_frame_at(moment)};
+}
+
+// A scene's .gif, run quietly with the input given (an input log's text): its bytes, or
+// null where the run shows nothing of it. Its own worker's run: the machine's goes on.
+function clip({scene, input}) {
+  const text = new TextEncoder().encode(`${scene}\n${input}`);
+  module.HEAPU8.set(text, module._tovel_clip_text(text.length));
+  const size = module._tovel_clip_scene();
+  const at = module._tovel_clip_bytes();
+  const bytes = size ? module.HEAPU8.slice(at, at + size) : null;
+  return {kind: 'clipped', bytes};
 }

@@ -5,8 +5,8 @@
 // screen for screen readers (screen_reader.js), the run's clock (clock.js) and sound
 // (sound.js), the run itself (run.js), keys (keys.js), touch (touch.js), the screen's size
 // (layout.js), fullscreen (fullscreen.js), screenshots (png.js), a sound that comes late
-// (late_sound.js) and the player (player.js). window.tovel is the state that tests read,
-// and the run's clock.
+// (late_sound.js), the player (player.js) and its scenes saved as .gif (clip.js).
+// window.tovel is the state that tests read, and the run's clock.
 import {kChipRate, kSoundBlockPairs} from './constants.js';
 import {stage, endButton, againButton, fullscreenButton, soundButton} from './elements.js';
 import {state} from './state.js';
@@ -24,6 +24,7 @@ import {pointerDown, pointerUp, forgetTouch} from './touch.js';
 import {layOut, pointerMoved} from './layout.js';
 import {toggleFullscreen} from './fullscreen.js';
 import {startPlayer, onSeeking, onArrived, onScene, forgetPlayer} from './player.js';
+import {startClips, onInputLog} from './clip.js';
 
 // What the machine sends (page.cpp through machine_worker.js).
 const fromMachine = {
@@ -54,6 +55,9 @@ const fromMachine = {
   },
   arrived(message) {
     onArrived(message);
+  },
+  inputLog(message) {
+    onInputLog(message);
   },
   finalLook({number, rgba}) {
     keepLook(number, rgba);
@@ -104,6 +108,7 @@ function startPage() {
   onAnotherRun(forgetTouch);
   onAnotherRun(forgetPlayer);
   startPlayer();
+  startClips();
   onAnotherRun(forgetFinalScreen);
 
   // In another site's frame: the page fills the frame (its size is the frame's) and keeps

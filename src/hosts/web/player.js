@@ -30,7 +30,7 @@ export function momentOfAddress() {
   return match ? Math.round(Number(match[1]) * kNanosPerSecond) : 0;
 }
 
-function sceneAt(nanos) {
+export function sceneAt(nanos) {
   let name = '';
   for (const scene of state.scenes) if (scene.time <= nanos && scene.name !== 'end') name = scene.name;
   return name;
@@ -39,7 +39,7 @@ function sceneAt(nanos) {
 const runLength = () => state.scenes.find((s) => s.name === 'end')?.time ?? 0;
 
 // The moment heard, or the one a pause or a seek stands at (never before machine time 0).
-const momentOnShow = () => (state.phase === 'running' && !state.seeking ?
+export const momentOnShow = () => (state.phase === 'running' && !state.seeking ?
     Math.max(0, heardNanos()) : state.shownMoment);
 
 function showTime() {

@@ -31,6 +31,9 @@ export const state = {
   volume: 1,
   muted: false,
   link: null,        // the latest link to a moment
+  // The latest scene saved (clip.js): {scene, input, name, bytes, url, ms}, or {scene,
+  // input, error} where the run showed nothing of it; input is the run's input log.
+  clip: null,
   dragging: false,
 };
 
