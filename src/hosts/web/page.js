@@ -16,7 +16,7 @@ import {keepLook, blinkFinalScreen, forgetFinalScreen} from './final_screen.js';
 import {later, presentSoon, somethingWaits, endWhenShown} from './schedule.js';
 import {heardNanos} from './clock.js';
 import {startSoundAgain} from './late_sound.js';
-import {listenToMachine, loadMachine} from './machine.js';
+import {listenToMachine, loadMachine, timeRunUntil} from './machine.js';
 import {ready, showLoadError, startOnActivation, finish, playAgain, onAnotherRun}
   from './run.js';
 import {keyDown, keyUp, releaseAll, endAtOnce, forgetHeldKeys} from './keys.js';
@@ -29,9 +29,11 @@ import {startClips, onInputLog} from './clip.js';
 // What the machine sends (page.cpp through machine_worker.js).
 const fromMachine = {
   consoleWrite({time, bytes}) {
+    // Written before a seek's moment, by its run from power-on: said before, or skipped.
+    const spoken = time >= state.unspokenBefore;
     later(time, () => {
       if (state.firstTextMs === null) state.firstTextMs = performance.now();
-      text.write(bytes);
+      text.write(bytes, spoken);
     });
   },
   consoleClear({time}) {
@@ -50,8 +52,11 @@ const fromMachine = {
   scene(message) {
     onScene(message);
   },
-  seeking() {
+  seeking({moment}) {
     onSeeking();
+    // The seek's run writes the text screen again from power-on.
+    text.clear();
+    state.unspokenBefore = moment;
   },
   arrived(message) {
     onArrived(message);
@@ -101,6 +106,7 @@ function startPage() {
     text: () => text.lines(),
     heardNanos,
     sound: {chipRate: kChipRate, blockPairs: kSoundBlockPairs},
+    timeRunUntil,
   };
 
   againButton.addEventListener('click', playAgain);
