@@ -9,6 +9,7 @@
 #include "machine/program_end.h"
 #include "media/media_writer.h"
 #include "recording/gif_writer.h"
+#include "recording/start_thread.h"
 #include "recording/vgm_writer.h"
 #include "recording/writer_thread.h"
 #include "recording/yuv420.h"
@@ -44,6 +45,17 @@ pc::Nanos LongestRecording(const RecorderSettings& settings) {
     return (settings.to ? std::min(*settings.to, runEnd) : runEnd) - settings.from;
 }
 
+// Threads that prepare the pictures: a sharply scaled picture of the largest sizes takes
+// one longer than the encoders take for it, so up to four, one a processor, as long as
+// their pictures (the one each makes, and its scaled one) stay within a bound.
+constexpr int kMostPreparers = 4;
+constexpr std::size_t kMostPreparingBytes = std::size_t{192} << 20;
+
+int Preparers(std::size_t scaledBytes) {
+    const auto fitting = static_cast<int>(kMostPreparingBytes / (2 * scaledBytes));
+    return std::clamp(std::min(fitting, UsableProcessors()), 1, kMostPreparers);
+}
+
 // Repeats the rows of a picture of width x from rows to `to` rows, each output row the
 // source row it falls in, so that every colour stays exact.
 void RepeatRows(std::span<const std::uint8_t> source, int width, int from,
@@ -74,8 +86,8 @@ std::unique_ptr<Recorder> Recorder::Create(const RecorderSettings& settings, std
     if (layout.kind == RecordingKind::kSharing)
         // Converted straight from the frame where the recording's size is a whole multiple of
         // it (pictures at the default size), else from the picture scaled.
-        prepare = [to, scaledBytes, scaled = std::vector<std::uint8_t>()](
-                      std::span<const std::uint8_t> given, std::vector<std::uint8_t>& out) mutable {
+        prepare = [to, scaledBytes](std::span<const std::uint8_t> given,
+                                    std::vector<std::uint8_t>& out) {
             const display::PixelArea from = display::FrameImageArea(given.size());
             out.resize(PackedYuv420Bytes(to.width, to.height));
             const Yuv420Planes planes = PackedYuv420(out, to.width, to.height);
@@ -83,15 +95,17 @@ std::unique_ptr<Recorder> Recorder::Create(const RecorderSettings& settings, std
                 ScaleUpToYuv420(given, from.width, from.height, to.width, to.height, planes);
                 return;
             }
+            thread_local std::vector<std::uint8_t> scaled;  // each preparing thread's own
             scaled.resize(scaledBytes);
             display::SharpScale(given, from, scaled, to);
             ConvertToYuv420(scaled, to.width, to.height, planes);
         };
     else if (layout.kind == RecordingKind::kGif)
         // Scaled sharply to whole blocks, then its rows repeated to 4:3.
-        prepare = [to, blocks = display::PixelArea{to.width, layout.scaledHeight, to.bytesPerPixel},
-                   scaled = std::vector<std::uint8_t>()](std::span<const std::uint8_t> given,
-                                                         std::vector<std::uint8_t>& out) mutable {
+        prepare = [to,
+                   blocks = display::PixelArea{to.width, layout.scaledHeight, to.bytesPerPixel}](
+                      std::span<const std::uint8_t> given, std::vector<std::uint8_t>& out) {
+            thread_local std::vector<std::uint8_t> scaled;  // each preparing thread's own
             scaled.resize(static_cast<std::size_t>(blocks.width) * blocks.height *
                           display::kBytesPerPixel);
             display::SharpScale(given, display::FrameImageArea(given.size()), scaled, blocks);
@@ -104,8 +118,10 @@ std::unique_ptr<Recorder> Recorder::Create(const RecorderSettings& settings, std
             out.resize(scaledBytes);
             display::SharpScale(given, display::FrameImageArea(given.size()), out, to);
         };
-    return std::unique_ptr<Recorder>(new Recorder(
-        settings, layout, std::make_unique<WriterThread>(std::move(writer), std::move(prepare))));
+    return std::unique_ptr<Recorder>(
+        new Recorder(settings, layout,
+                     std::make_unique<WriterThread>(std::move(writer), std::move(prepare),
+                                                    Preparers(scaledBytes))));
 }
 
 Recorder::Recorder(const RecorderSettings& settings, const RecordingLayout& layout,
