@@ -49,7 +49,7 @@ pc::Nanos LongestRecording(const RecorderSettings& settings) {
 // one longer than the encoders take for it, so up to four, one a processor, as long as
 // their pictures (the one each makes, and its scaled one) stay within a bound.
 constexpr int kMostPreparers = 4;
-constexpr std::size_t kMostPreparingBytes = std::size_t{192} << 20;
+constexpr std::size_t kMostPreparingBytes = std::size_t{96} << 20;
 
 int Preparers(std::size_t scaledBytes) {
     const auto fitting = static_cast<int>(kMostPreparingBytes / (2 * scaledBytes));
