@@ -18,7 +18,10 @@
 #     side by side, each under an X server of its own that is counted with it, RUNS times;
 #     and the chip alone in WebAssembly in the same Chromium against the native one.
 #
-#   bench/speed.sh [BUILD_DIR]      (default: build; RUNS=3, SKIP="window sizes page" to
+#   - the page's seeks (bench/web_seek.mjs): at several moments against the machine's quiet
+#     run there in the same page, with the goal (at most 150 ms);
+#
+#   bench/speed.sh [BUILD_DIR]      (default: build; RUNS=3, SKIP="window sizes page seek" to
 #                                    skip parts)
 #
 # Every line ends with its goal. About 2 minutes per window run, 50 s per page run, a few
@@ -208,5 +211,18 @@ if [[ $skip != *" page "* ]]; then
     grep -E "^(page CPU|the chip alone in WebAssembly)" <<<"$page" || true
   else
     echo "the page: not measured (build it first: scripts/web --build-only)"
+  fi
+fi
+
+# The page's seeks (bench/web_seek.mjs): at several moments, against the machine's quiet run
+# to each in the same page; the goal at most 150 ms anywhere.
+if [[ $skip != *" seek "* ]]; then
+  if [ -d "$root/build-web/site" ] && command -v node >/dev/null; then
+    echo "the page's seeks (bench/web_seek.mjs)..." >&2
+    seeks=$(RUNS=$runs node "$root/bench/web_seek.mjs") ||
+      { echo "speed: bench/web_seek.mjs failed (above)" >&2; exit 1; }
+    grep -E "^(page seek|the chip's states)" <<<"$seeks" || true
+  else
+    echo "the page's seeks: not measured (build it first: scripts/web --build-only)"
   fi
 fi
