@@ -162,6 +162,7 @@ void Recorder::OnFrame(const pc::FrameView& frame) {
     if (!sampler_) {
         if (frame.time < settings_.from) {
             Show(frame);
+            lastFrame_ = frame.number;
             return;
         }
         // The recording starts at its clip's start with what is on show then, or with the
@@ -190,10 +191,11 @@ void Recorder::OnFinalScreen(const pc::FrameView& screen) {
 
 void Recorder::OnPowerOff(pc::Nanos time) {
     if (!writer_) return;
-    if (sampler_ && !final_.empty()) {
-        // The screen as the program left it, its cursor blinking on, frame after frame.
+    const pc::Nanos until = pc::VsyncStart(lastFrame_) + settings_.finalScreenTime;
+    if (!final_.empty() && settings_.from <= until) {
+        // The screen as the program left it, its cursor blinking on, frame after frame: a
+        // clip may start within it (the closing scene's is the power-off's time).
         pc::FrameView frame = final_.view();
-        const pc::Nanos until = pc::VsyncStart(lastFrame_) + settings_.finalScreenTime;
         for (frame.number = lastFrame_ + 1; writer_ && pc::VsyncStart(frame.number) <= until;
              ++frame.number) {
             frame.time = pc::VsyncStart(frame.number);
