@@ -11,13 +11,14 @@
 #   - recordings (.mkv, .mp4) of the headless run: wall time against the chip alone flat
 #     out, the two run one after the other, RUNS times;
 #   - the page (bench/web_run.mjs), where build-web/site is built: all of Chromium's CPU
-#     with the page at 1280 x 960 CSS pixels against the window's at --scale 4, the two
-#     side by side, each under an X server of its own that is counted with it, RUNS times;
-#     and the chip alone in WebAssembly in the same Chromium against the native one.
+#     with the page at 1280 x 960 CSS pixels against its floor beside it (the page's own
+#     draws replayed at their times with a tone and the chip alone paced in WebAssembly,
+#     no machine), and the page's machine worker's thread CPU against the chip alone in
+#     WebAssembly flat out over the same stretch, RUNS times.
 #
 #   bench/speed.sh [BUILD_DIR]      (default: build; RUNS=3, SKIP="window page" to skip parts)
 #
-# About 2 minutes per window run, 50 s per page run and a few seconds per recording; ratios,
+# About 2 minutes per window run, a minute per page run (and one to record its draws) and a few seconds per recording; ratios,
 # not times, are what compares across machines.
 set -euo pipefail
 
@@ -142,7 +143,7 @@ if [[ $skip != *" page "* ]]; then
     # after it has ended.
     page=$(RUNS=$runs TOVEL_BUILD=$build node "$root/bench/web_run.mjs") ||
       { echo "speed: bench/web_run.mjs failed (above)" >&2; exit 1; }
-    grep -E "^(page CPU|the chip alone in WebAssembly)" <<<"$page" || true
+    grep -E "^page, " <<<"$page" || true
   else
     echo "the page: not measured (build it first: scripts/web --build-only)"
   fi
