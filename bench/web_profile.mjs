@@ -5,7 +5,8 @@
 // Build the page with function names to see the WebAssembly's own (scripts/web with
 // TOVEL_WEB_LINK_FLAGS=--profiling-funcs, or a build of src/hosts/web of its own).
 //
-//   node bench/web_profile.mjs [SECONDS] [SKIP]     (default 30 and 2; TOVEL_WEB_SITE=DIR)
+//   node bench/web_profile.mjs [SECONDS] [SKIP]     (default 30 and 2; TOVEL_WEB_SITE=DIR;
+//                                                    TOVEL_PROFILE=page: the page's main thread)
 import {launchBrowser, startServer, waitForState, sleep} from '../tests/web/browser.mjs';
 
 const seconds = Number(process.argv[2] ?? 30);
@@ -39,7 +40,8 @@ try {
   const workerMade = new Promise((resolve) => tab.once('workercreated', resolve));
   await tab.goto(server.url);
   await waitForState(tab, () => window.tovel.state.phase === 'ready', 30000);
-  const worker = (await workerMade).client;
+  const worker = process.env.TOVEL_PROFILE === 'page' ? await tab.createCDPSession()
+                                                      : (await workerMade).client;
   await tab.click('#stage');
   await sleep(skip * 1000);
   await worker.send('Profiler.enable');
