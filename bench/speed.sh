@@ -16,7 +16,10 @@
 #     no machine), and the page's machine worker's thread CPU against the chip alone in
 #     WebAssembly flat out over the same stretch, RUNS times.
 #
-#   bench/speed.sh [BUILD_DIR]      (default: build; RUNS=3, SKIP="window page" to skip parts)
+#   - the page's seeks (bench/web_seek.mjs): at several moments against the machine's quiet
+#     run there in the same page, with the goal (at most 150 ms);
+#
+#   bench/speed.sh [BUILD_DIR]      (default: build; RUNS=3, SKIP="window page seek" to skip parts)
 #
 # About 2 minutes per window run, a minute per page run (and one to record its draws) and a few seconds per recording; ratios,
 # not times, are what compares across machines.
@@ -146,5 +149,18 @@ if [[ $skip != *" page "* ]]; then
     grep -E "^page, " <<<"$page" || true
   else
     echo "the page: not measured (build it first: scripts/web --build-only)"
+  fi
+fi
+
+# The page's seeks (bench/web_seek.mjs): at several moments, against the machine's quiet run
+# to each in the same page; the goal at most 150 ms anywhere.
+if [[ $skip != *" seek "* ]]; then
+  if [ -d "$root/build-web/site" ] && command -v node >/dev/null; then
+    echo "the page's seeks (bench/web_seek.mjs)..." >&2
+    seeks=$(RUNS=$runs node "$root/bench/web_seek.mjs") ||
+      { echo "speed: bench/web_seek.mjs failed (above)" >&2; exit 1; }
+    grep -E "^(page seek|the chip's states)" <<<"$seeks" || true
+  else
+    echo "the page's seeks: not measured (build it first: scripts/web --build-only)"
   fi
 fi

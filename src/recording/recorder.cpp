@@ -8,6 +8,7 @@
 #include "display/sharp_scale.h"
 #include "machine/program_end.h"
 #include "media/media_writer.h"
+#include "recording/gif_picture.h"
 #include "recording/gif_writer.h"
 #include "recording/vgm_writer.h"
 #include "recording/writer_thread.h"
@@ -44,18 +45,6 @@ pc::Nanos LongestRecording(const RecorderSettings& settings) {
     return (settings.to ? std::min(*settings.to, runEnd) : runEnd) - settings.from;
 }
 
-// Repeats the rows of a picture of width x from rows to `to` rows, each output row the
-// source row it falls in, so that every colour stays exact.
-void RepeatRows(std::span<const std::uint8_t> source, int width, int from,
-                std::span<std::uint8_t> out, int to) {
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * display::kBytesPerPixel;
-    for (int y = 0; y < to; ++y) {
-        const auto row = static_cast<std::size_t>(static_cast<std::int64_t>(y) * from / to);
-        std::copy_n(source.begin() + static_cast<std::ptrdiff_t>(row * rowBytes), rowBytes,
-                    out.begin() + static_cast<std::ptrdiff_t>(y * rowBytes));
-    }
-}
-
 }  // namespace
 
 std::unique_ptr<Recorder> Recorder::Create(const RecorderSettings& settings, std::string& error) {
@@ -88,15 +77,9 @@ std::unique_ptr<Recorder> Recorder::Create(const RecorderSettings& settings, std
             ConvertToYuv420(scaled, to.width, to.height, planes);
         };
     else if (layout.kind == RecordingKind::kGif)
-        // Scaled sharply to whole blocks, then its rows repeated to 4:3.
-        prepare = [to, blocks = display::PixelArea{to.width, layout.scaledHeight, to.bytesPerPixel},
-                   scaled = std::vector<std::uint8_t>()](std::span<const std::uint8_t> given,
-                                                         std::vector<std::uint8_t>& out) mutable {
-            scaled.resize(static_cast<std::size_t>(blocks.width) * blocks.height *
-                          display::kBytesPerPixel);
-            display::SharpScale(given, display::FrameImageArea(given.size()), scaled, blocks);
-            out.resize(static_cast<std::size_t>(to.width) * to.height * display::kBytesPerPixel);
-            RepeatRows(scaled, to.width, blocks.height, out, to.height);
+        prepare = [picture = GifPicture(layout)](std::span<const std::uint8_t> given,
+                                                 std::vector<std::uint8_t>& out) mutable {
+            picture.Prepare(given, out);
         };
     else
         prepare = [to, scaledBytes](std::span<const std::uint8_t> given,

@@ -194,7 +194,15 @@ void WebHost::OnSeek(pc::Nanos moment) {
     samples_.clear();
     if (lastEntered_ >= moment) states_.ForgetAfter(moment, sound::kOplNativeRate);
     lastEntered_ = -1;
-    chip_.SeekTo(moment, states_);
+    // The latest state before the moment, of the sound played or of the run rendered ahead.
+    const std::int64_t pair = pc::CountAt(moment, sound::kOplNativeRate);
+    std::optional<sound::ChipState> state = states_.AtOrBefore(pair);
+    if (ahead_) {
+        const std::optional<sound::ChipState> early = ahead_->AtOrBefore(
+            std::min(pair, pc::CountAt(aheadHoldsUntil_, sound::kOplNativeRate)));
+        if (early && (!state || early->pairs > state->pairs)) state = early;
+    }
+    if (state) chip_.Restore(*state);
     page::Seeking(moment);
 }
 
