@@ -146,7 +146,7 @@ if [[ $skip != *" page "* ]]; then
     # after it has ended.
     page=$(RUNS=$runs TOVEL_BUILD=$build node "$root/bench/web_run.mjs") ||
       { echo "speed: bench/web_run.mjs failed (above)" >&2; exit 1; }
-    grep -E "^page, " <<<"$page" || true
+    grep -E "^(page, |CPU: not measured)" <<<"$page" || true
   else
     echo "the page: not measured (build it first: scripts/web --build-only)"
   fi
