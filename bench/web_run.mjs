@@ -22,7 +22,7 @@ import {copyFileSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSync
 import {tmpdir} from 'node:os';
 import path from 'node:path';
 import {gzipSync} from 'node:zlib';
-import {root, siteDir, startServer, launchBrowser, waitForState, peek, sleep}
+import {root, siteDir, startServer, launchBrowser, waitForState, peek, peekUntil, sleep}
   from '../tests/web/browser.mjs';
 
 const seconds = Number(process.argv[2] ?? 40);
@@ -34,8 +34,12 @@ const kSizeTarget = 250 * 1024;
 const kClockTicksPerSecond = 100;  // /proc's unit of CPU time
 const kSettleMs = 1500;            // from the start to the first reading: both are running
 // The recorded run goes on this much past the stretch measured, so the replay never runs
-// out of draws.
-const kRecordBeyondMs = 3000;
+// out of draws (the run ahead may end later in a measured run than in the recorded one).
+const kRecordBeyondMs = 10000;
+// The stretch measured begins once the page's run ahead (a second worker that renders the
+// chip's states along the whole run, for the seeks) has ended, or this long after the start.
+const kRunAheadMs = 30000;
+const kRunAheadDone = '(tovel.state.aheadUntil ?? -1) === -1';
 // The page's picture at 4x: its viewport the window's size at --scale 4, in a window that
 // has room for the browser's own bar above it.
 const kViewport = {width: 1280, height: 960};
@@ -99,6 +103,8 @@ function threadCpu(pid, kind, into) {
       const stat = readFileSync(`/proc/${pid}/task/${tid}/stat`, 'utf8');
       const name = `${kind}: ${stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'))}`;
       into[name] = (into[name] ?? 0) + cpuOfStat(stat);
+      // Each worker on its own too: the page has two (its machine's and the run ahead's).
+      if (name === kWorkerThread) into[`${name} ${tid}`] = cpuOfStat(stat);
     } catch {
       // the thread ended
     }
@@ -215,10 +221,14 @@ async function makeReplay(server, work) {
   try {
     page = await openPage(server, x, kRecordDraws);
     await page.tab.click('#stage');
-    await sleep(kSettleMs + seconds * 1000 + kRecordBeyondMs);
+    const start = Date.now();
+    await sleep(kSettleMs);
+    await peekUntil(page.cdp, kRunAheadDone, kRunAheadMs);
+    await sleep(seconds * 1000 + kRecordBeyondMs);
+    const recordedMs = Date.now() - start;
     const draws = await peek(page.cdp, 'window.drawsMade');
     const timed = draws.filter((d) => d.at !== null).length;
-    console.log(`the page's draws, recorded over ${((kSettleMs + seconds * 1000 + kRecordBeyondMs) / 1000).toFixed(1)} s: ` +
+    console.log(`the page's draws, recorded over ${(recordedMs / 1000).toFixed(1)} s: ` +
                 `${timed} after the start, ${draws.length - timed} before`);
     writeFileSync(path.join(dir, 'draws.json'), JSON.stringify({draws,
       chipRate,
@@ -244,6 +254,15 @@ async function openReplay(server, x) {
     await chromium.close();
     throw error;
   }
+}
+
+// The page's two workers over the stretch: its machine's is the busy one (the run ahead's
+// has ended); the run ahead's CPU in all, to the stretch's end.
+function machineAndAhead(stretch, atEnd) {
+  const workers = Object.keys(stretch).filter((name) => name.startsWith(`${kWorkerThread} `))
+      .sort((a, b) => stretch[b] - stretch[a]);
+  return {worker: stretch[workers[0]] ?? 0,
+          ahead: workers.slice(1).reduce((sum, name) => sum + atEnd[name], 0)};
 }
 
 // What the replay's chip worker answers to message (floor.ask), without a user gesture.
@@ -284,7 +303,10 @@ async function sideBySide(server, replayServer) {
   try {
     [page, replay] = await Promise.all([openPage(server, pageX), openReplay(replayServer, replayX)]);
     await Promise.all([page.tab.click('#stage'), replay.tab.click('#stage')]);
+    const start = Date.now();
     await sleep(kSettleMs);
+    await peekUntil(page.cdp, kRunAheadDone, kRunAheadMs);
+    const aheadMs = Date.now() - start;
     const threads = {page: [{}, {}], replay: [{}, {}]};
     const read = async (n) => ({
       page: browserCpu(page.pid, threads.page[n]), pageX: processCpu(pageX.pid),
@@ -302,10 +324,13 @@ async function sideBySide(server, replayServer) {
       page: total(difference(after.page, before.page)), pageX: after.pageX - before.pageX,
       replay: total(difference(after.replay, before.replay)),
       replayX: after.replayX - before.replayX,
-      worker: pageThreads[kWorkerThread] ?? 0, chip: replayThreads[kWorkerThread] ?? 0,
+      ...machineAndAhead(pageThreads, threads.page[1]),
+      chip: replayThreads[kWorkerThread] ?? 0,
       flatChip: await flatChip(replay, before.machineTime, after.machineTime),
     };
-    console.log(`  page ${used.page.toFixed(2)} s (its machine's worker ${used.worker.toFixed(2)} s), ` +
+    console.log(`  from ${(aheadMs / 1000).toFixed(1)} s after the start (the run ahead's worker ` +
+                `${used.ahead.toFixed(2)} s in all): ` +
+                `page ${used.page.toFixed(2)} s (its machine's worker ${used.worker.toFixed(2)} s), ` +
                 `its X ${used.pageX.toFixed(2)} s; replay ${used.replay.toFixed(2)} s (the chip ` +
                 `alone paced ${used.chip.toFixed(2)} s, flat out ${used.flatChip.toFixed(2)} s), its X ${used.replayX.toFixed(2)} s; the page's ` +
                 `machine time ${before.machineTime.toFixed(1)}-${after.machineTime.toFixed(1)} s, ` +
@@ -313,7 +338,8 @@ async function sideBySide(server, replayServer) {
                 `frames missing, ${sound?.late ?? '-'} late`);
     if (process.env.TOVEL_BENCH_PROCESSES) {
       for (const [side, byThread] of [['page', pageThreads], ['replay', replayThreads]]) {
-        const spent = Object.entries(byThread).filter(([, cpu]) => cpu >= 0.05)
+        const spent = Object.entries(byThread)
+            .filter(([name, cpu]) => cpu >= 0.05 && !name.startsWith(`${kWorkerThread} `))
             .sort((a, b) => b[1] - a[1]);
         for (const [name, cpu] of spent) console.log(`    ${side} ${cpu.toFixed(2)} s  ${name}`);
       }
