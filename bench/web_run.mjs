@@ -9,9 +9,12 @@
 //     again with no machine, a tone in an AudioWorklet, and the chip alone in WebAssembly
 //     (build-web/wasm/chip_paced.js) paced in a worker over the same stretch of the run,
 //     as the page's machine renders its sound. Both read over the same SECONDS of wall time
-//     from 1.5 s after their start, from /proc: all of each Chromium's processes (browser,
-//     renderer, GPU, audio service), and by thread the page's machine worker and the
-//     replay's chip worker. RUNS times; the ranges of the ratios, each with its goal.
+//     from 1.5 s after their start, or once the page's run ahead (its second worker, the
+//     chip's states along the run) has ended, from /proc: all of each Chromium's processes
+//     (browser, renderer, GPU, audio service), and by thread the page's machine worker and
+//     the replay's chip worker; after it the chip alone renders the page's stretch again
+//     flat out, timed by its thread's CPU. RUNS times; the ranges of the ratios, each with
+//     its goal.
 //
 //   node bench/web_run.mjs [SECONDS]      (default 40; RUNS=3; needs build-web/site,
 //                                           build-web/wasm/chip_paced.js, build/tovel, Xvfb)
