@@ -14,9 +14,10 @@
 #     and 2400 lines, the .gif), once each after a flat-out chip run: wall time, against
 #     the chip alone, CPU and peak memory, each against its goal (below, at sizes_goal);
 #   - the page (bench/web_run.mjs), where build-web/site is built: all of Chromium's CPU
-#     with the page at 1280 x 960 CSS pixels against the window's at --scale 4, the two
-#     side by side, each under an X server of its own that is counted with it, RUNS times;
-#     and the chip alone in WebAssembly in the same Chromium against the native one.
+#     with the page at 1280 x 960 CSS pixels against its floor beside it (the page's own
+#     draws replayed at their times with a tone and the chip alone paced in WebAssembly,
+#     no machine), and the page's machine worker's thread CPU against the chip alone in
+#     WebAssembly flat out over the same stretch, RUNS times.
 #
 #   - the page's seeks (bench/web_seek.mjs): at several moments against the machine's quiet
 #     run there in the same page, with the goal (at most 150 ms);
@@ -24,10 +25,11 @@
 #   bench/speed.sh [BUILD_DIR]      (default: build; RUNS=3, SKIP="window sizes page seek" to
 #                                    skip parts)
 #
-# Every line ends with its goal. About 2 minutes per window run, 50 s per page run, a few
-# seconds per recording and 2 minutes for the sizes (on 9 free processors); ratios, not
-# times, are what compares across machines. Run it pinned away from other work, as
-# `taskset -c 6-14 bench/speed.sh`: the sizes' goals count the processors it may use.
+# Every line ends with its goal. About 2 minutes per window run, a minute per page run (and
+# one to record its draws), a few seconds per recording and 2 minutes for the sizes (on 9
+# free processors); ratios, not times, are what compares across machines. Run it pinned
+# away from other work, as `taskset -c 6-14 bench/speed.sh`: the sizes' goals count the
+# processors it may use.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -214,7 +216,7 @@ if [[ $skip != *" page "* ]]; then
     # after it has ended.
     page=$(RUNS=$runs TOVEL_BUILD=$build node "$root/bench/web_run.mjs") ||
       { echo "speed: bench/web_run.mjs failed (above)" >&2; exit 1; }
-    grep -E "^(page CPU|the chip alone in WebAssembly)" <<<"$page" || true
+    grep -E "^(page, |CPU: not measured)" <<<"$page" || true
   else
     echo "the page: not measured (build it first: scripts/web --build-only)"
   fi

@@ -17,8 +17,9 @@ const kChipRate = @TOVEL_CHIP_RATE@;  // sound/chip_renderer.h
 const kNanosPerMs = 1e6;
 const kMsPerSecond = 1000;
 // Between two of the worklet's reports the clock runs on by the wall clock, but no further
-// than this: a sound thread that stalls holds the machine back with it.
-const kLongestGuessMs = 100;
+// than this (a few of the worklet's reports): a sound thread that stalls holds the machine
+// back with it.
+const kLongestGuessMs = 250;
 const kPosterBytes = @TOVEL_SCREEN_WIDTH@ * @TOVEL_SCREEN_HEIGHT@ * 4;  // RGBA
 // Without sound, the latest samples are kept this long, for a sound that joins later: it
 // begins a little ahead of the machine time heard, which the machine may have rendered.
