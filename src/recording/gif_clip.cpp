@@ -56,6 +56,7 @@ void GifClip::OnFrame(const pc::FrameView& frame) {
     if (!sampler_) {
         if (frame.time < from_) {
             Show(frame);
+            lastFrame_ = frame.number;
             return;
         }
         sampler_.emplace(layout_.rate, last_.empty() ? frame.time : from_);
@@ -75,11 +76,12 @@ void GifClip::OnFinalScreen(const pc::FrameView& screen) {
 }
 
 void GifClip::OnPowerOff(pc::Nanos /*time*/) {
-    if (!encoder_ || !sampler_) return;
-    if (!final_.empty()) {
-        // The screen as the program left it, its cursor blinking on, frame after frame.
+    if (!encoder_) return;
+    const pc::Nanos until = pc::VsyncStart(lastFrame_) + kFinalScreenTime;
+    if (!final_.empty() && from_ <= until) {
+        // The screen as the program left it, its cursor blinking on, frame after frame: a
+        // clip may start within it (the closing scene's is the power-off's time).
         pc::FrameView frame = final_.view();
-        const pc::Nanos until = pc::VsyncStart(lastFrame_) + kFinalScreenTime;
         for (frame.number = lastFrame_ + 1; encoder_ && pc::VsyncStart(frame.number) <= until;
              ++frame.number) {
             frame.time = pc::VsyncStart(frame.number);
@@ -87,7 +89,7 @@ void GifClip::OnPowerOff(pc::Nanos /*time*/) {
         }
     }
     // The last frame stays on screen for one frame.
-    if (encoder_) Complete(pc::VsyncStart(lastFrame_ + 1));
+    if (encoder_ && sampler_) Complete(pc::VsyncStart(lastFrame_ + 1));
 }
 
 void GifClip::Complete(pc::Nanos end) {

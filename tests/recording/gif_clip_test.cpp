@@ -36,6 +36,8 @@ TEST(GifClip, EqualsTheRecordersGifOfTheStretch) {
         {"a clip that ends with the run loses the final screen's seconds or its cursor", "finale",
          ""},
         {"a stretch that starts between two frames starts on the wrong one", "20.004", "21.5"},
+        {"the closing scene, which starts as the run powers off, records nothing", "closing", ""},
+        {"a clip that starts within the final screen records nothing", "105", ""},
     };
     const pc::MachineConfig config =
         app::ForTheIntro({.dataDirectory = tovel::test::DataDirectory()});

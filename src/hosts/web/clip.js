@@ -11,17 +11,13 @@ import {sceneAt, momentOnShow} from './player.js';
 
 const kLabel = 'save scene';
 const kGifType = 'image/gif';
-// The closing scene is the run's last screen alone: the run ends as it starts, and a clip
-// from its start holds nothing (as the native program's).
-const kNothingToSave = ['closing', ''];
-
 let working = null;  // {scene, startedMs, worker} while a clip is made
 
 const fileName = (scene) => `tovel-${scene}.gif`;
 
 function showSave() {
   const scene = sceneAt(momentOnShow());
-  saveButton.disabled = !working && kNothingToSave.includes(scene);
+  saveButton.disabled = !working && !scene;  // before the first scene's start
   if (!working) saveButton.textContent = kLabel;
 }
 
@@ -76,7 +72,7 @@ export function onInputLog({text}) {
 function saveScene() {
   if (working || state.phase !== 'running') return;
   const scene = sceneAt(momentOnShow());
-  if (kNothingToSave.includes(scene)) return;
+  if (!scene) return;
   working = {scene, input: null, startedMs: performance.now(), worker: null};
   saveButton.setAttribute('aria-busy', 'true');
   progress(0);
