@@ -112,7 +112,12 @@ pc::InputLog Player::InputOf(const pc::Machine& machine) const {
 }
 
 std::vector<pc::SceneMark> Player::Scenes(const pc::Machine& machine) {
-    return SceneStarts(settings_.config, InputOf(machine));
+    pc::InputLog input = InputOf(machine);
+    if (!scenes_ || input != scenesInput_) {
+        scenes_ = SceneStarts(settings_.config, input);
+        scenesInput_ = std::move(input);
+    }
+    return *scenes_;
 }
 
 RunEnd Player::Play(pc::Host& host) {

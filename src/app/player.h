@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "app/intro_machine.h"
@@ -38,6 +39,7 @@ class Player : public pc::PlayerControl {
     // Runs the intro on host to power-off, again from power-on at each seek.
     RunEnd Play(pc::Host& host);
 
+    // A run of its own for each input not asked for before (the title asks at every pause).
     std::vector<pc::SceneMark> Scenes(const pc::Machine& machine) override;
     bool CanSeek() const override { return settings_.canSeek; }
     // Every chip write of the run with the given input alone (none of the host's), in
@@ -52,6 +54,9 @@ class Player : public pc::PlayerControl {
   private:
     PlayerSettings settings_;
     pc::InputLog entered_;  // the host's input kept from the runs before this one
+    // The scenes of the latest input asked about.
+    pc::InputLog scenesInput_;
+    std::optional<std::vector<pc::SceneMark>> scenes_;
 };
 
 // The input the command line gives: the --input log's and the held keys and break; empty

@@ -37,6 +37,9 @@ pc::Machine* running = nullptr;
 hosts::WebHost* host = nullptr;
 app::Player* player = nullptr;
 std::string runInput;  // tovel_input_log's
+// A seek the page asked for while no machine ran (before the run's first machine): asked of
+// that machine as it starts, never dropped.
+std::optional<pc::Nanos> seekBeforeTheRun;
 
 constexpr int kRgbaBytes = 4;
 constexpr int kAlphaByte = 3;
@@ -165,8 +168,12 @@ EMSCRIPTEN_KEEPALIVE void tovel_break(int scanCode) {
 // The player's seek to a machine time, exact: the machine runs again from power-on to it
 // with the input before it.
 EMSCRIPTEN_KEEPALIVE void tovel_seek(double moment) {
-    if (!running) return;
-    running->RequestSeek(std::max<pc::Nanos>(static_cast<pc::Nanos>(moment), 0));
+    const pc::Nanos to = std::max<pc::Nanos>(static_cast<pc::Nanos>(moment), 0);
+    if (!running) {
+        seekBeforeTheRun = to;
+        return;
+    }
+    running->RequestSeek(to);
     host->SeekAsked();
 }
 
@@ -333,7 +340,13 @@ int main(int argc, char** argv) {
     app::Player run({.config = PageConfig(),
                      .given = InputOfText(argc > 2 ? argv[2] : nullptr),
                      .startAt = std::max<pc::Nanos>(startAt, 0),
-                     .onMachine = [](pc::Machine* machine) { running = machine; }});
+                     .onMachine = [](pc::Machine* machine) {
+                         running = machine;
+                         if (machine && seekBeforeTheRun) {
+                             tovel_seek(static_cast<double>(*seekBeforeTheRun));
+                             seekBeforeTheRun.reset();
+                         }
+                     }});
     player = &run;
     const app::RunEnd end = run.Play(page);
     running = nullptr;

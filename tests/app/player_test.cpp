@@ -185,6 +185,38 @@ TEST(Player, ScenesStartWhereTheProgramSaysInTheirOrder) {
     EXPECT_LE(marks.back().time, tm.machine.now());
 }
 
+// The scene a moment is in, as the window's title and the page name it: a moment on a
+// scene's very start is that scene's, a frame before it the one before.
+TEST(Player, NamesTheSceneWhoseStartIsAtOrBeforeTheMoment) {
+    struct Case {
+        const char* fault;
+        std::string_view scene;
+        std::string_view before;  // a frame before its start ("" for none)
+    };
+    const std::vector<Case> cases = {
+        {"power-on is in no scene", tovel::kSceneLoading, ""},
+        {"the opening's start named the loading", tovel::kSceneOpening, tovel::kSceneLoading},
+        {"the static's start named the opening", tovel::kSceneStatic, tovel::kSceneOpening},
+        {"the pictures' start named the static", tovel::kScenePictures, tovel::kSceneStatic},
+        {"the scroller's start named the pictures", tovel::kSceneScroller, tovel::kScenePictures},
+        {"the finale's start named the scroller", tovel::kSceneFinale, tovel::kSceneScroller},
+        {"the closing's start named the finale", tovel::kSceneClosing, tovel::kSceneFinale},
+    };
+    const Nanos frame = pc::VsyncStart(1) - pc::VsyncStart(0);
+    tovel::test::TestMachine tm(IntroSettings().config);
+    Player player(IntroSettings());
+    const std::vector<pc::SceneMark> marks = player.Scenes(tm.machine);
+    ASSERT_EQ(marks.size(), cases.size());
+    for (const Case& c : cases) {
+        const auto mark = std::ranges::find(marks, c.scene, &pc::SceneMark::name);
+        ASSERT_NE(mark, marks.end()) << c.fault;
+        EXPECT_EQ(player.SceneOf(tm.machine, mark->time), c.scene) << c.fault;
+        if (!c.before.empty()) {
+            EXPECT_EQ(player.SceneOf(tm.machine, mark->time - frame), c.before) << c.fault;
+        }
+    }
+}
+
 // Every scene's start and fifty moments anywhere: each sought from power-on.
 TEST(Player, ASeekToAnySceneOrMomentShowsAndSoundsAsTheWholeRun) {
     WholeRun& whole = PlainRun();

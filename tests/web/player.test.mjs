@@ -11,6 +11,8 @@ import {takeSnapshot, nativeRun, nativeFrames, firstDifference} from './native.m
 const kSeekMs = 10000;  // a seek, drawn; far above what one takes
 const kPlayedOnMs = 2500;
 const kNanosPerSecond = 1e9;
+// The time and the scene the player shows, read without a user gesture.
+const kTimeShown = 'document.getElementById(\'time\').textContent';
 
 const session = chromiumSession();
 
@@ -54,7 +56,10 @@ test('seeks to a scene, to moments on the timeline and frame steps show the nati
   await page.keyboard.press('PageDown');  // the next scene's start
   shots.push({...(await afterSeek(page, ++seeks)), what: 'the next scene'});
   const scenes = await page.evaluate(() => window.tovel.state.scenes);
-  assert.ok(scenes.some((s) => s.time === shots[0].moment), 'at a scene\'s start');
+  const landed = scenes.find((s) => s.time === shots[0].moment);
+  assert.ok(landed, 'at a scene\'s start');
+  assert.match(await peek(await page.createCDPSession(), kTimeShown),
+               new RegExp(`, ${landed.name}$`), 'the scene named on its very start');
   const box = await (await page.$('#timeline')).boundingBox();
   for (const fraction of [0.37, 0.12, 0.61, 0.83]) {
     await page.mouse.click(box.x + box.width * fraction, box.y + box.height / 2);
@@ -88,6 +93,46 @@ test('seeks to a scene, to moments on the timeline and frame steps show the nati
     assert.equal(hash, native.blocks.get(Number(block)), `sound block ${block}`);
   assert.deepEqual(errors, []);
   await page.close();
+});
+
+test('a pause just after the start stands at the run\'s first moment, and a seek from there ' +
+     'lands and names its scene', {timeout: 90000}, async () => {
+  const cases = [
+    {fault: 'a pause before the first sound heard stands before machine time 0', hash: '',
+     from: 0},
+    {fault: 'a pause before a link\'s run arrives stands before its moment', hash: '#t=21.50',
+     from: 21.5 * kNanosPerSecond},
+  ];
+  const native = nativeRun([]);
+  for (const {fault, hash, from} of cases) {
+    const {page, errors} = await openPage(`${session.server.url}${hash}`);
+    const cdp = await page.createCDPSession();
+    await page.click('#stage');
+    // Paused as soon as the run starts, before its first sound: polled without a rest.
+    const deadline = Date.now() + kSeekMs;
+    while (!(await peek(cdp, 'tovel.state.phase === \'running\'')) && Date.now() < deadline) {}
+    await page.keyboard.press('Pause');
+    await page.keyboard.press('PageDown');
+    const paused = await peek(cdp, 'tovel.state.shownMoment');
+    assert.ok(paused >= from, `${fault}: paused at ${paused / kNanosPerSecond} s`);
+    const arrived = await afterSeek(page, hash ? 2 : 1);
+    const next = (await peek(cdp, 'tovel.state.scenes')).find((s) => s.time > from);
+    assert.equal(arrived.moment, next.time, `${fault}: PageDown lands on the next scene`);
+    assert.match(await peek(cdp, kTimeShown), new RegExp(`, ${next.name}$`), fault);
+    // Played on from there: the frames and every whole sound block are the native run's.
+    await page.keyboard.press('Pause');
+    await sleep(kPlayedOnMs);
+    const later = await page.evaluate(takeSnapshot);
+    assertNative([{...arrived, what: `${fault}: the scene`},
+                  {...later, expected: later.frame, moment: later.frameTime,
+                   what: `${fault}: played on`}]);
+    const blocks = Object.entries(await peek(cdp, 'tovel.state.soundBlocks'));
+    assert.ok(blocks.length > 0, `${fault}: sound blocks played`);
+    for (const [block, heard] of blocks)
+      assert.equal(heard, native.blocks.get(Number(block)), `${fault}: sound block ${block}`);
+    assert.deepEqual(errors, []);
+    await page.close();
+  }
 });
 
 test('a link opens at its moment: its frame under the prompt, and plays from there',

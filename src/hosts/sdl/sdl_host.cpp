@@ -61,7 +61,7 @@ class SdlHost : public pc::Host {
         machine_ = &machine;
         pacingTo_ = t;
         if (player_.seekMoment() && t >= *player_.seekMoment())
-            ArriveAtMoment(*player_.seekMoment());
+            ArriveAtMoment(machine, *player_.seekMoment());
         if (LeavesForThePlayer(machine, t)) return;
         const bool tick = machine.TickAt(t);
         // A frame no window shows, or one that looks like the frame on show, is not waited for.
@@ -101,8 +101,6 @@ class SdlHost : public pc::Host {
         player_.OnShown(frame);
         report_.Shown();
     }
-
-    void OnScene(pc::Nanos /*time*/, std::string_view name) override { player_.OnScene(name); }
 
     // A seek's run starts: the sound is held where it stood, and the chip's state nearest
     // before the moment put back.
@@ -167,22 +165,22 @@ class SdlHost : public pc::Host {
     // seeks (or the run ends).
     void Pause(pc::Machine& machine, pc::Nanos t) {
         if (audio_) audio_->Hold(t);
-        SetTitle(machine.now());
+        SetTitle(machine);
         while (player_.PausesAt(t) && !player_.seekAsked() && !quitting_ &&
                !machine.ImmediateBreakRequested()) {
             if (waiter_.Wait(kPausedWake)) PollEvents(machine);
             EndWhereTheDisplayIsLost();
-            SetTitle(machine.now());
+            SetTitle(machine);
         }
         if (player_.seekAsked()) return;
         clock_.Start(machine.now());
         if (audio_) audio_->Play();
-        SetTitle(machine.now());
+        SetTitle(machine);
     }
 
     // The first pace at or after a seek's moment: the frame that stands there is shown, the
     // sound before it rendered unheard, and the player plays on or stays paused.
-    void ArriveAtMoment(pc::Nanos moment) {
+    void ArriveAtMoment(const pc::Machine& machine, pc::Nanos moment) {
         const pc::LastFrame& frame = player_.ArriveAtMoment();
         if (window_ && !frame.empty()) {
             window_->Show(frame.view());
@@ -193,11 +191,11 @@ class SdlHost : public pc::Host {
             audio_->Skip(moment);
             if (!player_.paused()) audio_->Play();
         }
-        SetTitle(moment);
+        SetTitle(machine);
     }
 
-    void SetTitle(pc::Nanos now) {
-        const std::string title = player_.Title(now);
+    void SetTitle(const pc::Machine& machine) {
+        const std::string title = player_.Title(machine);
         if (window_ && title != title_) {
             SDL_SetWindowTitle(window_->sdlWindow(), title.c_str());
             title_ = title;

@@ -24,7 +24,7 @@ bool WindowPlayer::Key(pc::Machine& machine, const SDL_KeyboardEvent& event, pc:
     }
     const bool media = key == SDL_SCANCODE_AUDIONEXT || key == SDL_SCANCODE_AUDIOPREV;
     if (!paused_ && !media) return false;
-    const pc::Nanos now = machine.now();
+    const pc::Nanos now = StandsAt(machine);
     std::optional<pc::Nanos> moment;
     switch (key) {
         case SDL_SCANCODE_PERIOD:
@@ -77,7 +77,7 @@ void WindowPlayer::SeekTo(pc::Machine& machine, pc::Nanos moment, bool stayPause
 std::optional<pc::Nanos> WindowPlayer::SceneFrom(const pc::Machine& machine, bool next) const {
     if (!control_) return std::nullopt;
     const std::vector<pc::SceneMark> marks = control_->Scenes(machine);
-    const pc::Nanos now = machine.now();
+    const pc::Nanos now = StandsAt(machine);
     if (next) {
         for (const pc::SceneMark& mark : marks)
             if (mark.time > now) return mark.time;
@@ -92,6 +92,7 @@ std::optional<pc::Nanos> WindowPlayer::SceneFrom(const pc::Machine& machine, boo
 void WindowPlayer::OnSeek(pc::Nanos moment) {
     seekAsked_ = false;
     seekTo_ = moment;
+    arrivedAt_ = 0;  // the new machine starts from power-on
     seekFrame_ = {};
 }
 
@@ -105,16 +106,19 @@ bool WindowPlayer::KeepsForTheSeek(const pc::FrameView& frame) {
 const pc::LastFrame& WindowPlayer::ArriveAtMoment() {
     paused_ = stayPausedAfterSeek_;
     pausedAfter_ = seekTo_.value_or(0);
+    arrivedAt_ = pausedAfter_;
     seekTo_.reset();
     if (!seekFrame_.empty()) shownNumber_ = seekFrame_.view().number;
     return seekFrame_;
 }
 
-std::string WindowPlayer::Title(pc::Nanos now) const {
+std::string WindowPlayer::Title(const pc::Machine& machine) const {
     if (!paused_) return "tovel";
+    const pc::Nanos moment = StandsAt(machine);
     char time[32];
-    std::snprintf(time, sizeof time, "%.2f s", pc::ToSeconds(now));
-    return "tovel - paused at " + std::string(time) + (scene_.empty() ? "" : ", " + scene_) +
+    std::snprintf(time, sizeof time, "%.2f s", pc::ToSeconds(moment));
+    const std::string scene = control_ ? control_->SceneOf(machine, moment) : "";
+    return "tovel - paused at " + std::string(time) + (scene.empty() ? "" : ", " + scene) +
            " (Pause plays on)";
 }
 

@@ -9,6 +9,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -41,13 +42,17 @@ class WindowPlayer {
     // The moment reached: the frame that stands at it (if any), and the pause it keeps.
     const pc::LastFrame& ArriveAtMoment();
     void OnShown(const pc::FrameView& frame) { shownNumber_ = frame.number; }
-    void OnScene(std::string_view name) { scene_ = name; }
     // The host entered input at t: a seek back before it runs without it.
     void OnEntered(pc::Nanos t) { lastEntered_ = std::max(lastEntered_, t); }
     pc::Nanos lastEntered() const { return lastEntered_; }
 
-    // The window's title for where the player stands.
-    std::string Title(pc::Nanos now) const;
+    // The moment the player stands at: the machine's time, or the moment a seek arrived at
+    // while the machine has not passed it (its pace may have started before it).
+    pc::Nanos StandsAt(const pc::Machine& machine) const {
+        return std::max(machine.now(), arrivedAt_);
+    }
+    // The window's title for where the player stands: the moment and the scene it is in.
+    std::string Title(const pc::Machine& machine) const;
 
   private:
     void TogglePause(pc::Nanos t);
@@ -65,7 +70,7 @@ class WindowPlayer {
     std::optional<pc::Nanos> seekTo_;
     pc::LastFrame seekFrame_;
     std::int64_t shownNumber_ = 0;
-    std::string scene_;
+    pc::Nanos arrivedAt_ = 0;
     pc::Nanos lastEntered_ = -1;
 };
 

@@ -86,9 +86,16 @@ function changeTime(lead = kChangeLeadSeconds) {
   return Math.ceil(earliest * kChipRate / kQuantumFrames) * kQuantumFrames / kChipRate;
 }
 
+// A pause or a play on takes effect a little from now, and never before the latest change
+// (the run's start, a seek's play on, each a little ahead too): a pause just after the start
+// stands at the run's first moment, not before it.
+function nextChangeTime() {
+  return Math.max(changeTime(), segments.at(-1)?.at ?? -Infinity);
+}
+
 // The clock stops at the moment heard a little from now; where it is.
 export function pauseClock() {
-  const at = changeTime();
+  const at = nextChangeTime();
   const heard = heardAt(at);
   const last = segments.at(-1);
   if (!audio) {
@@ -104,7 +111,7 @@ export function pauseClock() {
 
 // The clock runs on from where it stands, a little from now.
 export function playClock() {
-  const at = changeTime();
+  const at = nextChangeTime();
   const last = segments.at(-1);
   addSegment(at, last.machine, last.pair, true);
 }

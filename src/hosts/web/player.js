@@ -25,6 +25,8 @@ const kSliderKeys = ['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', 'Home', 
 
 const seconds = (nanos) => (nanos / kNanosPerSecond).toFixed(2);
 
+// The scene a moment is in: the last whose start is at or before it, so that a moment on a
+// scene's very start is that scene's (the native player's rule, pc::SceneAt).
 export function sceneAt(nanos) {
   let name = '';
   for (const scene of state.scenes) if (scene.time <= nanos && scene.name !== 'end') name = scene.name;
@@ -33,9 +35,11 @@ export function sceneAt(nanos) {
 
 const runLength = () => state.scenes.find((s) => s.name === 'end')?.time ?? 0;
 
-// The moment heard, or the one a pause or a seek stands at (never before machine time 0).
+// The moment on show: the one heard while playing, never before the one the run started at
+// or a pause or a seek stood at last (the sound's clock may read a hair before it); else the
+// one a pause or a seek stands at. Its time and its scene are what the player shows.
 export const momentOnShow = () => (state.phase === 'running' && !state.seeking ?
-    Math.max(0, heardNanos()) : state.shownMoment);
+    Math.max(state.shownMoment, heardNanos()) : state.shownMoment);
 
 function showTime() {
   const now = momentOnShow();
@@ -198,6 +202,19 @@ function rememberedVolume() {
   } catch {
     // as above
   }
+}
+
+// The run starts: at a moment (a link's), it seeks there first, and until it arrives a pause
+// only says so, as during any seek; the clock then stands at the moment or plays from it.
+export function startRun() {
+  state.seeking = state.startAt > 0;
+  state.seekAskedMs = performance.now();
+  state.shownMoment = state.startAt;
+}
+
+// The run ended: a seek asked as it ended has no run to land in.
+export function endRun() {
+  state.seeking = false;
 }
 
 // Another run plays from the start, not paused.

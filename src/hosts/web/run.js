@@ -11,7 +11,7 @@ import {playWithoutSound, forgetLateSound} from './late_sound.js';
 import {startClock} from './clock.js';
 import {machineReady, tellMachine, loadMachine, endMachine} from './machine.js';
 import {layOut} from './layout.js';
-import {takeLookAhead} from './player.js';
+import {takeLookAhead, startRun, endRun} from './player.js';
 import {withTimeout} from './timeout.js';
 
 const kPrompt = 'click, tap or press a key to start';
@@ -58,6 +58,7 @@ async function start() {
       .catch(() => null);
   const clock = startClock(context, (change) => tellMachine({kind: 'clock', clock: change}));
   const startAt = Math.round(state.startAt);
+  startRun();
   if (context) {
     // The samples go from the machine's worker to the worklet directly, and the clock back.
     const {port1, port2} = new MessageChannel();
@@ -108,6 +109,7 @@ function exitWords(code, message) {
 // for the next run loads behind "play again".
 export function finish(code, message) {
   state.phase = 'ended';
+  endRun();
   state.exitCode = code;
   document.body.dataset.exitCode = code;
   exitLine.textContent = exitWords(code, message);
