@@ -249,22 +249,19 @@ class SdlWindowTest : public ::testing::Test {
                windows("--onlyvisible") + "its errors:\n" + ReadFile(work_ / "stderr.txt");
     }
 
-    // Waits until the window of tovel shows on display; false when it never did, with what
-    // became of the child in why.
-    bool WaitForWindow(const std::string& display, ChildProcess& tovel, std::string& why) {
+    // Waits until the window of tovel shows on its display; fails with what became of the
+    // child and what it said when it never did.
+    ::testing::AssertionResult WindowShows(const VirtualDisplay& display, ChildProcess& tovel) {
         const auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (!XdoTool(display, "search --onlyvisible --name '^tovel$'")) {
-            if (tovel.Wait(0ms)) {
-                why = RunState(tovel);
-                return false;
-            }
-            if (std::chrono::steady_clock::now() >= deadline) {
-                why = "tovel still runs, its window not shown after 20 s";
-                return false;
-            }
+        while (!XdoTool(display.name(), "search --onlyvisible --name '^tovel$'")) {
+            if (tovel.Wait(0ms) || std::chrono::steady_clock::now() >= deadline)
+                return ::testing::AssertionFailure()
+                       << (tovel.Wait(0ms) ? RunState(tovel)
+                                           : "tovel still runs, its window not shown after 20 s")
+                       << "; its errors: " << ReadFile(work_ / "stderr.txt");
             std::this_thread::sleep_for(10ms);
         }
-        return true;
+        return ::testing::AssertionSuccess();
     }
 
     // The id of tovel's window, shown on display; empty when there is none. Taken once the
@@ -345,9 +342,7 @@ TEST_F(SdlWindowTest, ScreenshotsMatchTheHeadlessFramesAndCtrlCEndsTheRun) {
     ChildProcess tovel(setup);
 
     // The window shows at the start: from then on wall time follows machine time.
-    std::string why;
-    ASSERT_TRUE(WaitForWindow(display.name(), tovel, why))
-        << why << "; its errors: " << ReadFile(work_ / "stderr.txt");
+    ASSERT_TRUE(WindowShows(display, tovel));
     const auto shown = std::chrono::steady_clock::now();
     const std::string window = WindowId(display.name());
     ASSERT_FALSE(window.empty()) << WindowReport(display.name(), tovel);
@@ -403,9 +398,7 @@ TEST_F(SdlWindowTest, ShowsTheLoadingScreenAtOnceAndKeepsTheLastScreenUntilAKey)
     setup.errors = work_ / "stderr.txt";
     const auto started = std::chrono::steady_clock::now();
     ChildProcess tovel(setup);
-    std::string why;
-    ASSERT_TRUE(WaitForWindow(display.name(), tovel, why))
-        << why << "; its errors: " << ReadFile(work_ / "stderr.txt");
+    ASSERT_TRUE(WindowShows(display, tovel));
     const auto windowAfter = std::chrono::steady_clock::now() - started;
     const std::string window = WindowId(display.name());
     ASSERT_FALSE(window.empty()) << WindowReport(display.name(), tovel);
@@ -492,9 +485,7 @@ TEST_F(SdlWindowTest, TheLastScreenOutlastsAHeldKeysRepeatsAndGoesWithAClickOrTh
         setup.output = work_ / "stdout.txt";
         setup.umask = 0027;
         ChildProcess tovel(setup);
-        std::string why;
-        ASSERT_TRUE(WaitForWindow(display.name(), tovel, why))
-            << why << "; its errors: " << ReadFile(work_ / "stderr.txt");
+        ASSERT_TRUE(WindowShows(display, tovel));
         const std::string id =
             RunCommand("export DISPLAY=" + display.name() +
                        "; xdotool search --onlyvisible --name '^tovel$' | head -1")
@@ -544,9 +535,7 @@ TEST_F(SdlWindowTest, ThePictureStaysInTheMiddleOfAWindowLargerThanIt) {
         WindowRun(display, {"--data", DataDirectory(), "--scale", "2", "--mute", "--break-at=0.5"});
     setup.output = work_ / "stdout.txt";
     ChildProcess tovel(setup);
-    std::string why;
-    ASSERT_TRUE(WaitForWindow(display.name(), tovel, why))
-        << why << "; its errors: " << ReadFile(work_ / "stderr.txt");
+    ASSERT_TRUE(WindowShows(display, tovel));
     ASSERT_TRUE(WaitForOutput(tovel, kBreakTaken)) << "the run did not end";
     const std::string window = "$(xdotool search --onlyvisible --name '^tovel$' | head -1)";
     struct Lit {
@@ -627,9 +616,7 @@ TEST_F(SdlWindowTest, SignalsEndTheRunAtOnceWithACompleteRecording) {
         SCOPED_TRACE(c.fault);
         ChildProcess tovel(WindowRun(
             display, {"--data", DataDirectory(), "--scale", "1", "--mute", "--record", "run.mkv"}));
-        std::string why;
-        ASSERT_TRUE(WaitForWindow(display.name(), tovel, why))
-            << why << "; its errors: " << ReadFile(work_ / "stderr.txt");
+        ASSERT_TRUE(WindowShows(display, tovel));
         std::this_thread::sleep_for(500ms);  // a few pictures recorded
         const auto sent = std::chrono::steady_clock::now();
         for (const int signal : c.signals) {
@@ -656,9 +643,7 @@ TEST_F(SdlWindowTest, ALostDisplayEndsTheRunWithTheRecordingsKept) {
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
     ChildProcess tovel(WindowRun(display, {"--data", DataDirectory(), "--scale", "1", "--mute",
                                            "--record", "run.mkv", "--record-opl", "run.vgm"}));
-    std::string why;
-    ASSERT_TRUE(WaitForWindow(display.name(), tovel, why))
-        << why << "; its errors: " << ReadFile(work_ / "stderr.txt");
+    ASSERT_TRUE(WindowShows(display, tovel));
     std::this_thread::sleep_for(500ms);  // a few pictures recorded
     display.SignalServer(SIGKILL);
     const std::optional<int> code = tovel.Wait(30s);
@@ -706,9 +691,7 @@ TEST_F(SdlWindowTest, ASignalAsTheDisplayGoesEndsTheProgramWithItsFiles) {
             ChildProcess::Setup setup = WindowRun(display, args);
             setup.output = work_ / "stdout.txt";
             ChildProcess tovel(setup);
-            std::string why;
-            ASSERT_TRUE(WaitForWindow(display.name(), tovel, why))
-                << why << "; its errors: " << ReadFile(work_ / "stderr.txt");
+            ASSERT_TRUE(WindowShows(display, tovel));
             if (c.from == kLastScreen) {
                 ASSERT_TRUE(WaitForOutput(tovel, kBreakTaken)) << "the last screen not kept";
             }
@@ -747,9 +730,7 @@ TEST_F(SdlWindowTest, ASignalGivenAgainEndsTheProgramThatWaitsOnItsDisplay) {
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
     ChildProcess tovel(WindowRun(display, {"--data", DataDirectory(), "--scale", "1", "--mute",
                                            "--record", "run.mkv", "--record-opl", "run.vgm"}));
-    std::string why;
-    ASSERT_TRUE(WaitForWindow(display.name(), tovel, why))
-        << why << "; its errors: " << ReadFile(work_ / "stderr.txt");
+    ASSERT_TRUE(WindowShows(display, tovel));
     display.SignalServer(SIGSTOP);
     std::this_thread::sleep_for(500ms);  // the loading line's next dot asks the server
     tovel.SignalAndWaitTaken(SIGTERM);
@@ -888,9 +869,7 @@ TEST_F(SdlWindowTest, TheWindowsInputPlayedBackHeadlessGivesTheSameRun) {
     setup.env.push_back({"SDL_AUDIODRIVER", "disk"});
     setup.env.push_back({"SDL_DISKAUDIOFILE", (work_ / "sound.raw").string()});
     ChildProcess tovel(setup);
-    std::string why;
-    ASSERT_TRUE(WaitForWindow(display.name(), tovel, why))
-        << why << "; its errors: " << ReadFile(work_ / "stderr.txt");
+    ASSERT_TRUE(WindowShows(display, tovel));
     const std::string window = WindowId(display.name());
     ASSERT_FALSE(window.empty()) << WindowReport(display.name(), tovel);
     // Keys sent before then would all come at once, at the moment.
@@ -940,9 +919,7 @@ TEST_F(SdlWindowTest, PauseStopsMachineTimeAndStepsShowTheFramesOfARun) {
     ChildProcess tovel(
         WindowRun(display, {"--data", DataDirectory(), "--scale", "1", "--mute", "--exit-at-end",
                             "--start-at", "static", "--input-log", "window.txt"}));
-    std::string why;
-    ASSERT_TRUE(WaitForWindow(display.name(), tovel, why))
-        << why << "; its errors: " << ReadFile(work_ / "stderr.txt");
+    ASSERT_TRUE(WindowShows(display, tovel));
     const std::string window = WindowId(display.name());
     ASSERT_FALSE(window.empty()) << WindowReport(display.name(), tovel);
     ASSERT_TRUE(WaitForTheMoment(display.name(), window, tovel))
