@@ -614,9 +614,13 @@ TEST_F(SdlWindowTest, SignalsEndTheRunAtOnceWithACompleteRecording) {
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
-        ChildProcess tovel(WindowRun(
-            display, {"--data", DataDirectory(), "--scale", "1", "--mute", "--record", "run.mkv"}));
+        ChildProcess::Setup setup = WindowRun(
+            display, {"--data", DataDirectory(), "--scale", "1", "--mute", "--record", "run.mkv"});
+        setup.output = work_ / "stdout.txt";
+        ChildProcess tovel(setup);
         ASSERT_TRUE(WindowShows(display, tovel));
+        // The window shows while it is made, before the run and its recording.
+        ASSERT_TRUE(WaitForOutput(tovel, kLoadingLineShown)) << ReadFile(work_ / "stderr.txt");
         std::this_thread::sleep_for(500ms);  // a few pictures recorded
         const auto sent = std::chrono::steady_clock::now();
         for (const int signal : c.signals) {
@@ -630,7 +634,7 @@ TEST_F(SdlWindowTest, SignalsEndTheRunAtOnceWithACompleteRecording) {
         EXPECT_LT(std::chrono::steady_clock::now() - sent, kAtOnce) << "not at once";
         const DecodedRecording decoded = DecodeRecording(work_ / "run.mkv");
         EXPECT_TRUE(decoded.ok && !decoded.frameSeconds.empty()) << "a complete recording";
-        EXPECT_EQ(LeftInWork(), (std::vector<std::string>{"run.mkv", "stderr.txt"}))
+        EXPECT_EQ(LeftInWork(), (std::vector<std::string>{"run.mkv", "stderr.txt", "stdout.txt"}))
             << "no temporary";
         fs::remove(work_ / "run.mkv");
     }
@@ -641,9 +645,14 @@ TEST_F(SdlWindowTest, SignalsEndTheRunAtOnceWithACompleteRecording) {
 TEST_F(SdlWindowTest, ALostDisplayEndsTheRunWithTheRecordingsKept) {
     VirtualDisplay display;
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
-    ChildProcess tovel(WindowRun(display, {"--data", DataDirectory(), "--scale", "1", "--mute",
-                                           "--record", "run.mkv", "--record-opl", "run.vgm"}));
+    ChildProcess::Setup setup =
+        WindowRun(display, {"--data", DataDirectory(), "--scale", "1", "--mute", "--record",
+                            "run.mkv", "--record-opl", "run.vgm"});
+    setup.output = work_ / "stdout.txt";
+    ChildProcess tovel(setup);
     ASSERT_TRUE(WindowShows(display, tovel));
+    // The window shows while it is made, before the run and its recordings.
+    ASSERT_TRUE(WaitForOutput(tovel, kLoadingLineShown)) << ReadFile(work_ / "stderr.txt");
     std::this_thread::sleep_for(500ms);  // a few pictures recorded
     display.SignalServer(SIGKILL);
     const std::optional<int> code = tovel.Wait(30s);
@@ -654,7 +663,8 @@ TEST_F(SdlWindowTest, ALostDisplayEndsTheRunWithTheRecordingsKept) {
     const DecodedRecording decoded = DecodeRecording(work_ / "run.mkv");
     EXPECT_TRUE(decoded.ok && !decoded.frameSeconds.empty()) << "the shorter recording kept";
     EXPECT_TRUE(ReadFile(work_ / "run.vgm").starts_with("Vgm ")) << "the VGM kept";
-    EXPECT_EQ(LeftInWork(), (std::vector<std::string>{"run.mkv", "run.vgm", "stderr.txt"}))
+    EXPECT_EQ(LeftInWork(),
+              (std::vector<std::string>{"run.mkv", "run.vgm", "stderr.txt", "stdout.txt"}))
         << "no temporary";
 }
 
@@ -706,6 +716,16 @@ TEST_F(SdlWindowTest, ASignalAsTheDisplayGoesEndsTheProgramWithItsFiles) {
             const std::optional<int> code = tovel.Wait(kLoaded);  // a hang is for good
             ASSERT_TRUE(code.has_value()) << "the program did not end";
             const std::string errors = ReadFile(work_ / "stderr.txt");
+            // The window shows while it is being made, before the outputs are, and on a
+            // loaded machine the moment can come before the run: the signal then ends the
+            // program as it ends any other, and a display gone then leaves it no window;
+            // either way nothing is on disk.
+            if (c.from == kWindowShown &&
+                (*code == -SIGTERM || errors.find("cannot open a window") != std::string::npos)) {
+                EXPECT_EQ(LeftInWork(), (std::vector<std::string>{"stderr.txt", "stdout.txt"}))
+                    << "a file left by a run that had not begun";
+                continue;
+            }
             EXPECT_TRUE(*code == pc::kExitCtrlBreak || *code == pc::kExitNoDisplay)
                 << *code << ": " << errors;
             // A run ended before its first frame records no pictures, and says so.
