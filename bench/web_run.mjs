@@ -1,58 +1,68 @@
-// The page's size, start and CPU time, in the system's Chromium:
+// The page's size, start and CPU, in the system's Chromium, against floors measured beside it:
 //   - the bytes a static server sends (gzip) for the page, its scripts, WebAssembly and data;
 //   - page time until the text screen with the start prompt shows (target under 1 s), and
 //     from the start to the intro's first line;
-//   - the page's CPU against the native window's at the same size, side by side: Chromium
-//     in a window of its own X server (Xvfb), its page 1280 x 960 CSS pixels (the picture
-//     at 4x), and build/tovel --scale 4 under another Xvfb (sound to SDL's disk driver),
-//     started together and measured over the same SECONDS of wall time from 1.5 s after
-//     their start on. The page's CPU is that of all of Chromium's processes (the browser,
-//     the renderer with the machine's worker and the sound worklet, the GPU process that
-//     composites and draws the window, the audio service), read from /proc; each side's X
-//     server is counted with it; and the page's own threads alone (the machine's worker,
-//     the renderer's main thread, the sound worklet's) against the window's process alone.
-//     RUNS times; the ranges of the ratios;
-//   - the chip emulator alone flat out in the browser (build-web/wasm/chip_alone.js, the
-//     bench's chip_alone built for the page) against the native bench/chip_alone, the two
-//     side by side, RUNS times: what the page's chip alone costs in WebAssembly, which no
-//     drawing or sound economy of the page can take away.
+//   - the page's CPU against its floor, side by side: the page in a Chromium window of its
+//     own X server (Xvfb), 1280 x 960 CSS pixels (the picture at 4x), and beside it, in
+//     another Chromium and X server started together, the replay (bench/web_replay): the
+//     draws the page made in a run recorded first (same canvas sizes, boxes and times) made
+//     again with no machine, a tone in an AudioWorklet, and the chip alone in WebAssembly
+//     (build-web/wasm/chip_paced.js) paced in a worker over the same stretch of the run,
+//     as the page's machine renders its sound. Both read over the same SECONDS of wall time
+//     from 1.5 s after their start, or once the page's run ahead (its second worker, the
+//     chip's states along the run) has ended, from /proc: all of each Chromium's processes
+//     (browser, renderer, GPU, audio service), and by thread the page's machine worker and
+//     the replay's chip worker; after it the chip alone renders the page's stretch again
+//     flat out, timed by its thread's CPU. RUNS times; the ranges of the ratios, each with
+//     its goal.
 //
 //   node bench/web_run.mjs [SECONDS]      (default 40; RUNS=3; needs build-web/site,
-//                                           build/tovel and Xvfb)
-// TOVEL_BENCH_PROCESSES=1 shows the page's CPU by process and thread.
-import {spawn, execFile, execFileSync} from 'node:child_process';
+//                                           build-web/wasm/chip_paced.js, build/tovel, Xvfb)
+// TOVEL_BENCH_PROCESSES=1 shows both sides' CPU by thread.
+import {spawn, execFileSync} from 'node:child_process';
 import {copyFileSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSync,
   writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import path from 'node:path';
 import {gzipSync} from 'node:zlib';
-import {root, siteDir, startServer, launchBrowser, waitForState, peek, sleep}
+import {root, siteDir, startServer, launchBrowser, waitForState, peek, peekUntil, sleep}
   from '../tests/web/browser.mjs';
 
 const seconds = Number(process.argv[2] ?? 40);
 const runs = Number(process.env.RUNS ?? 3);
 const nativeBuild = process.env.TOVEL_BUILD ?? path.join(root, 'build');
-const webChipAlone = path.join(path.dirname(siteDir), 'wasm');
+const webBuild = path.join(path.dirname(siteDir), 'wasm');
+const replaySource = path.join(root, 'bench/web_replay');
 const kSizeTarget = 250 * 1024;
 const kClockTicksPerSecond = 100;  // /proc's unit of CPU time
 const kSettleMs = 1500;            // from the start to the first reading: both are running
+// The recorded run goes on this much past the stretch measured, so the replay never runs
+// out of draws (the run ahead may end later in a measured run than in the recorded one).
+const kRecordBeyondMs = 10000;
+// The stretch measured begins once the page's run ahead (a second worker that renders the
+// chip's states along the whole run, for the seeks) has ended, or this long after the start.
+const kRunAheadMs = 30000;
+const kRunAheadDone = '(tovel.state.aheadUntil ?? -1) === -1';
 // The page's picture at 4x: its viewport the window's size at --scale 4, in a window that
 // has room for the browser's own bar above it.
 const kViewport = {width: 1280, height: 960};
 const kBrowserWindow = {width: 1280, height: 1100};
 const kScreen = '1600x1200x24';
-const kRatioGoal = 1.2;
+// The goals: all of Chromium's CPU with the page against its floor (the replay with the
+// chip), and the page's machine worker against the chip alone.
+const kPageGoal = 1.15;
+const kWorkerGoal = 1.5;
 // Chromium as a user starts it: no --disable-gpu (TOVEL_BENCH_GPU=0 adds it). Where there
 // is no GPU it finds Mesa's llvmpipe, which is on its software list, and composites and
 // draws canvases in software in the GPU process, as --disable-gpu would have it do. Its
 // sound goes where a user's would: the bench machine has no sound device, so Chromium
 // falls back to its fake output, which takes the samples on a timer at the stream's buffer
-// size, as SDL's disk driver to /dev/null does for the window.
+// size.
 const kUserGpu = process.env.TOVEL_BENCH_GPU !== '0';
-// The threads that run the page's own code: the machine's worker, the page's script (the
-// renderer's main thread, with the style, layout and painting it causes) and the sound
-// worklet's.
-const kOwnThreads = ['renderer: DedicatedWorker', 'renderer: chromium', 'renderer: Realtime AudioW'];
+// The thread of a dedicated worker (its name as /proc gives it): the page's machine, the
+// replay's chip.
+const kWorkerThread = 'renderer: DedicatedWorker';
+const chipRate = siteConstant('constants.js', 'kChipRate');
 
 function sizes() {
   let raw = 0;
@@ -96,6 +106,8 @@ function threadCpu(pid, kind, into) {
       const stat = readFileSync(`/proc/${pid}/task/${tid}/stat`, 'utf8');
       const name = `${kind}: ${stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'))}`;
       into[name] = (into[name] ?? 0) + cpuOfStat(stat);
+      // Each worker on its own too: the page has two (its machine's and the run ahead's).
+      if (name === kWorkerThread) into[`${name} ${tid}`] = cpuOfStat(stat);
     } catch {
       // the thread ended
     }
@@ -152,11 +164,12 @@ async function startX() {
 }
 
 // The page, loaded in a Chromium window and ready: started by a click.
-async function openPage(server, x) {
+async function openPage(server, x, beforeScripts = null) {
   const chromium = await launchBrowser({display: x.display, windowSize: kBrowserWindow,
                                         viewport: kViewport, gpu: kUserGpu});
   try {
     const tab = await chromium.browser.newPage();
+    if (beforeScripts) await tab.evaluateOnNewDocument(beforeScripts);
     await tab.goto(server.url);
     await waitForState(tab, () => window.tovel.state.phase === 'ready', 10000);
     const cdp = await tab.createCDPSession();
@@ -169,57 +182,177 @@ async function openPage(server, x) {
   }
 }
 
-// One run: the page and the window started together, read over the same stretch.
-async function sideBySide(server, tovel) {
+
+// Each putImageData of the page, kept in window.drawsMade: its time after the start's
+// pointerdown (null before it), the canvas's size, the CSS box it is shown in and the part
+// drawn. Installed before the page's scripts run; only the recorded run has it.
+const kRecordDraws = `(() => {
+  const made = window.drawsMade = [];
+  let start = null;
+  addEventListener('pointerdown', () => { start ??= performance.now(); }, {capture: true});
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (image, ...rest) {
+    const {width, height} = this.canvas;
+    const r = this.canvas.getBoundingClientRect();
+    const box = rest.length > 2 ? rest.slice(2) : [0, 0, image.width, image.height];
+    made.push({at: start === null ? null : performance.now() - start, width, height, box,
+               css: {left: r.left, top: r.top, width: r.width, height: r.height}});
+    return put.call(this, image, ...rest);
+  };
+})()`;
+
+// The constant a script of the site declares (`const NAME = VALUE;`).
+function siteConstant(file, name) {
+  const found = readFileSync(path.join(siteDir, file), 'utf8')
+      .match(new RegExp(`const ${name} = (\\d+)`));
+  if (!found) throw new Error(`${name} not found in ${file}`);
+  return Number(found[1]);
+}
+
+// The replay's folder: its page and scripts, the chip, the run's writes and the draws of a
+// run of the page recorded now.
+async function makeReplay(server, work) {
+  const dir = mkdtempSync(path.join(work, 'replay-'));
+  for (const name of readdirSync(replaySource)) copyFileSync(path.join(replaySource, name),
+                                                             path.join(dir, name));
+  for (const name of ['chip_paced.js', 'chip_paced.wasm'])
+    copyFileSync(path.join(webBuild, name), path.join(dir, name));
+  execFileSync(path.join(nativeBuild, 'tovel'), ['--headless', '--data',
+    path.join(nativeBuild, 'data'), '--record-opl', path.join(dir, 'run.vgm')], {stdio: 'ignore'});
+  const x = await startX();
+  let page = null;
+  try {
+    page = await openPage(server, x, kRecordDraws);
+    await page.tab.click('#stage');
+    const start = Date.now();
+    await sleep(kSettleMs);
+    await peekUntil(page.cdp, kRunAheadDone, kRunAheadMs);
+    await sleep(seconds * 1000 + kRecordBeyondMs);
+    const recordedMs = Date.now() - start;
+    const draws = await peek(page.cdp, 'window.drawsMade');
+    const timed = draws.filter((d) => d.at !== null).length;
+    console.log(`the page's draws, recorded over ${(recordedMs / 1000).toFixed(1)} s: ` +
+                `${timed} after the start, ${draws.length - timed} before`);
+    writeFileSync(path.join(dir, 'draws.json'), JSON.stringify({draws,
+      chipRate,
+      soundBufferPairs: siteConstant('sound.js', 'kSoundBufferPairs')}));
+  } finally {
+    await page?.chromium.close();
+    x.close();
+  }
+  return dir;
+}
+
+// The replay, loaded in a Chromium window and ready: started by a click.
+async function openReplay(server, x) {
+  const chromium = await launchBrowser({display: x.display, windowSize: kBrowserWindow,
+                                        viewport: kViewport, gpu: kUserGpu});
+  try {
+    const tab = await chromium.browser.newPage();
+    await tab.goto(server.url);
+    await waitForState(tab, () => window.floor?.ready, 10000);
+    const cdp = await tab.createCDPSession();
+    return {chromium, tab, cdp, pid: chromium.browser.process().pid};
+  } catch (error) {
+    await chromium.close();
+    throw error;
+  }
+}
+
+// The page's two workers over the stretch: its machine's is the busy one (the run ahead's
+// has ended); the run ahead's CPU in all, to the stretch's end.
+function machineAndAhead(stretch, atEnd) {
+  const workers = Object.keys(stretch).filter((name) => name.startsWith(`${kWorkerThread} `))
+      .sort((a, b) => stretch[b] - stretch[a]);
+  return {worker: stretch[workers[0]] ?? 0,
+          ahead: workers.slice(1).reduce((sum, name) => sum + atEnd[name], 0)};
+}
+
+// What the replay's chip worker answers to message (floor.ask), without a user gesture.
+async function askChip(cdp, message) {
+  const {result, exceptionDetails} = await cdp.send('Runtime.evaluate', {awaitPromise: true,
+    expression: `floor.ask(${JSON.stringify(message)})`, returnByValue: true, userGesture: false});
+  if (exceptionDetails) throw new Error(exceptionDetails.exception?.description);
+  return result.value;
+}
+
+// The CPU of a browser's worker thread so far.
+function workerCpu(browserPid) {
+  const threads = {};
+  browserCpu(browserPid, threads);
+  return threads[kWorkerThread] ?? 0;
+}
+
+// The chip alone flat out over the stretch the page's machine ran (machine times in
+// seconds), once the paced chip has stopped: a chip of its own renders to the stretch's
+// start, then, timed by the worker thread's CPU, to its end.
+async function flatChip(replay, from, to) {
+  await askChip(replay.cdp, {stop: true});
+  await askChip(replay.cdp, {flatUntil: from * chipRate});
+  const before = workerCpu(replay.pid);
+  await askChip(replay.cdp, {flatUntil: to * chipRate});
+  return workerCpu(replay.pid) - before;
+}
+
+// One run: the page and the replay started together, read over the same stretch.
+async function sideBySide(server, replayServer) {
   const pageX = await startX();
-  const windowX = await startX().catch((error) => {
+  const replayX = await startX().catch((error) => {
     pageX.close();
     throw error;
   });
   let page = null;
-  let window = null;
+  let replay = null;
   try {
-    page = await openPage(server, pageX);
-    const env = {...process.env, DISPLAY: windowX.display, SDL_AUDIODRIVER: 'disk',
-                 SDL_DISKAUDIOFILE: '/dev/null'};
-    await page.tab.click('#stage');
-    window = spawn(tovel, ['--scale', '4', '--data', path.join(nativeBuild, 'data')],
-                   {env, stdio: 'ignore'});
+    [page, replay] = await Promise.all([openPage(server, pageX), openReplay(replayServer, replayX)]);
+    await Promise.all([page.tab.click('#stage'), replay.tab.click('#stage')]);
+    const start = Date.now();
     await sleep(kSettleMs);
-    const threads = [{}, {}];
+    await peekUntil(page.cdp, kRunAheadDone, kRunAheadMs);
+    const aheadMs = Date.now() - start;
+    const threads = {page: [{}, {}], replay: [{}, {}]};
     const read = async (n) => ({
-      page: browserCpu(page.pid, threads[n]), pageX: processCpu(pageX.pid),
-      window: processCpu(window.pid), windowX: processCpu(windowX.pid),
+      page: browserCpu(page.pid, threads.page[n]), pageX: processCpu(pageX.pid),
+      replay: browserCpu(replay.pid, threads.replay[n]), replayX: processCpu(replayX.pid),
       machineTime: await peek(page.cdp, 'tovel.state.frameTime') / 1e9,
+      drawn: await peek(replay.cdp, 'floor.drawn'),
     });
     const before = await read(0);
     await sleep(seconds * 1000);
     const after = await read(1);
     const sound = await peek(page.cdp, 'tovel.state.sound');
-    const byKind = difference(after.page, before.page);
-    const byThread = difference(threads[1], threads[0]);
+    const pageThreads = difference(threads.page[1], threads.page[0]);
+    const replayThreads = difference(threads.replay[1], threads.replay[0]);
     const used = {
-      page: total(byKind), pageX: after.pageX - before.pageX,
-      window: after.window - before.window, windowX: after.windowX - before.windowX,
-      own: kOwnThreads.reduce((sum, name) => sum + (byThread[name] ?? 0), 0),
+      page: total(difference(after.page, before.page)), pageX: after.pageX - before.pageX,
+      replay: total(difference(after.replay, before.replay)),
+      replayX: after.replayX - before.replayX,
+      ...machineAndAhead(pageThreads, threads.page[1]),
+      chip: replayThreads[kWorkerThread] ?? 0,
+      flatChip: await flatChip(replay, before.machineTime, after.machineTime),
     };
-    const kinds = Object.entries(byKind).map(([k, v]) => `${k} ${v.toFixed(2)}`).join(', ');
-    console.log(`  page ${used.page.toFixed(2)} s (${kinds}), its X ${used.pageX.toFixed(2)} s; ` +
-                `window ${used.window.toFixed(2)} s, its X ${used.windowX.toFixed(2)} s; ` +
-                `the page's machine time ${before.machineTime.toFixed(1)}-` +
-                `${after.machineTime.toFixed(1)} s, its picture ${page.box.join(' x ')} CSS px, ` +
-                `sound ${sound?.missing ?? '-'} frames missing, ${sound?.late ?? '-'} late`);
+    console.log(`  from ${(aheadMs / 1000).toFixed(1)} s after the start (the run ahead's worker ` +
+                `${used.ahead.toFixed(2)} s in all): ` +
+                `page ${used.page.toFixed(2)} s (its machine's worker ${used.worker.toFixed(2)} s), ` +
+                `its X ${used.pageX.toFixed(2)} s; replay ${used.replay.toFixed(2)} s (the chip ` +
+                `alone paced ${used.chip.toFixed(2)} s, flat out ${used.flatChip.toFixed(2)} s), its X ${used.replayX.toFixed(2)} s; the page's ` +
+                `machine time ${before.machineTime.toFixed(1)}-${after.machineTime.toFixed(1)} s, ` +
+                `${after.drawn - before.drawn} draws replayed; sound ${sound?.missing ?? '-'} ` +
+                `frames missing, ${sound?.late ?? '-'} late`);
     if (process.env.TOVEL_BENCH_PROCESSES) {
-      const spent = Object.entries(byThread).filter(([, cpu]) => cpu >= 0.05)
-          .sort((a, b) => b[1] - a[1]);
-      for (const [name, cpu] of spent) console.log(`    ${cpu.toFixed(2)} s  ${name}`);
+      for (const [side, byThread] of [['page', pageThreads], ['replay', replayThreads]]) {
+        const spent = Object.entries(byThread)
+            .filter(([name, cpu]) => cpu >= 0.05 && !name.startsWith(`${kWorkerThread} `))
+            .sort((a, b) => b[1] - a[1]);
+        for (const [name, cpu] of spent) console.log(`    ${side} ${cpu.toFixed(2)} s  ${name}`);
+      }
     }
     return used;
   } finally {
-    window?.kill('SIGTERM');
     await page?.chromium.close();
+    await replay?.chromium.close();
     pageX.close();
-    windowX.close();
+    replayX.close();
   }
 }
 
@@ -248,91 +381,43 @@ async function startFigures(server) {
   }
 }
 
-// A page that runs the chip alone flat out on the run's register writes when asked
-// (runChipAlone()) and answers with what it printed ("CPU_SECONDS WALL_SECONDS").
-const kChipAlonePage = `<!doctype html><meta charset="utf-8"><script src="chip_alone.js"></script>
-<script>
-const writes = fetch('run.vgm').then((response) => response.arrayBuffer());
-async function runChipAlone() {
-  let printed = '';
-  const chip = await createChipAlone({print: (line) => { printed += line; }});
-  chip.FS.writeFile('/run.vgm', new Uint8Array(await writes));
-  chip.callMain(['--flat', '/run.vgm']);
-  return printed;
-}
-</script>`;
-
-const secondsPrinted = (printed) => Number(printed.trim().split(' ')[0]);
-
-// The chip alone in WebAssembly against the native one, flat out, the two at the same time
-// so that they meet the same load.
-async function chipInWebAssembly(work) {
-  const chip = path.join(nativeBuild, 'bench/chip_alone');
-  if (!existsSync(path.join(webChipAlone, 'chip_alone.js')) || !existsSync(chip)) {
-    console.log('the chip alone in WebAssembly: not measured (build bench/chip_alone natively ' +
-                'and the page with scripts/web --build-only)');
-    return;
-  }
-  const dir = mkdtempSync(path.join(work, 'chip-'));
-  for (const name of ['chip_alone.js', 'chip_alone.wasm'])
-    copyFileSync(path.join(webChipAlone, name), path.join(dir, name));
-  writeFileSync(path.join(dir, 'index.html'), kChipAlonePage);
-  const writes = path.join(dir, 'run.vgm');
-  execFileSync(path.join(nativeBuild, 'tovel'), ['--headless', '--data',
-    path.join(nativeBuild, 'data'), '--record-opl', writes], {stdio: 'ignore'});
-  const chipServer = await startServer(dir);
-  const chromium = await launchBrowser();
-  try {
-    const ratios = [];
-    for (let run = 0; run < runs; ++run) {
-      const tab = await chromium.browser.newPage();
-      await tab.goto(chipServer.url);
-      const inBrowser = tab.evaluate(() => runChipAlone());
-      const native = new Promise((resolve, reject) => execFile(chip, ['--flat', writes],
-          (error, stdout) => (error ? reject(error) : resolve(stdout))));
-      const [web, alone] = (await Promise.all([inBrowser, native])).map(secondsPrinted);
-      await tab.close();
-      console.log(`  the chip alone flat out: WebAssembly ${web.toFixed(3)} s, native ` +
-                  `${alone.toFixed(3)} s`);
-      ratios.push(web / alone);
-    }
-    const median = [...ratios].sort((a, b) => a - b)[Math.floor((ratios.length - 1) / 2)];
-    console.log(`the chip alone in WebAssembly / natively, flat out side by side: ` +
-                `${range(ratios)}x, median ${median.toFixed(2)}x (the page's machine runs this chip)`);
-  } finally {
-    await chromium.close();
-    chipServer.close();
-  }
-}
 
 sizes();
 const server = await startServer();
 try {
   await startFigures(server);
-  const tovel = path.join(nativeBuild, 'tovel');
-  if (!existsSync(tovel) || !existsSync('/usr/bin/Xvfb')) {
-    console.log('CPU: no build/tovel or Xvfb, not measured');
+  const missing = [path.join(nativeBuild, 'tovel'), '/usr/bin/Xvfb',
+    path.join(webBuild, 'chip_paced.js')].filter((file) => !existsSync(file));
+  if (missing.length) {
+    console.log(`CPU: not measured (missing ${missing.join(', ')}; build the native program ` +
+                'and the page with scripts/web --build-only)');
   } else {
     const work = mkdtempSync(path.join(tmpdir(), 'tovel-bench-'));
+    let replayServer = null;
     try {
-      console.log(`CPU over ${seconds} s, the page at 1280 x 960 CSS px beside the window at ` +
-                  `--scale 4, ${runs} runs:`);
+      replayServer = await startServer(await makeReplay(server, work));
+      console.log(`CPU over ${seconds} s, the page at 1280 x 960 CSS px beside its replay, ` +
+                  `${runs} runs:`);
       const results = [];
       // A browser lost under load (its X server or renderer gone) costs its run one more try.
       for (let run = 0; run < runs; ++run) {
-        results.push(await sideBySide(server, tovel).catch((error) => {
+        results.push(await sideBySide(server, replayServer).catch((error) => {
           console.log(`  run ${run + 1} failed (${error.message}), once more:`);
-          return sideBySide(server, tovel);
+          return sideBySide(server, replayServer);
         }));
       }
-      const ratios = results.map((r) => (r.page + r.pageX) / (r.window + r.windowX));
-      const alone = results.map((r) => r.page / r.window);
-      const own = results.map((r) => r.own / r.window);
-      console.log(`page CPU / window CPU at 4x, each with its X server: ${range(ratios)}x ` +
-                  `(goal at most ${kRatioGoal}x); without the X servers ${range(alone)}x; ` +
-                  `the page's own threads alone ${range(own)}x`);
-      await chipInWebAssembly(work);
+      const floor = results.map((r) => r.page / r.replay);
+      const withX = results.map((r) => (r.page + r.pageX) / (r.replay + r.replayX));
+      const worker = results.map((r) => r.worker / r.flatChip);
+      const paced = results.map((r) => r.worker / r.chip);
+      console.log(`page, all of Chromium's CPU / its floor (its draws replayed, a tone, the chip ` +
+                  `alone in WebAssembly): ${range(floor)}x (goal at most ${kPageGoal}x); ` +
+                  `with their X servers ${range(withX)}x`);
+      console.log(`page, its machine's worker thread CPU / the chip alone in WebAssembly flat ` +
+                  `out over the same stretch: ${range(worker)}x (goal at most ${kWorkerGoal}x); ` +
+                  `/ the chip alone paced ${range(paced)}x`);
     } finally {
+      replayServer?.close();
       rmSync(work, {recursive: true, force: true});
     }
   }

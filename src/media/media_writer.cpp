@@ -9,8 +9,6 @@
 #include <thread>
 #include <vector>
 
-#include <sched.h>
-
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -25,6 +23,7 @@ extern "C" {
 #include "media/held_standard_error.h"
 #include "media/picture_encoders.h"
 #include "media/sound_encoder.h"
+#include "recording/start_thread.h"
 #include "recording/yuv420.h"
 
 namespace media {
@@ -83,10 +82,15 @@ constexpr int kEncoderThreads = 20;
 // - every picture coded alone an IDR picture (min-keyint 1): without B-frames x264 codes
 //   a change of scene soon after a key frame as an I-frame that is not one, yet marked as
 //   a key frame where no group of pictures closes;
-// - 30 pictures between the look-ahead and the coding threads rather than one more than
-//   the B-frames, so that neither waits on the other's pace: the same bytes.
-constexpr const char* kH264Parameters =
-    "lookahead-threads=4:bframes=0:sync-lookahead=30:min-keyint=1";
+// - 30 pictures between the look-ahead and the coding threads at the default size rather
+//   than one more than the B-frames, so that neither waits on the other's pace: the same
+//   bytes. x264 holds each at about six times its planes' size, so a larger size holds the
+//   same bytes of pictures there, fewer of them (9 at 2160 lines).
+constexpr const char* kH264Parameters = "lookahead-threads=4:bframes=0:min-keyint=1";
+constexpr int kMostSyncLookahead = 30;
+constexpr int kFewestSyncLookahead = 2;
+constexpr std::size_t kSyncLookaheadBytes =
+    kMostSyncLookahead * std::size_t{recording::PackedYuv420Bytes(1600, 1200)};
 // x264 counts its buffer in thousands of bits.
 constexpr std::int64_t kBitsPerKilobit = 1'000;
 constexpr int kLevelsPerMajor = 10;  // level_idc 42 is level 4.2
@@ -108,37 +112,41 @@ const ContainerFormat* FormatFor(recording::RecordingKind kind) {
 
 // Pictures coded alone: several encoders on successive pictures, each coding a picture's
 // slices on threads of its own, together about one thread per processor the program may
-// run on, up to eight. An FFV1 encoder holds a packet buffer for its worst case, zeroed,
-// about 150 bytes per pixel: a few encoders, and fewer where they would hold more than the
-// memory allowed them. Two threads each rather than four: more encoders of fewer threads
-// keep up with the chip's thread for less CPU and slow it less (docs/speed.md); the bytes
-// depend on the slices alone.
+// run on. An FFV1 encoder holds a packet buffer for its worst case, zeroed, about 150 bytes
+// per pixel (600 MB at --record-scale 8): as many encoders as fit in the memory allowed
+// them, up to four. Two threads each rather than four where four encoders can be had:
+// more encoders of fewer threads keep up with the chip's thread for less CPU and slow it
+// less (docs/speed.md); where fewer fit, their threads take the processors the others
+// would have had, a whole share of the slices each so that every round of slices keeps
+// them all busy. The bytes depend on the slices alone.
 constexpr int kThreadsPerPictureEncoder = 2;
 constexpr int kMostPictureEncoders = 4;
 constexpr std::size_t kPictureEncoderBytesPerPixel = 160;
-constexpr std::size_t kMostPictureEncoderBytes = std::size_t{192} << 20;
-
-int UsableProcessors() {
-    cpu_set_t processors;
-    CPU_ZERO(&processors);
-    if (sched_getaffinity(0, sizeof processors, &processors) == 0) return CPU_COUNT(&processors);
-    return static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u));
-}
+constexpr std::size_t kMostPictureEncoderBytes = std::size_t{640} << 20;
 
 struct PictureEncoderPlan {
     int encoders;
     int threadsEach;
 };
 
+// The fewest threads at or above wanted that share the slices out evenly.
+int WholeShareOfSlices(int wanted) {
+    int threads = std::clamp(wanted, 1, kFfv1Slices);
+    while (kFfv1Slices % threads != 0) ++threads;
+    return threads;
+}
+
 PictureEncoderPlan PlanPictureEncoders(int width, int height) {
-    const int processors = UsableProcessors();
-    const int threadsEach = std::clamp(processors, 1, kThreadsPerPictureEncoder);
+    const int processors = recording::UsableProcessors();
     const std::size_t bytesEach =
         static_cast<std::size_t>(width) * height * kPictureEncoderBytesPerPixel;
     const auto fitting = static_cast<int>(
         std::min<std::size_t>(kMostPictureEncoders, kMostPictureEncoderBytes / bytesEach));
-    const int wanted = (processors + threadsEach - 1) / threadsEach;
-    return {std::clamp(std::min(wanted, fitting), 1, kMostPictureEncoders), threadsEach};
+    const int pairs = (processors + kThreadsPerPictureEncoder - 1) / kThreadsPerPictureEncoder;
+    const int wanted = std::min(pairs, kMostPictureEncoders);
+    const int encoders = std::clamp(fitting, 1, wanted);
+    if (encoders == wanted) return {encoders, std::clamp(processors, 1, kThreadsPerPictureEncoder)};
+    return {encoders, WholeShareOfSlices((processors + encoders - 1) / encoders)};
 }
 
 struct Impl {
@@ -200,8 +208,13 @@ struct Impl {
     // pictures would need more.
     std::string H264Parameters() const {
         const int level = settings.h264Level;
-        return std::string(kH264Parameters) + ":level=" + std::to_string(level / kLevelsPerMajor) +
-               "." + std::to_string(level % kLevelsPerMajor) + ":vbv-maxrate=" +
+        const auto syncLookahead =
+            std::clamp(static_cast<int>(kSyncLookaheadBytes / recording::PackedYuv420Bytes(
+                                                                  settings.width, settings.height)),
+                       kFewestSyncLookahead, kMostSyncLookahead);
+        return std::string(kH264Parameters) + ":sync-lookahead=" + std::to_string(syncLookahead) +
+               ":level=" + std::to_string(level / kLevelsPerMajor) + "." +
+               std::to_string(level % kLevelsPerMajor) + ":vbv-maxrate=" +
                std::to_string(settings.mostPictureBitsPerSecond / kBitsPerKilobit) +
                ":vbv-bufsize=" + std::to_string(settings.pictureBufferBits / kBitsPerKilobit);
     }
@@ -274,11 +287,17 @@ struct Impl {
     bool OpenVideo(const AVCodec& codec) {
         // Pictures coded alone go to the encoders of `pictures`; this one gives the stream
         // its parameters.
-        video = NewVideoEncoder(codec, format->intraOnly ? 1 : kEncoderThreads);
+        {
+            // x264's threads are started here, and take the name.
+            const recording::ThreadNameWhile named(format->intraOnly ? "tovel-ffv1" : "tovel-x264");
+            video = NewVideoEncoder(codec, format->intraOnly ? 1 : kEncoderThreads);
+        }
         if (!video) return false;
         const AVRational rate = Rate();
         if (format->intraOnly) {
             const PictureEncoderPlan plan = PlanPictureEncoders(video->width, video->height);
+            // The encoders' slice threads are started as they are opened, and take the name.
+            const recording::ThreadNameWhile named("tovel-ffv1");
             if (!pictures.Open(plan.encoders, video->width, video->height, video->pix_fmt,
                                [&] { return NewVideoEncoder(codec, plan.threadsEach); }))
                 return error.empty() ? Fail(pictures.error()) : false;

@@ -44,7 +44,9 @@ bool PictureEncoders::Open(int count, int width, int height, AVPixelFormat forma
         if (const int r = av_frame_get_buffer(slot.picture, 0); r < 0) throw std::bad_alloc();
     }
     for (AVCodecContext* encoder : encoders_)
-        threads_.push_back(recording::StartThread([this, encoder] { Run(encoder); }));
+        threads_.push_back(
+            recording::StartThread("tovel-ffv1-" + std::to_string(threads_.size() + 1),
+                                   [this, encoder] { Run(encoder); }));
     return true;
 }
 

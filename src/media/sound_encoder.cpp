@@ -79,7 +79,7 @@ bool SoundEncoder::Open(AVFormatContext& container, const AVCodec& codec, const 
     av_channel_layout_copy(&sound_->ch_layout, &audio_->ch_layout);
     if (const int r = av_frame_get_buffer(sound_, 0); r < 0) throw std::bad_alloc();
     converted_.assign(av_sample_fmt_is_planar(audio_->sample_fmt) ? 2 : 1, nullptr);
-    thread_ = recording::StartThread([this] { Run(); });
+    thread_ = recording::StartThread("tovel-sound", [this] { Run(); });
     return true;
 }
 

@@ -16,7 +16,7 @@ void ChipSoundThread::AddPart(std::vector<Rendered>& parts, std::size_t samples,
 ChipSoundThread::ChipSoundThread()
     : chip_(sound::kOplNativeRate, sound::Coupling::kLeftToCaller),
       coupling_(sound::kOplNativeRate),
-      thread_(StartThread([this] { Run(); })) {}
+      thread_(StartThread("tovel-chip", [this] { Run(); })) {}
 
 ChipSoundThread::~ChipSoundThread() {
     {

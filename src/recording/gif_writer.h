@@ -1,7 +1,5 @@
-// An animated GIF of a recording, written by our own encoder: each frame is the rectangle
-// that changed since the frame before, with a colour table of its own holding exactly the
-// colours it shows, so that every frame of mode 13h is lossless; each frame's delay is in
-// hundredths of a second; the animation loops. Written as an OutputFile.
+// A recording's .gif: the GIF encoder's bytes (gif_encoder.h) written as an OutputFile as
+// they come.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +7,9 @@
 #include <memory>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "files/output_file.h"
+#include "recording/gif_encoder.h"
 #include "recording/recording_writer.h"
 
 namespace recording {
@@ -30,26 +28,12 @@ class GifWriter final : public RecordingWriter {
     const std::string& error() const override { return error_; }
 
   private:
-    struct Rectangle {
-        int left = 0, top = 0, width = 0, height = 0;
-    };
-
     GifWriter(std::unique_ptr<files::OutputFile> file, int width, int height, int frameHundredths);
-    // Writes the waiting picture, shown until output frame index end.
-    bool WritePending(std::int64_t end);
-    // Appends one frame: the rectangle of pending_ over what is shown, held for hundredths.
-    void AppendFrame(const Rectangle& area, int hundredths);
-    Rectangle ChangedArea() const;
+    // Writes what the encoder has encoded so far.
     bool Flush();
 
     std::unique_ptr<files::OutputFile> file_;
-    int width_, height_, frameHundredths_;
-    std::vector<std::uint8_t> bytes_;    // written at the next flush
-    std::vector<std::uint8_t> shown_;    // what the frames written so far show, packed bgr0
-    std::vector<std::uint8_t> pending_;  // the last picture handed in, not yet written
-    std::int64_t pendingIndex_ = -1;
-    std::int64_t lastIndex_ = -1;
-    bool started_ = false;
+    GifEncoder encoder_;
     std::string error_;
 };
 

@@ -8,7 +8,9 @@
 #include "display/sharp_scale.h"
 #include "machine/program_end.h"
 #include "media/media_writer.h"
+#include "recording/gif_picture.h"
 #include "recording/gif_writer.h"
+#include "recording/start_thread.h"
 #include "recording/vgm_writer.h"
 #include "recording/writer_thread.h"
 #include "recording/yuv420.h"
@@ -44,16 +46,15 @@ pc::Nanos LongestRecording(const RecorderSettings& settings) {
     return (settings.to ? std::min(*settings.to, runEnd) : runEnd) - settings.from;
 }
 
-// Repeats the rows of a picture of width x from rows to `to` rows, each output row the
-// source row it falls in, so that every colour stays exact.
-void RepeatRows(std::span<const std::uint8_t> source, int width, int from,
-                std::span<std::uint8_t> out, int to) {
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * display::kBytesPerPixel;
-    for (int y = 0; y < to; ++y) {
-        const auto row = static_cast<std::size_t>(static_cast<std::int64_t>(y) * from / to);
-        std::copy_n(source.begin() + static_cast<std::ptrdiff_t>(row * rowBytes), rowBytes,
-                    out.begin() + static_cast<std::ptrdiff_t>(y * rowBytes));
-    }
+// Threads that prepare the pictures: a sharply scaled picture of the largest sizes takes
+// one longer than the encoders take for it, so up to four, one a processor, as long as
+// their pictures (the one each makes, and its scaled one) stay within a bound.
+constexpr int kMostPreparers = 4;
+constexpr std::size_t kMostPreparingBytes = std::size_t{96} << 20;
+
+int Preparers(std::size_t scaledBytes) {
+    const auto fitting = static_cast<int>(kMostPreparingBytes / (2 * scaledBytes));
+    return std::clamp(std::min(fitting, UsableProcessors()), 1, kMostPreparers);
 }
 
 }  // namespace
@@ -74,8 +75,8 @@ std::unique_ptr<Recorder> Recorder::Create(const RecorderSettings& settings, std
     if (layout.kind == RecordingKind::kSharing)
         // Converted straight from the frame where the recording's size is a whole multiple of
         // it (pictures at the default size), else from the picture scaled.
-        prepare = [to, scaledBytes, scaled = std::vector<std::uint8_t>()](
-                      std::span<const std::uint8_t> given, std::vector<std::uint8_t>& out) mutable {
+        prepare = [to, scaledBytes](std::span<const std::uint8_t> given,
+                                    std::vector<std::uint8_t>& out) {
             const display::PixelArea from = display::FrameImageArea(given.size());
             out.resize(PackedYuv420Bytes(to.width, to.height));
             const Yuv420Planes planes = PackedYuv420(out, to.width, to.height);
@@ -83,20 +84,17 @@ std::unique_ptr<Recorder> Recorder::Create(const RecorderSettings& settings, std
                 ScaleUpToYuv420(given, from.width, from.height, to.width, to.height, planes);
                 return;
             }
+            thread_local std::vector<std::uint8_t> scaled;  // each preparing thread's own
             scaled.resize(scaledBytes);
             display::SharpScale(given, from, scaled, to);
             ConvertToYuv420(scaled, to.width, to.height, planes);
         };
     else if (layout.kind == RecordingKind::kGif)
-        // Scaled sharply to whole blocks, then its rows repeated to 4:3.
-        prepare = [to, blocks = display::PixelArea{to.width, layout.scaledHeight, to.bytesPerPixel},
-                   scaled = std::vector<std::uint8_t>()](std::span<const std::uint8_t> given,
-                                                         std::vector<std::uint8_t>& out) mutable {
-            scaled.resize(static_cast<std::size_t>(blocks.width) * blocks.height *
-                          display::kBytesPerPixel);
-            display::SharpScale(given, display::FrameImageArea(given.size()), scaled, blocks);
-            out.resize(static_cast<std::size_t>(to.width) * to.height * display::kBytesPerPixel);
-            RepeatRows(scaled, to.width, blocks.height, out, to.height);
+        prepare = [layout](std::span<const std::uint8_t> given, std::vector<std::uint8_t>& out) {
+            // Each preparing thread's own, which serves this recording alone.
+            thread_local std::unique_ptr<GifPicture> picture;
+            if (!picture) picture = std::make_unique<GifPicture>(layout);
+            picture->Prepare(given, out);
         };
     else
         prepare = [to, scaledBytes](std::span<const std::uint8_t> given,
@@ -104,8 +102,10 @@ std::unique_ptr<Recorder> Recorder::Create(const RecorderSettings& settings, std
             out.resize(scaledBytes);
             display::SharpScale(given, display::FrameImageArea(given.size()), out, to);
         };
-    return std::unique_ptr<Recorder>(new Recorder(
-        settings, layout, std::make_unique<WriterThread>(std::move(writer), std::move(prepare))));
+    return std::unique_ptr<Recorder>(
+        new Recorder(settings, layout,
+                     std::make_unique<WriterThread>(std::move(writer), std::move(prepare),
+                                                    Preparers(scaledBytes))));
 }
 
 Recorder::Recorder(const RecorderSettings& settings, const RecordingLayout& layout,
@@ -162,6 +162,7 @@ void Recorder::OnFrame(const pc::FrameView& frame) {
     if (!sampler_) {
         if (frame.time < settings_.from) {
             Show(frame);
+            lastFrame_ = frame.number;
             return;
         }
         // The recording starts at its clip's start with what is on show then, or with the
@@ -190,10 +191,11 @@ void Recorder::OnFinalScreen(const pc::FrameView& screen) {
 
 void Recorder::OnPowerOff(pc::Nanos time) {
     if (!writer_) return;
-    if (sampler_ && !final_.empty()) {
-        // The screen as the program left it, its cursor blinking on, frame after frame.
+    const pc::Nanos until = pc::VsyncStart(lastFrame_) + settings_.finalScreenTime;
+    if (!final_.empty() && settings_.from <= until) {
+        // The screen as the program left it, its cursor blinking on, frame after frame: a
+        // clip may start within it (the closing scene's is the power-off's time).
         pc::FrameView frame = final_.view();
-        const pc::Nanos until = pc::VsyncStart(lastFrame_) + settings_.finalScreenTime;
         for (frame.number = lastFrame_ + 1; writer_ && pc::VsyncStart(frame.number) <= until;
              ++frame.number) {
             frame.time = pc::VsyncStart(frame.number);

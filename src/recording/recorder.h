@@ -26,10 +26,6 @@
 
 namespace recording {
 
-// The program ends the moment its closing text is written: the recording keeps that last
-// screen this long after it, as the monitor did, so that a viewer sees it is the end.
-inline constexpr pc::Nanos kFinalScreenTime = 5 * pc::kNanosPerSecond;
-
 struct RecorderSettings {
     std::filesystem::path path;
     RecordingRequest request{};     // size and frame rate, as the command line asks

@@ -37,8 +37,9 @@ constexpr double kPictureBufferSeconds = 1;
 constexpr std::int64_t kLeastSitePictureBitsPerSecond = 250'000;
 
 const SharingSite* SiteNamed(const std::string& name) {
-    const auto site =
-        std::ranges::find_if(kSharingSites, [&](const SharingSite& s) { return name == s.name; });
+    // The iterator forms: the page's standard library has no ranges algorithms yet.
+    const auto site = std::find_if(std::begin(kSharingSites), std::end(kSharingSites),
+                                   [&](const SharingSite& s) { return name == s.name; });
     return site == std::end(kSharingSites) ? nullptr : &*site;
 }
 
@@ -78,7 +79,8 @@ bool BoundPictureBuffer(const RecordingRequest& request, const SharingSite* site
 bool LayOutRecording(const std::filesystem::path& path, const RecordingRequest& request,
                      RecordingLayout& layout, std::string& error) {
     const std::string extension = Lower(path.extension().string());
-    const auto format = std::ranges::find(kFormats, extension, &Format::extension);
+    const auto format = std::find_if(std::begin(kFormats), std::end(kFormats),
+                                     [&](const Format& f) { return f.extension == extension; });
     const auto refuse = [&](const std::string& why) {
         error = "cannot record to '" + path.string() + "': " + why;
         return false;

@@ -42,6 +42,10 @@ struct RecordingLayout {
     std::int64_t pictureBufferBits = 0;
 };
 
+// The program ends the moment its closing text is written: the recording keeps that last
+// screen this long after it, as the monitor did, so that a viewer sees it is the end.
+inline constexpr pc::Nanos kFinalScreenTime = 5 * pc::kNanosPerSecond;
+
 // The extensions a recording can have, for messages.
 inline constexpr const char* kRecordFormats = ".mkv, .mp4 or .gif";
 inline constexpr const char* kSharingSiteNames = "x, discord or whatsapp";

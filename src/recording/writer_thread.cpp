@@ -2,7 +2,9 @@
 // first failure is kept.
 #include "recording/writer_thread.h"
 
+#include <algorithm>
 #include <new>
+#include <string>
 #include <utility>
 
 #include "recording/start_thread.h"
@@ -15,17 +17,23 @@ namespace {
 // the encoders work through a stretch of changing pictures (a fade, a wipe), few enough to
 // bound the memory.
 constexpr std::size_t kMostQueuedPictureBytes = std::size_t{32} << 20;
-// Prepared pictures waiting for the writer: one in hand while the next is made is enough to
-// keep the writer busy; each is at the recording's size (an .mp4's 1600 x 1200 is 2.9 MB).
+// Prepared pictures at the recording's size (an .mp4's 1600 x 1200 is 2.9 MB, an .mkv's
+// 2560 x 1600 16 MB): those being prepared and two more, one in the writer's hand while
+// the next waits, are enough to keep the writer busy.
 constexpr int kMostReadyPictures = 2;
 
 }  // namespace
 
-WriterThread::WriterThread(std::unique_ptr<RecordingWriter> writer, Prepare prepare)
+WriterThread::WriterThread(std::unique_ptr<RecordingWriter> writer, Prepare prepare, int preparers)
     : writer_(std::move(writer)), prepare_(std::move(prepare)) {
-    preparingThread_ = StartThread([this] { RunPreparing(); });
+    const int threads = prepare_ ? std::max(preparers, 1) : 0;
+    mostPreparedPictures_ = threads + kMostReadyPictures;
     try {
-        writingThread_ = StartThread([this] { RunWriting(); });
+        for (int i = 0; i < threads; ++i)
+            preparingThreads_.push_back(StartThread(
+                threads == 1 ? std::string("tovel-scale") : "tovel-scale-" + std::to_string(i + 1),
+                [this] { RunPreparing(); }));
+        writingThread_ = StartThread("tovel-video", [this] { RunWriting(); });
     } catch (...) {
         Stop();
         throw;
@@ -42,8 +50,9 @@ void WriterThread::Stop() {
         stopping_ = true;
     }
     changed_.notify_all();
-    for (std::thread* thread : {&preparingThread_, &writingThread_})
-        if (thread->joinable()) thread->join();
+    for (std::thread& thread : preparingThreads_)
+        if (thread.joinable()) thread.join();
+    if (writingThread_.joinable()) writingThread_.join();
 }
 
 bool WriterThread::WriteVideo(std::span<const std::uint8_t> picture, std::int64_t index) {
@@ -88,6 +97,7 @@ bool WriterThread::Post(Task task) {
         if (outOfMemory_) throw std::bad_alloc();
         if (failed_) return false;
         if (picture) queuedPictureBytes_ += task.picture.size();
+        if (picture && prepare_) task.state = Task::State::kWaiting;
         tasks_.push_back(std::move(task));
     }
     changed_.notify_all();
@@ -96,9 +106,8 @@ bool WriterThread::Post(Task task) {
 
 bool WriterThread::Drain() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] {
-        return failed_ || (tasks_.empty() && ready_.empty() && !preparing_ && !writing_);
-    });
+    changed_.wait(lock,
+                  [&] { return failed_ || (tasks_.empty() && preparing_ == 0 && !writing_); });
     if (outOfMemory_) throw std::bad_alloc();
     return !failed_;
 }
@@ -119,59 +128,60 @@ void WriterThread::Failed(bool outOfMemory) {
     outOfMemory_ = outOfMemory_ || outOfMemory;
     failed_ = true;
     if (!outOfMemory) error_ = writer_->error();
+    firstTask_ += static_cast<std::int64_t>(tasks_.size());
     tasks_.clear();
-    ready_.clear();
     queuedPictureBytes_ = 0;
-    readyPictures_ = 0;
+    preparedPictures_ = 0;
 }
 
-// Takes the tasks in order; a picture, once there is room among the ready ones, is
-// prepared into a buffer of its own and its buffer handed back for the next picture.
+std::optional<std::int64_t> WriterThread::NextToPrepare() const {
+    if (failed_ || preparedPictures_ >= mostPreparedPictures_) return std::nullopt;
+    for (std::size_t i = 0; i < tasks_.size(); ++i)
+        if (tasks_[i].state == Task::State::kWaiting)
+            return firstTask_ + static_cast<std::int64_t>(i);
+    return std::nullopt;
+}
+
+WriterThread::Task& WriterThread::TaskNumber(std::int64_t number) {
+    return tasks_[static_cast<std::size_t>(number - firstTask_)];
+}
+
+// Takes the first picture waiting, once there is room among the prepared ones, and
+// prepares it into a buffer of its own, its own buffer handed back for the next picture.
+// Sound and repeats are ready as handed in, and keep their place among the pictures.
 void WriterThread::RunPreparing() {
     std::unique_lock lock(mutex_);
     while (true) {
-        changed_.wait(lock, [&] {
-            return stopping_ || (!failed_ && !tasks_.empty() &&
-                                 (tasks_.front().kind != Task::Kind::kPicture ||
-                                  readyPictures_ < kMostReadyPictures));
-        });
+        std::optional<std::int64_t> number;
+        changed_.wait(lock, [&] { return stopping_ || (number = NextToPrepare()).has_value(); });
         if (stopping_) return;
-        Task task = std::move(tasks_.front());
-        tasks_.pop_front();
-        // Sound and repeats keep their place among the pictures.
-        const bool picture = task.kind == Task::Kind::kPicture;
-        if (!picture || !prepare_) {
-            if (picture) {
-                queuedPictureBytes_ -= task.picture.size();
-                ++readyPictures_;
-            }
-            ready_.push_back(std::move(task));
-            changed_.notify_all();
-            continue;
-        }
+        std::vector<std::uint8_t> given = std::move(TaskNumber(*number).picture);
+        TaskNumber(*number).state = Task::State::kPreparing;
         std::vector<std::uint8_t> prepared;
         if (!sparePrepared_.empty()) {
             prepared = std::move(sparePrepared_.back());
             sparePrepared_.pop_back();
         }
-        preparing_ = true;
+        ++preparing_;
+        ++preparedPictures_;
         lock.unlock();
         bool outOfMemory = false;
         try {
-            prepare_(task.picture, prepared);
+            prepare_(given, prepared);
         } catch (const std::bad_alloc&) {
             outOfMemory = true;  // thrown again on the recorder's thread
         }
         lock.lock();
-        preparing_ = false;
-        if (!failed_) queuedPictureBytes_ -= task.picture.size();
-        spare_.push_back(std::move(task.picture));
+        --preparing_;
+        // After a failure the task is gone, and so is what it counted.
+        if (!failed_) queuedPictureBytes_ -= given.size();
+        spare_.push_back(std::move(given));
         if (outOfMemory) {
             Failed(true);
         } else if (!failed_) {
+            Task& task = TaskNumber(*number);
             task.picture = std::move(prepared);
-            ++readyPictures_;
-            ready_.push_back(std::move(task));
+            task.state = Task::State::kReady;
         }
         changed_.notify_all();
     }
@@ -180,10 +190,17 @@ void WriterThread::RunPreparing() {
 void WriterThread::RunWriting() {
     std::unique_lock lock(mutex_);
     while (true) {
-        changed_.wait(lock, [&] { return stopping_ || (!failed_ && !ready_.empty()); });
+        changed_.wait(lock, [&] {
+            return stopping_ ||
+                   (!failed_ && !tasks_.empty() && tasks_.front().state == Task::State::kReady);
+        });
         if (stopping_) return;
-        Task task = std::move(ready_.front());
-        ready_.pop_front();
+        Task task = std::move(tasks_.front());
+        tasks_.pop_front();
+        ++firstTask_;
+        // Taken without preparing, a picture's bytes leave the queue here.
+        if (task.kind == Task::Kind::kPicture && !prepare_)
+            queuedPictureBytes_ -= task.picture.size();
         writing_ = true;
         lock.unlock();
         bool ok = false;
@@ -196,7 +213,7 @@ void WriterThread::RunWriting() {
         lock.lock();
         writing_ = false;
         if (task.kind == Task::Kind::kPicture) {
-            if (!failed_) --readyPictures_;
+            if (!failed_ && prepare_) --preparedPictures_;
             handed_.swap(task.picture);  // the one handed before is free now
             (prepare_ ? sparePrepared_ : spare_).push_back(std::move(task.picture));
         }

@@ -21,11 +21,11 @@ struct Yuv420Planes {
 
 // The three planes packed one after the other without padding, as a recording hands them
 // to the .mp4's writer: their size, and where each is in bytes of that size.
-inline int ChromaSize(int lumaSize) {
+constexpr int ChromaSize(int lumaSize) {
     return (lumaSize + 1) / 2;
 }
 
-inline std::size_t PackedYuv420Bytes(int width, int height) {
+constexpr std::size_t PackedYuv420Bytes(int width, int height) {
     return static_cast<std::size_t>(width) * height +
            2 * static_cast<std::size_t>(ChromaSize(width)) * ChromaSize(height);
 }

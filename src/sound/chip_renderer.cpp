@@ -2,9 +2,11 @@
 #include "sound/chip_renderer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <iterator>
 #include <numbers>
+#include <type_traits>
 
 #include "sound/opl_emulator.h"
 
@@ -145,6 +147,54 @@ std::vector<std::int64_t> ChipStates::Pairs() const {
     std::vector<std::int64_t> pairs;
     for (const auto& [pair, state] : states_) pairs.push_back(pair);
     return pairs;
+}
+
+namespace {
+
+// A state's bytes: its pair, its output stage as it lies in memory (plain doubles), the
+// emulator's state's length and that state.
+static_assert(std::is_trivially_copyable_v<AcCoupling>);
+using ChipBytes = std::uint32_t;
+
+template <typename Plain>
+void AppendPlain(const Plain& value, std::vector<std::uint8_t>& bytes) {
+    const auto* from = reinterpret_cast<const std::uint8_t*>(&value);
+    bytes.insert(bytes.end(), from, from + sizeof value);
+}
+
+template <typename Plain>
+bool TakePlain(std::span<const std::uint8_t>& bytes, Plain& value) {
+    if (bytes.size() < sizeof value) return false;
+    std::memcpy(&value, bytes.data(), sizeof value);
+    bytes = bytes.subspan(sizeof value);
+    return true;
+}
+
+}  // namespace
+
+void ChipStates::AppendBytes(std::int64_t fromPair, std::vector<std::uint8_t>& bytes) const {
+    std::lock_guard lock(mutex_);
+    for (auto at = states_.lower_bound(fromPair); at != states_.end(); ++at) {
+        const ChipState& state = at->second;
+        AppendPlain(state.pairs, bytes);
+        AppendPlain(state.coupling, bytes);
+        AppendPlain(static_cast<ChipBytes>(state.chip.size()), bytes);
+        bytes.insert(bytes.end(), state.chip.begin(), state.chip.end());
+    }
+}
+
+bool ChipStates::KeepBytes(std::span<const std::uint8_t> bytes) {
+    while (!bytes.empty()) {
+        ChipState state;
+        ChipBytes chipBytes = 0;
+        if (!TakePlain(bytes, state.pairs) || !TakePlain(bytes, state.coupling) ||
+            !TakePlain(bytes, chipBytes) || bytes.size() < chipBytes)
+            return false;
+        state.chip.assign(bytes.begin(), bytes.begin() + chipBytes);
+        bytes = bytes.subspan(chipBytes);
+        Keep(std::move(state));
+    }
+    return true;
 }
 
 std::size_t ChipStates::size() const {

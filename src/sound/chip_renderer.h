@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "machine/machine.h"
@@ -69,6 +70,11 @@ class ChipStates {
     // input that changed may sound otherwise.
     void ForgetAfter(pc::Nanos t, int sampleRate);
     std::size_t size() const;
+    // The states kept from pair on as plain bytes, appended: for the renderer of another
+    // worker of the same build (the page renders a run's states in one and seeks in
+    // another). KeepBytes keeps such bytes' states; false where they are not whole states.
+    void AppendBytes(std::int64_t fromPair, std::vector<std::uint8_t>& bytes) const;
+    bool KeepBytes(std::span<const std::uint8_t> bytes);
 
   private:
     std::int64_t spacingPairs_;

@@ -128,7 +128,8 @@ TEST(ChipRenderer, AStatePutBackSoundsAsTheRendererThatKeptIt) {
     struct Case {
         const char* fault;
         pc::Nanos moment;
-        bool intoTheSameRenderer;  // else into a renderer of its own, whose chip lies elsewhere
+        bool intoTheSameRenderer;     // else into a renderer of its own, whose chip lies elsewhere
+        bool carriedAsBytes = false;  // as the page hands states from one worker to another
     };
     const std::vector<Case> cases = {
         {"a state before the tone's set-up", 5'000'000, false},
@@ -137,11 +138,19 @@ TEST(ChipRenderer, AStatePutBackSoundsAsTheRendererThatKeptIt) {
         {"a state after the key-off, the release under way", 125'000'000, false},
         {"a state put back into the renderer that rendered on past it", 80'000'000, true},
         {"the first pair's state", 0, false},
+        {"a state carried as bytes loses its emulator's or output stage's state", 80'000'000, false,
+         true},
+        {"a state carried as bytes after the key-off", 125'000'000, false, true},
     };
+    std::vector<std::uint8_t> bytes;
+    states.AppendBytes(0, bytes);
+    ChipStates carried(kSpacing);
+    ASSERT_TRUE(carried.KeepBytes(bytes));
+    ASSERT_EQ(carried.Pairs(), states.Pairs()) << "states carried as bytes lost or gained";
     for (const Case& c : cases) {
         ChipRenderer own;
         ChipRenderer& renderer = c.intoTheSameRenderer ? kept : own;
-        ASSERT_TRUE(renderer.SeekTo(c.moment, states)) << c.fault;
+        ASSERT_TRUE(renderer.SeekTo(c.moment, c.carriedAsBytes ? carried : states)) << c.fault;
         const std::int64_t from = renderer.pairsRendered();
         EXPECT_LE(pc::CountAt(c.moment, kOplNativeRate) - from, kSpacing) << c.fault;
         // The run again from power-on: the writes the state holds come again too.
@@ -156,6 +165,8 @@ TEST(ChipRenderer, AStatePutBackSoundsAsTheRendererThatKeptIt) {
     ChipRenderer renderer;
     EXPECT_FALSE(renderer.Restore(ChipState{})) << "a state of no emulator taken for one";
     EXPECT_FALSE(renderer.SeekTo(0, ChipStates(kSpacing))) << "a seek with no state kept";
+    bytes.pop_back();
+    EXPECT_FALSE(ChipStates(kSpacing).KeepBytes(bytes)) << "a state cut short taken whole";
 }
 
 TEST(ChipRenderer, RendersTheRatesFramesPerSecondAndNothingTwice) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <string>
@@ -69,29 +70,48 @@ TEST(WriterThread, EveryCallReachesTheWriterInOrderWithItsData) {
     EXPECT_EQ(log, expected);
 }
 
-// The pictures are prepared on a thread of their own, a few ahead of the writer: each
-// reaches the writer as prepared from its own picture, in its place among the others.
+// The pictures are prepared on threads of their own, a few ahead of the writer: each
+// reaches the writer as prepared from its own picture, in its place among the others,
+// however many threads prepare them and whichever of them finishes first (a picture of
+// the first few takes longer than the ones after it).
 TEST(WriterThread, PreparedPicturesKeepTheirPlaceAndTheirBytes) {
-    std::vector<std::string> log;
-    const auto prepare = [](std::span<const std::uint8_t> given, std::vector<std::uint8_t>& out) {
-        out.assign(given.size() / 2, static_cast<std::uint8_t>(given.front() + 100));
+    struct Case {
+        const char* fault;
+        int preparers;
     };
-    WriterThread writer(std::make_unique<LoggingWriter>(log, -1), prepare);
-    std::vector<std::uint8_t> picture(16);
-    std::vector<std::string> expected;
-    for (std::uint8_t frame = 0; frame < 50; ++frame) {
-        picture.assign(picture.size(), frame);
-        ASSERT_TRUE(writer.WriteVideo(picture, frame));
-        expected.push_back("picture " + std::to_string(frame + 100) + " at " +
-                           std::to_string(frame));
-        if (frame % 3 == 0) {
-            ASSERT_TRUE(writer.WriteAudio(std::vector<std::int16_t>(frame + 1u)));
-            expected.push_back("sound " + std::to_string(frame + 1));
+    const std::vector<Case> cases = {
+        {"a picture prepared loses its place among the sound", 1},
+        {"a picture prepared sooner overtakes one before it", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        std::vector<std::string> log;
+        const auto prepare = [](std::span<const std::uint8_t> given,
+                                std::vector<std::uint8_t>& out) {
+            // Busier for the first pictures, each of a quarter: the threads finish out of
+            // order.
+            std::uint64_t work = given.front() % 4 == 0 ? 200'000 : 1;
+            volatile std::uint64_t spin = 0;
+            while (work-- > 0) spin = spin + 1;
+            out.assign(given.size() / 2, static_cast<std::uint8_t>(given.front() + 100));
+        };
+        WriterThread writer(std::make_unique<LoggingWriter>(log, -1), prepare, c.preparers);
+        std::vector<std::uint8_t> picture(16);
+        std::vector<std::string> expected;
+        for (std::uint8_t frame = 0; frame < 50; ++frame) {
+            picture.assign(picture.size(), frame);
+            ASSERT_TRUE(writer.WriteVideo(picture, frame));
+            expected.push_back("picture " + std::to_string(frame + 100) + " at " +
+                               std::to_string(frame));
+            if (frame % 3 == 0) {
+                ASSERT_TRUE(writer.WriteAudio(std::vector<std::int16_t>(frame + 1u)));
+                expected.push_back("sound " + std::to_string(frame + 1));
+            }
         }
+        ASSERT_TRUE(writer.Finish());
+        expected.push_back("finish");
+        EXPECT_EQ(log, expected);
     }
-    ASSERT_TRUE(writer.Finish());
-    expected.push_back("finish");
-    EXPECT_EQ(log, expected);
 }
 
 // Checks at every call that the bytes of the last picture it was handed are still as they
@@ -142,24 +162,26 @@ TEST(WriterThread, APictureStaysAsHandedUntilTheNext) {
 
 TEST(WriterThread, MemoryRunningOutWhilePreparingIsBadAllocForTheCaller) {
     std::vector<std::string> log;
-    int prepared = 0;
-    const auto prepare = [&prepared](std::span<const std::uint8_t> given,
-                                     std::vector<std::uint8_t>& out) {
-        if (++prepared == 3) throw std::bad_alloc();
+    const auto prepare = [](std::span<const std::uint8_t> given, std::vector<std::uint8_t>& out) {
+        if (given.front() == 2) throw std::bad_alloc();  // the third picture
         out.assign(given.begin(), given.end());
     };
     {
-        WriterThread writer(std::make_unique<LoggingWriter>(log, -1), prepare);
-        const std::vector<std::uint8_t> picture(16);
+        WriterThread writer(std::make_unique<LoggingWriter>(log, -1), prepare, 3);
+        std::vector<std::uint8_t> picture(16);
         EXPECT_THROW(
             {
-                for (int frame = 0; frame < 1000; ++frame) writer.WriteVideo(picture, frame);
+                for (int frame = 0; frame < 1000; ++frame) {
+                    picture.assign(picture.size(), static_cast<std::uint8_t>(frame));
+                    writer.WriteVideo(picture, frame);
+                }
                 writer.Finish();
             },
             std::bad_alloc);
     }  // its threads done: nothing more is written
-    // The second picture may or may not have reached the writer before the failure dropped
-    // what was waiting; none after the one that ran out may.
+    // The first two pictures may or may not have reached the writer before the failure
+    // dropped what was waiting; none after the one that ran out may, though other threads
+    // prepared them.
     EXPECT_LE(log.size(), 2u) << "pictures after the one that ran out written";
 }
 

@@ -90,11 +90,12 @@ test('controls: in the border where it has room, else hidden while the pointer r
   assert.notEqual(state.opacity, '0');
   assert.deepEqual(state.buttons.map((button) => button.id),
                    ['play', 'step-back', 'step-forward', 'timeline', 'mute', 'volume', 'link',
-                    'help', 'fullscreen', 'end']);
+                    'save', 'help', 'fullscreen', 'end']);
   for (const {id, width, height} of state.buttons)
     assert.ok(width >= kTargetPx && height >= kTargetPx, `${id}: ${width} x ${height}`);
   // The step buttons work while paused alone: Tab passes them by while the intro plays.
-  const kTabOrder = ['play', 'timeline', 'mute', 'volume', 'link', 'help', 'fullscreen', 'end'];
+  const kTabOrder = ['play', 'timeline', 'mute', 'volume', 'link', 'save', 'help', 'fullscreen',
+                     'end'];
   await page.mouse.move(10, 10);  // not on a control: as they rest
   assertLegible(await page.evaluate(restingColours));
 

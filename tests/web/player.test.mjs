@@ -130,3 +130,108 @@ test('the volume and mute are remembered for the next visit', {timeout: 60000}, 
   assert.deepEqual(kept, set);
   await again.close();
 });
+
+// The shown frame's pixels, read in the page without a user gesture.
+const kCanvasPixels = `(() => {
+  const canvas = document.getElementById('screen');
+  const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+  let binary = '';
+  for (let i = 0; i < pixels.length; i += 0x8000)
+    binary += String.fromCharCode.apply(null, pixels.subarray(i, i + 0x8000));
+  return {pixels: btoa(binary), expected: window.tovel.state.posterFrame};
+})()`;
+
+test('a seek forward once the chip\'s states ahead are there plays the native frames and sound',
+     {timeout: 90000}, async () => {
+  const {page, errors} = await openPage();
+  await page.click('#stage');
+  await waitForState(page, () => window.tovel.state.frameTime > 1e9, 10000);
+  await page.keyboard.press('Pause');
+  await waitForState(page, () => window.tovel.state.aheadUntil < 0, 60000);
+  const box = await (await page.$('#timeline')).boundingBox();
+  await page.mouse.click(box.x + box.width * 0.9, box.y + box.height / 2);
+  const arrived = await afterSeek(page, 1);
+  await page.keyboard.press('Pause');
+  await sleep(kPlayedOnMs);
+  const later = await page.evaluate(takeSnapshot);
+  const {soundBlocks} = await page.evaluate(() => window.tovel.state);
+  assertNative([{...arrived, what: 'the moment'},
+                {...later, expected: later.frame, moment: later.frameTime, what: 'played on'}]);
+  const native = nativeRun([]);
+  const blocks = Object.entries(soundBlocks);
+  assert.ok(blocks.length > 0, 'sound blocks played');
+  for (const [block, hash] of blocks)
+    assert.equal(hash, native.blocks.get(Number(block)), `sound block ${block}`);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('a link holds the keys held before its moment: it opens at the sped scroller\'s frame',
+     {timeout: 90000}, async () => {
+  const {page, errors} = await openPage();
+  await page.click('#stage');
+  await waitForState(page, () => window.tovel.state.frameTime > 1e9, 10000);
+  await page.keyboard.press('Pause');
+  await waitForState(page, () => !window.tovel.state.playing, 2000);
+  const scroller = (await page.evaluate(() => window.tovel.state.scenes))
+      .find((s) => s.name === 'scroller').time;
+  let seeks = 0;
+  while ((await page.evaluate(() => window.tovel.state.shownMoment)) < scroller) {
+    await page.keyboard.press('PageDown');
+    await afterSeek(page, ++seeks);
+  }
+  await page.keyboard.press('Pause');
+  await sleep(3000);  // the text scrolls
+  await page.keyboard.down('Space');
+  await sleep(2000);
+  await page.keyboard.up('Space');
+  await page.keyboard.press('Pause');
+  await waitForState(page, () => !window.tovel.state.playing, 2000);
+  await page.keyboard.press('Period');  // a frame's own start
+  const stepped = await afterSeek(page, ++seeks);
+  await page.click('#link');
+  await waitForState(page, () => window.tovel.state.link !== null, 5000);
+  const link = await page.evaluate(() => window.tovel.state.link);
+  assert.match(link, /#t=[0-9.]+&k=/, 'the held key in the link');
+  const {page: opened, errors: openedErrors} = await openPage(link);
+  const poster = await peek(await opened.createCDPSession(), kCanvasPixels);
+  // The link's moment is rounded to the hundredth: its frame is the one stepped to or the
+  // one before.
+  let expected = stepped;
+  if (poster.expected !== stepped.expected) {
+    await page.keyboard.press('Comma');
+    expected = await afterSeek(page, ++seeks);
+  }
+  assert.equal(poster.expected, expected.expected);
+  assert.equal(firstDifference(Buffer.from(poster.pixels, 'base64'),
+                               Buffer.from(expected.pixels, 'base64')), -1, 'the frame');
+  const {page: keyless} = await openPage(link.replace(/&k=.*/, ''));
+  const without = await peek(await keyless.createCDPSession(), kCanvasPixels);
+  assert.notEqual(without.pixels, poster.pixels, 'the keys made no difference');
+  assert.deepEqual([...errors, ...openedErrors], []);
+  await Promise.all([page.close(), opened.close(), keyless.close()]);
+});
+
+test('after a seek the screen reader is told only what is new, not the text before it',
+     {timeout: 60000}, async () => {
+  const {page, errors} = await openPage();
+  await page.click('#stage');
+  await waitForState(page, () => window.tovel.text().some((row) => row.trim()), 10000);
+  await sleep(1000);
+  await page.keyboard.press('Pause');
+  await waitForState(page, () => !window.tovel.state.playing, 2000);
+  await sleep(300);
+  const before = await page.evaluate(() => ({
+    screen: window.tovel.text(), spoken: document.getElementById('spoken').textContent}));
+  assert.ok(before.spoken.length > 0, 'lines told while playing');
+  await page.keyboard.press('ArrowRight');
+  await afterSeek(page, 1);
+  await page.keyboard.press('ArrowLeft');
+  await afterSeek(page, 2);
+  const after = await page.evaluate(() => ({
+    screen: window.tovel.text(), spoken: document.getElementById('spoken').textContent}));
+  assert.equal(after.spoken, before.spoken, 'the text before the moment told again');
+  assert.deepEqual(after.screen, before.screen, 'the text screen at the moment');
+  assert.deepEqual(errors, []);
+  await page.close();
+});

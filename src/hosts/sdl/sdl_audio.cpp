@@ -74,14 +74,16 @@ std::unique_ptr<AudioOutput> AudioOutput::Open(std::string& error) {
 }
 
 AudioOutput::~AudioOutput() {
-    indexer_.reset();
+    // The callback, which plays what the indexer keeps, ends first.
     if (device_ != 0) SDL_CloseAudioDevice(device_);
+    indexer_.reset();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void AudioOutput::OnChipWrite(pc::Nanos time, std::uint8_t reg, std::uint8_t value) {
     std::lock_guard lock(chipMutex_);
     renderer_->OnChipWrite(time, reg, value);
+    writes_.push_back({time, reg, value});
 }
 
 void AudioOutput::Start() {
@@ -122,16 +124,69 @@ void AudioOutput::Seek(pc::Nanos moment) {
     std::unique_lock lock(chipMutex_);
     if (started_) faded_.wait_for(lock, kFadeWait, [this] { return gainPairs_ == 0; });
     gainPairs_ = 0;
-    // The latest state before the moment, of what has played or of the run rendered ahead.
-    const std::int64_t pair = pc::CountAt(moment, sound::kOplNativeRate);
+    const std::optional<sound::ChipState> state =
+        StateAtOrBefore(pc::CountAt(moment, sound::kOplNativeRate));
+    if (!state) {
+        CatchUp();
+        return;
+    }
+    renderer_->Restore(*state);
+    position_ = renderer_->pairsRendered();
+    writes_.clear();  // the seek's run brings them again
+}
+
+std::int64_t AudioOutput::AheadHoldsBefore() const {
+    return pc::CountAt(aheadHoldsUntil_, sound::kOplNativeRate);
+}
+
+std::optional<sound::ChipState> AudioOutput::StateAtOrBefore(std::int64_t pair) const {
     std::optional<sound::ChipState> state = states_.AtOrBefore(pair);
     if (indexer_) {
-        const std::int64_t aheadPair =
-            std::min(pair, pc::CountAt(aheadHoldsUntil_, sound::kOplNativeRate));
-        std::optional<sound::ChipState> ahead = ahead_.AtOrBefore(aheadPair);
+        std::optional<sound::ChipState> ahead =
+            ahead_.AtOrBefore(std::min(pair, AheadHoldsBefore()));
         if (ahead && (!state || ahead->pairs > state->pairs)) state = std::move(ahead);
     }
-    if (state) renderer_->Restore(*state);
+    return state;
+}
+
+void AudioOutput::CatchUp() {
+    const std::int64_t behind = renderer_->pairsRendered();
+    if (behind >= position_) return;
+    std::optional<sound::ChipState> state = StateAtOrBefore(position_);
+    if (state && state->pairs > behind) {
+        renderer_->Restore(*state);
+        // Those before the state's pair are in it already and are ignored.
+        for (const sound::TimedChipWrite& write : writes_)
+            renderer_->OnChipWrite(write.time, write.reg, write.value);
+    }
+    renderer_->SkipUntil(PairStart(position_));
+}
+
+std::int64_t AudioOutput::Produce(std::int64_t count, std::int16_t* out) {
+    std::int64_t done = 0;
+    if (indexer_) {
+        const std::int64_t ahead = std::min(indexer_->pairsKept(), AheadHoldsBefore()) - position_;
+        done = std::clamp<std::int64_t>(ahead, 0, count);
+        indexer_->CopyPairs(position_, done, out);
+        position_ += done;
+    }
+    if (done < count) {
+        CatchUp();
+        samples_.clear();  // keeps its capacity: no allocation here after the first call
+        renderer_->RenderUntil(PairStart(position_ + count - done), samples_);
+        const std::size_t taken = std::min(
+            static_cast<std::size_t>(count - done) * sound::kSamplesPerPair, samples_.size());
+        // Nothing rendered yet (held from the start, as a run that starts at a moment is
+        // until it gets there) leaves samples_ without storage: no memcpy from its null.
+        std::copy_n(samples_.data(), taken, out + done * sound::kSamplesPerPair);
+        done += static_cast<std::int64_t>(taken) / sound::kSamplesPerPair;
+        position_ = renderer_->pairsRendered();
+    }
+    // Writes the renderer has taken are needed no more.
+    const std::int64_t rendered = renderer_->pairsRendered();
+    while (!writes_.empty() && pc::CountAt(writes_.front().time, sound::kOplNativeRate) < rendered)
+        writes_.pop_front();
+    return done;
 }
 
 void AudioOutput::RenderAhead(
@@ -148,9 +203,10 @@ void AudioOutput::AheadHoldsUntil(pc::Nanos t) {
 
 void AudioOutput::Skip(pc::Nanos to) {
     std::lock_guard lock(chipMutex_);
-    if (renderer_->pairsRendered() < pc::CountAt(to, sound::kOplNativeRate))
-        renderer_->SkipUntil(to);
-    holdPair_ = renderer_->pairsRendered();
+    CatchUp();
+    if (position_ < pc::CountAt(to, sound::kOplNativeRate)) renderer_->SkipUntil(to);
+    position_ = renderer_->pairsRendered();
+    holdPair_ = position_;
 }
 
 void AudioOutput::Play() {
@@ -158,7 +214,7 @@ void AudioOutput::Play() {
     {
         std::lock_guard lock(chipMutex_);
         held_ = false;
-        pairs = renderer_->pairsRendered();
+        pairs = position_;
     }
     std::lock_guard lock(clockMutex_);
     pairsHanded_ = pairs;
@@ -176,14 +232,9 @@ void AudioOutput::Fill(std::int16_t* out, int pairs) {
         // Held, only the fade out of what the machine has reached is rendered.
         if (held_)
             render = std::clamp<std::int64_t>(
-                std::min<std::int64_t>(holdPair_ - renderer_->pairsRendered(), gainPairs_), 0,
-                pairs);
-        samples_.clear();  // keeps its capacity: no allocation here after the first call
-        renderer_->RenderUntil(PairStart(renderer_->pairsRendered() + render), samples_);
-        const std::size_t taken = std::min(wanted, samples_.size());
-        // Nothing rendered yet (held from the start, as a run that starts at a moment is
-        // until it gets there) leaves samples_ without storage: no memcpy from its null.
-        std::copy_n(samples_.data(), taken, out);
+                std::min<std::int64_t>(holdPair_ - position_, gainPairs_), 0, pairs);
+        const std::size_t taken =
+            static_cast<std::size_t>(Produce(render, out)) * sound::kSamplesPerPair;
         std::fill(out + taken, out + wanted, std::int16_t{0});
         // The fade: down while held, up after, by one step a pair.
         for (std::size_t pair = 0; pair * sound::kSamplesPerPair < taken; ++pair) {

@@ -8,10 +8,12 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,16 @@ class AudioOutput {
   private:
     AudioOutput() = default;
     static void Callback(void* self, Uint8* stream, int length);
+    // The next count pairs of the stream into out: the sound rendered ahead where it holds
+    // and is there, else the renderer's; how many (fewer only where nothing is rendered).
+    std::int64_t Produce(std::int64_t count, std::int16_t* out);
+    // The first pair the sound rendered ahead no longer holds for (input it did not have).
+    std::int64_t AheadHoldsBefore() const;
+    // The latest state kept at or before pair, of what has played or of the run ahead.
+    std::optional<sound::ChipState> StateAtOrBefore(std::int64_t pair) const;
+    // Brings the renderer to the stream's place after the sound rendered ahead played: from
+    // the latest state before it, with the writes since.
+    void CatchUp();
 
     SDL_AudioDeviceID device_ = 0;
     bool drivesClock_ = true;
@@ -86,7 +98,12 @@ class AudioOutput {
     sound::ChipStates ahead_;
     pc::Nanos aheadHoldsUntil_ = std::numeric_limits<pc::Nanos>::max();
     std::unique_ptr<sound::ChipIndexer> indexer_;  // gone before the states it fills
-    bool started_ = false;                         // the device plays
+    // The stream's place in pairs; the renderer stands there, or behind it while the sound
+    // rendered ahead plays.
+    std::int64_t position_ = 0;
+    // The writes from the renderer's place on, for it to take again after a catch-up.
+    std::deque<sound::TimedChipWrite> writes_;
+    bool started_ = false;  // the device plays
     bool held_ = false;
     std::int64_t holdPair_ = 0;  // the renderer renders nothing from this pair on while held
     int gainPairs_ = 0;          // the fade's place: 0 silent, kRampPairs full

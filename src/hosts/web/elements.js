@@ -21,6 +21,7 @@ export const stepForwardButton = element('step-forward');
 export const volumeSlider = element('volume');
 export const muteButton = element('mute');
 export const linkButton = element('link');
+export const saveButton = element('save');
 export const helpButton = element('help');
 export const keysHelp = element('keys-help');
 export const soundButton = element('sound');

@@ -1,16 +1,24 @@
 // The intro's machine, in a worker of its own (machine_worker.js, which runs the module):
 // loaded from the files of site_files.js, with a reason where it cannot be; told the keys,
 // the start, the sound when it joins later and the frames' buffers it may fill again; what
-// it sends goes to the handlers given to listenToMachine.
+// it sends goes to the handlers given to listenToMachine. A second worker of the same
+// script runs ahead, once for a page's input: the scenes' starts, a moment's frame and the
+// chip's states along the run, which every machine of the page is handed as they come.
 import {siteFiles} from './site_files.js';
+import {state} from './state.js';
 
 const kWorkerName = 'machine_worker.js';
 
 let machine = null;  // the machine's worker, its module ready
 let fromMachine = {};
 let stopped = () => {};
-let lookAheadMoment = () => 0;
+let lookAheadMoment = () => ({moment: 0, input: ''});
 let poster = null;
+
+// The run ahead: its worker, the input its run is of, what it found and the bytes of the
+// chip's states it has rendered so far (each a message's, handed to every machine).
+const ahead = {worker: null, input: null, found: null, result: null, run: 0, states: []};
+let answerInput = null;
 
 // The handlers of what the machine sends, by its kind (page.cpp through machine_worker.js),
 // and what a machine that stops after it was ready reports its reason to.
@@ -19,7 +27,8 @@ export function listenToMachine(messages, onStopped) {
   stopped = onStopped;
 }
 
-// The moment whose frame the run ahead keeps (the address's).
+// The moment whose frame the run ahead keeps and the input of its run (the address's), as
+// {moment, input}.
 export function lookAheadTo(moment) {
   lookAheadMoment = moment;
 }
@@ -40,6 +49,14 @@ export const pressBreak = machineCall('break');
 export const seekMachine = (moment) => tellMachine({kind: 'seek', moment});
 export const stepMachine = (from, frames) => tellMachine({kind: 'step', from, frames});
 
+// The input of the run on show up to a moment, as an input log's text ('' for none).
+export function inputUntil(moment) {
+  return new Promise((resolve) => {
+    answerInput = resolve;
+    tellMachine({kind: 'inputUntil', moment});
+  });
+}
+
 // The frames' buffers go back to the machine's worker, which fills them again, a few at a
 // time: each message wakes the worker.
 const kGiveBackAtOnce = 4;
@@ -51,8 +68,8 @@ export function giveBack(rgba) {
   givenBack.length = 0;
 }
 
-// A worker whose module is ready to run; a failure later on stops the page with its reason.
-function startWorker({worker: workerUrl, loader, module}) {
+// A worker of the module, ready: a failure later on stops the page with its reason.
+function startWorker({worker: workerUrl, loader, module}, onMessage) {
   return new Promise((resolve, reject) => {
     const worker = new Worker(workerUrl);
     let ready = false;
@@ -63,16 +80,12 @@ function startWorker({worker: workerUrl, loader, module}) {
     };
     worker.onmessage = ({data}) => {
       if (data.kind === 'ready') {
-        poster = data.poster;
-        // A quiet run ahead first: the scenes, and the moment's frame of a link.
-        worker.postMessage({kind: 'lookAhead', moment: lookAheadMoment()});
-      } else if (data.kind === 'lookedAhead') {
         ready = true;
-        resolve({worker, poster, ahead: data});
+        resolve({worker, poster: data.poster});
       } else if (data.kind === 'failed') {
         fail(data.message);
       } else {
-        fromMachine[data.kind](data);
+        onMessage(data);
       }
     };
     worker.onerror = (event) => {
@@ -83,12 +96,61 @@ function startWorker({worker: workerUrl, loader, module}) {
   });
 }
 
+function fromRunningMachine(data) {
+  if (data.kind === 'inputUntil') answerInput?.(data.input);
+  else fromMachine[data.kind](data);
+}
+
+// How long a quiet run from power-on to a moment takes in the run ahead's worker, in ms: a
+// seek's machine run alone, for bench/web_seek.mjs.
+let ranUntil = null;
+export function timeRunUntil(moment) {
+  return new Promise((resolve) => {
+    ranUntil = resolve;
+    ahead.worker.postMessage({kind: 'runUntil', moment});
+  });
+}
+
+// The run ahead's states, kept as they come and handed on to the machine.
+function fromRunAhead(data) {
+  if (data.kind === 'ranUntil') {
+    ranUntil?.(data.ms);
+  } else if (data.kind === 'lookedAhead') {
+    ahead.found?.(data);
+  } else if (data.kind === 'chipStates' && data.run === ahead.run) {
+    ahead.states.push(data.bytes);
+    tellMachine({kind: 'chipStates', bytes: data.bytes});
+    state.aheadUntil = data.until;
+  }
+}
+
+// What the run ahead finds for {moment, input}; its states follow. A run of the same input
+// is not run again: its scenes and states hold (another run starts at 0, needing no frame).
+async function lookAhead(files, {moment, input}) {
+  ahead.worker ??= (await startWorker(files, fromRunAhead)).worker;
+  if (ahead.input === input && ahead.result) return ahead.result;
+  ahead.input = input;
+  ahead.states = [];
+  state.aheadUntil = 0;
+  ++ahead.run;
+  ahead.result = await new Promise((resolve) => {
+    ahead.found = resolve;
+    ahead.worker.postMessage({kind: 'lookAhead', moment, input});
+  });
+  return ahead.result;
+}
+
 // A machine for the next run, ready to start: its title picture (the poster) or null, and
-// what the run ahead found ({scenes, frame, width}).
+// what the run ahead found ({scenes, frame, width}); the chip's states rendered ahead so far
+// go to it at once, the others as they come.
 export async function loadMachine() {
-  const loaded = await startWorker(await siteFiles());
+  const files = await siteFiles();
+  const [loaded, found] = await Promise.all([startWorker(files, fromRunningMachine),
+                                             lookAhead(files, lookAheadMoment())]);
   machine = loaded.worker;
-  return {poster: loaded.poster, ahead: loaded.ahead};
+  poster ??= loaded.poster;
+  for (const bytes of ahead.states) tellMachine({kind: 'chipStates', bytes});
+  return {poster, ahead: found};
 }
 
 // The run's machine ends; loadMachine makes the next.

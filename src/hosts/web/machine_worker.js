@@ -6,14 +6,20 @@
 // times; keys come from it. The page hands it the module's loader and the compiled module
 // (site_files.js), so that it fetches nothing itself. A run that starts without sound plays
 // on the wall clock, and the sound joins it later (the 'sound' message).
+//
+// The same script is the page's run ahead too (machine.js starts a second worker of it,
+// which never runs the intro's main): a quiet run of the whole intro for the scenes' starts
+// and a moment's frame, then the chip's sound of that run rendered a stretch at a time,
+// unheard, whose states go to the page as plain bytes, for the machine's seeks forward.
 'use strict';
 
 const kChipRate = @TOVEL_CHIP_RATE@;  // sound/chip_renderer.h
 const kNanosPerMs = 1e6;
 const kMsPerSecond = 1000;
 // Between two of the worklet's reports the clock runs on by the wall clock, but no further
-// than this: a sound thread that stalls holds the machine back with it.
-const kLongestGuessMs = 100;
+// than this (a few of the worklet's reports): a sound thread that stalls holds the machine
+// back with it.
+const kLongestGuessMs = 250;
 const kPosterBytes = @TOVEL_SCREEN_WIDTH@ * @TOVEL_SCREEN_HEIGHT@ * 4;  // RGBA
 // Without sound, the latest samples are kept this long, for a sound that joins later: it
 // begins a little ahead of the machine time heard, which the machine may have rendered.
@@ -27,6 +33,11 @@ const now = () => performance.timeOrigin + performance.now();  // the same in ev
 let clock = null;
 let soundPort = null;
 let module = null;
+// The run ahead: each lookAhead starts a new one, and the renders of the one before stop.
+let aheadRun = 0;
+// Machine time rendered by each stretch of the run ahead: some 60 ms of the
+// worker's, so that a new lookAhead waits little.
+const kAheadStretchNanos = 2e9;
 
 function heardNanos() {
   if (!clock) return 0;
@@ -98,7 +109,16 @@ const page = {
   ended(code, message) {
     postMessage({kind: 'ended', code, message});
   },
+  // A clip's run (clip.js): how far it has come, told a few times a second.
+  clipProgress(fraction) {
+    if (now() - clipToldAt < kClipProgressMs) return;
+    clipToldAt = now();
+    postMessage({kind: 'clipProgress', fraction});
+  },
 };
+
+const kClipProgressMs = 100;
+let clipToldAt = 0;
 
 // The sound not yet heard by a worklet, the latest kKeptPairs of it.
 const kept = [];
@@ -169,12 +189,28 @@ onmessage = ({data}) => {
     module._tovel_step(data.from, data.frames);
   } else if (data.kind === 'clock') {
     if (!soundPort) clock = data.clock;
+  } else if (data.kind === 'inputLog') {
+    postMessage({kind: 'inputLog', text: module.UTF8ToString(module._tovel_input_log())});
+  } else if (data.kind === 'clip') {
+    postMessage(clip(data));
   } else if (data.kind === 'lookAhead') {
-    postMessage(lookAhead(data.moment));
+    postMessage(lookAhead(data.moment, data.input ?? ''));
+    renderAhead(++aheadRun);
+  } else if (data.kind === 'chipStates') {
+    module.HEAPU8.set(data.bytes, module._tovel_buffer(data.bytes.length));
+    if (!module._tovel_keep_states()) failed(new Error('the chip\'s states handed over are not states'));
+  } else if (data.kind === 'runUntil') {
+    // bench/web_seek.mjs: a seek's machine run alone, timed here.
+    const start = performance.now();
+    module._tovel_run_until(data.moment);
+    postMessage({kind: 'ranUntil', moment: data.moment, ms: performance.now() - start});
+  } else if (data.kind === 'inputUntil') {
+    const input = module.UTF8ToString(module._tovel_input_until(data.moment));
+    postMessage({kind: 'inputUntil', moment: data.moment, input});
   } else if (data.kind === 'start') {
     clock = data.clock;
     if (data.soundPort) listenToSound(data.soundPort);
-    module.callMain([String(data.startAt ?? 0)]);
+    module.callMain([String(data.startAt ?? 0), data.input ?? '']);
   } else if (data.kind === 'sound') {
     joinSound(data.soundPort, data.from);
   } else if (data.kind === 'load') {
@@ -192,9 +228,19 @@ function poster() {
   return at ? module.HEAPU8.slice(at, at + kPosterBytes) : null;
 }
 
-// A quiet run ahead: the scenes' starts, and the frame that stands at moment (RGBA, or null).
-function lookAhead(moment) {
-  const scenes = module.UTF8ToString(module._tovel_look_ahead(moment)).trim().split('\n')
+// A string in the module's memory for the length of a call.
+function withString(text, call) {
+  const bytes = new TextEncoder().encode(text + '\0');
+  const at = module._tovel_buffer(bytes.length);
+  module.HEAPU8.set(bytes, at);
+  return call(at);
+}
+
+// A quiet run ahead with input (an input log's text, or empty): the scenes' starts, and the
+// frame that stands at moment (RGBA, or null).
+function lookAhead(moment, input) {
+  const list = withString(input, (text) => module._tovel_look_ahead(moment, text));
+  const scenes = module.UTF8ToString(list).trim().split('\n')
       .filter(Boolean).map((line) => {
         const [time, name] = line.split(' ');
         return {time: Number(time), name};
@@ -204,4 +250,26 @@ function lookAhead(moment) {
   const frame = pixels ? module.HEAPU8.slice(at, at + pixels * 4) : null;
   return {kind: 'lookedAhead', scenes, frame, width: module._tovel_moment_width(),
           frameNumber: module._tovel_frame_at(moment)};
+}
+
+// A scene's .gif, run quietly with the input given (an input log's text): its bytes, or
+// null where the run shows nothing of it. Its own worker's run: the machine's goes on.
+function clip({scene, input}) {
+  const text = new TextEncoder().encode(`${scene}\n${input}`);
+  module.HEAPU8.set(text, module._tovel_clip_text(text.length));
+  const size = module._tovel_clip_scene();
+  const at = module._tovel_clip_bytes();
+  const bytes = size ? module.HEAPU8.slice(at, at + size) : null;
+  return {kind: 'clipped', bytes};
+}
+
+// The chip's states of the run ahead, a stretch at a time, each stretch's to the page with
+// the machine time it reaches ('until', -1 at the end).
+function renderAhead(run) {
+  if (run !== aheadRun) return;
+  const until = module._tovel_render_ahead(kAheadStretchNanos);
+  const at = module._tovel_ahead_bytes();
+  const bytes = module.HEAPU8.slice(at, at + module._tovel_ahead_byte_count());
+  postMessage({kind: 'chipStates', run, bytes, until}, [bytes.buffer]);
+  if (until >= 0) setTimeout(() => renderAhead(run), 0);
 }

@@ -5,8 +5,8 @@
 // screen for screen readers (screen_reader.js), the run's clock (clock.js) and sound
 // (sound.js), the run itself (run.js), keys (keys.js), touch (touch.js), the screen's size
 // (layout.js), fullscreen (fullscreen.js), screenshots (png.js), a sound that comes late
-// (late_sound.js) and the player (player.js). window.tovel is the state that tests read,
-// and the run's clock.
+// (late_sound.js), the player (player.js) and its scenes saved as .gif (clip.js).
+// window.tovel is the state that tests read, and the run's clock.
 import {kChipRate, kSoundBlockPairs} from './constants.js';
 import {stage, endButton, againButton, fullscreenButton, soundButton} from './elements.js';
 import {state} from './state.js';
@@ -16,7 +16,7 @@ import {keepLook, blinkFinalScreen, forgetFinalScreen} from './final_screen.js';
 import {later, presentSoon, somethingWaits, endWhenShown} from './schedule.js';
 import {heardNanos} from './clock.js';
 import {startSoundAgain} from './late_sound.js';
-import {listenToMachine, loadMachine} from './machine.js';
+import {listenToMachine, loadMachine, timeRunUntil} from './machine.js';
 import {ready, showLoadError, startOnActivation, finish, playAgain, onAnotherRun}
   from './run.js';
 import {keyDown, keyUp, releaseAll, endAtOnce, forgetHeldKeys} from './keys.js';
@@ -24,13 +24,16 @@ import {pointerDown, pointerUp, forgetTouch} from './touch.js';
 import {layOut, pointerMoved} from './layout.js';
 import {toggleFullscreen} from './fullscreen.js';
 import {startPlayer, onSeeking, onArrived, onScene, forgetPlayer} from './player.js';
+import {startClips, onInputLog} from './clip.js';
 
 // What the machine sends (page.cpp through machine_worker.js).
 const fromMachine = {
   consoleWrite({time, bytes}) {
+    // Written before a seek's moment, by its run from power-on: said before, or skipped.
+    const spoken = time >= state.unspokenBefore;
     later(time, () => {
       if (state.firstTextMs === null) state.firstTextMs = performance.now();
-      text.write(bytes);
+      text.write(bytes, spoken);
     });
   },
   consoleClear({time}) {
@@ -49,11 +52,17 @@ const fromMachine = {
   scene(message) {
     onScene(message);
   },
-  seeking() {
+  seeking({moment}) {
     onSeeking();
+    // The seek's run writes the text screen again from power-on.
+    text.clear();
+    state.unspokenBefore = moment;
   },
   arrived(message) {
     onArrived(message);
+  },
+  inputLog(message) {
+    onInputLog(message);
   },
   finalLook({number, rgba}) {
     keepLook(number, rgba);
@@ -97,6 +106,7 @@ function startPage() {
     text: () => text.lines(),
     heardNanos,
     sound: {chipRate: kChipRate, blockPairs: kSoundBlockPairs},
+    timeRunUntil,
   };
 
   againButton.addEventListener('click', playAgain);
@@ -104,6 +114,7 @@ function startPage() {
   onAnotherRun(forgetTouch);
   onAnotherRun(forgetPlayer);
   startPlayer();
+  startClips();
   onAnotherRun(forgetFinalScreen);
 
   // In another site's frame: the page fills the frame (its size is the frame's) and keeps

@@ -10,8 +10,9 @@ import {state} from './state.js';
 import {heardNanos, pauseClock, playClock, clockAt} from './clock.js';
 import {clearSchedule, presentAgain} from './schedule.js';
 import {dropTaken} from './drawing.js';
-import {seekMachine, stepMachine, lookAheadTo} from './machine.js';
+import {seekMachine, stepMachine, lookAheadTo, inputUntil} from './machine.js';
 import {setGain} from './sound.js';
+import {momentOfHash, hashOfMoment, linkMoment} from './moment_link.js';
 
 const kNanosPerSecond = 1e9;
 const kSeekStepNanos = 5 * kNanosPerSecond;  // as the window's Right and Left
@@ -24,13 +25,7 @@ const kSliderKeys = ['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', 'Home', 
 
 const seconds = (nanos) => (nanos / kNanosPerSecond).toFixed(2);
 
-// The moment of the page's address (#t=45.20), in nanoseconds; 0 where none.
-export function momentOfAddress() {
-  const match = /(?:^#|&)t=([0-9]+(?:\.[0-9]*)?)/.exec(location.hash);
-  return match ? Math.round(Number(match[1]) * kNanosPerSecond) : 0;
-}
-
-function sceneAt(nanos) {
+export function sceneAt(nanos) {
   let name = '';
   for (const scene of state.scenes) if (scene.time <= nanos && scene.name !== 'end') name = scene.name;
   return name;
@@ -39,7 +34,7 @@ function sceneAt(nanos) {
 const runLength = () => state.scenes.find((s) => s.name === 'end')?.time ?? 0;
 
 // The moment heard, or the one a pause or a seek stands at (never before machine time 0).
-const momentOnShow = () => (state.phase === 'running' && !state.seeking ?
+export const momentOnShow = () => (state.phase === 'running' && !state.seeking ?
     Math.max(0, heardNanos()) : state.shownMoment);
 
 function showTime() {
@@ -73,12 +68,14 @@ export function seekTo(moment) {
   if (state.phase !== 'running') return;
   if (!state.seeking && state.playing) pauseClock();
   state.seeking = true;
+  state.seekAskedMs = performance.now();
   seekMachine(Math.max(0, Math.round(moment)));
 }
 
 function step(frames) {
   if (state.phase !== 'running' || state.playing || state.seeking) return;
   state.seeking = true;
+  state.seekAskedMs = performance.now();
   stepMachine(state.shownMoment, frames);
 }
 
@@ -124,6 +121,7 @@ export function onSeeking() {
 
 export function onArrived({moment, frame}) {
   state.seeking = false;
+  state.seekMs = performance.now() - state.seekAskedMs;
   state.shownMoment = moment;
   state.momentFrame = frame;
   ++state.seeks;
@@ -159,15 +157,16 @@ export function takeLookAhead(ahead) {
   showScenes();
 }
 
-export function linkToMoment() {
-  const now = momentOnShow();
+// The moment on show and the input before it.
+async function linkToMoment() {
+  const moment = linkMoment(momentOnShow());
   const url = new URL(location.href);
-  url.hash = `t=${seconds(now)}`;
+  url.hash = hashOfMoment(moment, await inputUntil(moment));
   return url.href;
 }
 
 async function copyLink() {
-  state.link = linkToMoment();
+  state.link = await linkToMoment();
   history.replaceState(null, '', state.link);
   try {
     await navigator.clipboard.writeText(state.link);
@@ -203,14 +202,15 @@ function rememberedVolume() {
 
 // Another run plays from the start, not paused.
 export function forgetPlayer() {
-  Object.assign(state, {playing: true, seeking: false, shownMoment: 0, startAt: 0});
+  Object.assign(state, {playing: true, seeking: false, shownMoment: 0, startAt: 0,
+                        startInput: ''});
   showPlaying();
 }
 
 export function startPlayer() {
-  state.startAt = momentOfAddress();
+  ({moment: state.startAt, input: state.startInput} = momentOfHash(location.hash));
   state.shownMoment = state.startAt;
-  lookAheadTo(() => state.startAt);
+  lookAheadTo(() => ({moment: state.startAt, input: state.startInput}));
   rememberedVolume();
   applyVolume();
   showPlaying();

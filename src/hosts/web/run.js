@@ -62,10 +62,11 @@ async function start() {
     // The samples go from the machine's worker to the worklet directly, and the clock back.
     const {port1, port2} = new MessageChannel();
     connectSound(port1);
-    tellMachine({kind: 'start', clock, soundPort: port2, startAt}, [port2]);
+    tellMachine({kind: 'start', clock, soundPort: port2, startAt, input: state.startInput},
+                [port2]);
     state.phase = 'running';
   } else {
-    tellMachine({kind: 'start', clock, startAt});
+    tellMachine({kind: 'start', clock, startAt, input: state.startInput});
     state.phase = 'running';
     playWithoutSound(sound);
   }

@@ -1,7 +1,9 @@
 // The 80x25 text screen as characters: what the canvas shows of it, as text for screen
 // readers (a hidden <pre>) and for the page's tests (window.tovel.text()). Each row written
 // is also told, once, to a screen reader (the live region), as it is finished: not the
-// whole screen again at every change.
+// whole screen again at every change. A seek's run writes the screen again from power-on:
+// what it writes before the moment fills the screen unspoken, so a screen reader hears only
+// what is new from the moment on.
 import {textElement, spoken} from './elements.js';
 
 const kColumns = 80;
@@ -24,24 +26,24 @@ class TextScreen {
     this.column = 0;
     this.render();
   }
-  newLine() {
-    this.speak(this.cells[this.row].join('').trimEnd());
+  newLine(spoken) {
+    if (spoken) this.speak(this.cells[this.row].join('').trimEnd());
     this.column = 0;
     if (++this.row < kRows) return;
     this.cells.shift();
     this.cells.push(new Array(kColumns).fill(' '));
     this.row = kRows - 1;
   }
-  write(bytes) {
+  write(bytes, spoken = true) {
     for (const byte of bytes) {
       if (byte === 0x0a) {
-        this.newLine();
+        this.newLine(spoken);
       } else if (byte === 0x0d) {
         this.column = 0;
       } else {
         this.cells[this.row][this.column] =
             byte < 0x80 ? String.fromCharCode(byte < 0x20 ? 0x20 : byte) : kCp437High[byte - 0x80];
-        if (++this.column === kColumns) this.newLine();
+        if (++this.column === kColumns) this.newLine(spoken);
       }
     }
     this.render();

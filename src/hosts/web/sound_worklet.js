@@ -8,8 +8,9 @@
 // own, and the worklet tells the worker through it, this often, which sample pair is
 // playing: the machine's clock.
 // Each report wakes the worker, which costs more than the report: the worker runs on by
-// the wall clock between them (machine_worker.js), so a few dozen a second keep it close.
-const kClockReportPairs = Math.round(@TOVEL_CHIP_RATE@ / 25);  // 40 ms
+// the wall clock between them (machine_worker.js), which keeps to the sound's clock within
+// a sample pair or two over a report's time: ten a second keep it close.
+const kClockReportPairs = Math.round(@TOVEL_CHIP_RATE@ / 10);  // 100 ms
 const kReportPairs = Math.round(@TOVEL_CHIP_RATE@ / 4);  // a quarter of a second
 // Every whole block of this many sample pairs played is reported with a 32-bit FNV-1a
 // hash of its samples, so that a test can compare them with the native program's

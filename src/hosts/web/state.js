@@ -26,11 +26,19 @@ export const state = {
   shownMoment: 0,    // the machine time the clock stands at, paused or after a seek
   momentFrame: -1,   // the VGA frame that stands at the moment of the latest seek
   seeks: 0,          // seeks that reached their moment
+  seekAskedMs: 0,    // page time the latest seek was asked at
+  seekMs: null,      // how long it took to reach its moment
+  unspokenBefore: 0, // text written before this machine time is not told (a seek's run's)
   startAt: 0,        // the moment the run starts at (the address's), in nanoseconds
+  startInput: '',    // the input before it (the address's), an input log's text
+  aheadUntil: 0,     // machine time the chip's states rendered ahead reach (-1: all of it)
   scenes: [],        // {time, name} of each scene's start, the last the run's end
   volume: 1,
   muted: false,
   link: null,        // the latest link to a moment
+  // The latest scene saved (clip.js): {scene, input, name, bytes, url, ms}, or {scene,
+  // input, error} where the run showed nothing of it; input is the run's input log.
+  clip: null,
   dragging: false,
 };
 
@@ -38,5 +46,6 @@ export const state = {
 export function clearRunState() {
   Object.assign(state, {mode: kModeText, frame: -1, frameTime: 0, exitCode: null,
                         sound: null, soundBlocks: {}, soundError: null, soundStarts: 0,
-                        soundJoinedPair: null, firstTextMs: null, momentFrame: -1, seeks: 0});
+                        soundJoinedPair: null, firstTextMs: null, momentFrame: -1, seeks: 0,
+                        unspokenBefore: 0});
 }

@@ -18,16 +18,18 @@ namespace {
 // reach the audio thread before they are due, through the browser's timers and pauses.
 constexpr pc::Nanos kRunAhead = 80'000'000;
 // A wait sleeps this much longer than it must, so that the machine then runs a while
-// without the cost of another sleep.
-constexpr pc::Nanos kWakeSlack = 10'000'000;
+// without the cost of another sleep: a wake of the worker costs about 0.2 ms of CPU, what
+// the chip takes for 6 ms of sound (docs/speed.md).
+constexpr pc::Nanos kWakeSlack = 25'000'000;
 // No sleep is longer: a paused clock may be told to jump (a seek, its moment reached), and a
 // seek asked for is taken at the wake.
 constexpr pc::Nanos kLongestSleep = 50'000'000;
 // While the machine catches up without waiting, the browser still gets a turn this often.
 constexpr double kYieldWhileBehindMs = 20.0;
-// Sound goes to the page in pieces of at least this many sample pairs (about 20 ms), and before
-// every sleep.
-constexpr std::size_t kSoundPiecePairs = 1024;
+// Sound goes to the page in pieces of at least this many sample pairs (about 40 ms, well
+// within kRunAhead), and before every sleep: each piece is a message that wakes the
+// worklet's thread.
+constexpr std::size_t kSoundPiecePairs = 2048;
 constexpr pc::Nanos kNanosPerMilli = 1'000'000;
 constexpr std::size_t kMostPixels =
     static_cast<std::size_t>(display::kLargestScanWidth) * display::kDisplayHeight;
@@ -192,7 +194,15 @@ void WebHost::OnSeek(pc::Nanos moment) {
     samples_.clear();
     if (lastEntered_ >= moment) states_.ForgetAfter(moment, sound::kOplNativeRate);
     lastEntered_ = -1;
-    chip_.SeekTo(moment, states_);
+    // The latest state before the moment, of the sound played or of the run rendered ahead.
+    const std::int64_t pair = pc::CountAt(moment, sound::kOplNativeRate);
+    std::optional<sound::ChipState> state = states_.AtOrBefore(pair);
+    if (ahead_) {
+        const std::optional<sound::ChipState> early = ahead_->AtOrBefore(
+            std::min(pair, pc::CountAt(aheadHoldsUntil_, sound::kOplNativeRate)));
+        if (early && (!state || early->pairs > state->pairs)) state = early;
+    }
+    if (state) chip_.Restore(*state);
     page::Seeking(moment);
 }
 

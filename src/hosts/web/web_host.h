@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -38,8 +39,15 @@ class WebHost : public pc::Host {
     void SeekAsked() { seekAsked_ = true; }
     void OnSeek(pc::Nanos moment) override;
     // The page entered input in the pace under way: a seek before it forgets the chip's
-    // states kept after it, which that input may have changed.
-    void OnEntered() { lastEntered_ = std::max(lastEntered_, pacingTo_); }
+    // states kept after it, which that input may have changed, and the states rendered
+    // ahead (of the run without it) hold only up to it.
+    void OnEntered() {
+        lastEntered_ = std::max(lastEntered_, pacingTo_);
+        aheadHoldsUntil_ = std::min(aheadHoldsUntil_, pacingTo_);
+    }
+    // The chip's states of this run's given input, rendered ahead by the page as they come,
+    // so that a seek forward past the sound played finds a state near its moment too.
+    void UseAheadStates(const sound::ChipStates* ahead) { ahead_ = ahead; }
 
   private:
     void ArriveAtMoment(pc::Nanos moment);
@@ -61,6 +69,8 @@ class WebHost : public pc::Host {
     int sentWidth_ = 0;
 
     sound::ChipStates states_;  // the chip's states along the run, for the seeks
+    const sound::ChipStates* ahead_ = nullptr;
+    pc::Nanos aheadHoldsUntil_ = std::numeric_limits<pc::Nanos>::max();
     bool seekAsked_ = false;
     std::optional<pc::Nanos> seekTo_;  // the moment of the seek under way
     pc::LastFrame seekFrame_;          // the last frame before it
