@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -19,6 +20,7 @@ extern "C" {
 #include "machine/frames.h"
 #include "machine/machine_time.h"
 #include "media/av_error.h"
+#include "media/held_standard_error.h"
 #include "media/picture_encoders.h"
 #include "media/sound_encoder.h"
 #include "recording/start_thread.h"
@@ -266,7 +268,16 @@ struct Impl {
         }
         if (container->oformat->flags & AVFMT_GLOBALHEADER)
             video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        if (const int r = avcodec_open2(video, &codec, nullptr); r < 0) {
+        std::optional<HeldStandardError> held;
+        if (!format->intraOnly) held.emplace();  // x264's own words for memory running out
+        const int r = avcodec_open2(video, &codec, nullptr);
+        const std::string said = held ? held->Release() : "";
+        if (r < 0 && X264AllocationFailed(said)) {
+            avcodec_free_context(&video);
+            throw std::bad_alloc();  // ends the program as elsewhere
+        }
+        WriteToStandardError(said);
+        if (r < 0) {
             avcodec_free_context(&video);
             Fail(std::string("cannot open the ") + codec.name + " encoder", r);
         }

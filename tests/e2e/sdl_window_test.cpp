@@ -249,22 +249,19 @@ class SdlWindowTest : public ::testing::Test {
                windows("--onlyvisible") + "its errors:\n" + ReadFile(work_ / "stderr.txt");
     }
 
-    // Waits until the window of tovel shows on display; false when it never did, with what
-    // became of the child in why.
-    bool WaitForWindow(const std::string& display, ChildProcess& tovel, std::string& why) {
+    // Waits until the window of tovel shows on its display; fails with what became of the
+    // child and what it said when it never did.
+    ::testing::AssertionResult WindowShows(const VirtualDisplay& display, ChildProcess& tovel) {
         const auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (!XdoTool(display, "search --onlyvisible --name '^tovel$'")) {
-            if (tovel.Wait(0ms)) {
-                why = RunState(tovel);
-                return false;
-            }
-            if (std::chrono::steady_clock::now() >= deadline) {
-                why = "tovel still runs, its window not shown after 20 s";
-                return false;
-            }
+        while (!XdoTool(display.name(), "search --onlyvisible --name '^tovel$'")) {
+            if (tovel.Wait(0ms) || std::chrono::steady_clock::now() >= deadline)
+                return ::testing::AssertionFailure()
+                       << (tovel.Wait(0ms) ? RunState(tovel)
+                                           : "tovel still runs, its window not shown after 20 s")
+                       << "; its errors: " << ReadFile(work_ / "stderr.txt");
             std::this_thread::sleep_for(10ms);
         }
-        return true;
+        return ::testing::AssertionSuccess();
     }
 
     // The id of tovel's window, shown on display; empty when there is none. Taken once the
@@ -345,9 +342,7 @@ TEST_F(SdlWindowTest, ScreenshotsMatchTheHeadlessFramesAndCtrlCEndsTheRun) {
     ChildProcess tovel(setup);
 
     // The window shows at the start: from then on wall time follows machine time.
-    std::string why;
-    ASSERT_TRUE(WaitForWindow(display.name(), tovel, why))
-        << why << "; its errors: " << ReadFile(work_ / "stderr.txt");
+    ASSERT_TRUE(WindowShows(display, tovel));
     const auto shown = std::chrono::steady_clock::now();
     const std::string window = WindowId(display.name());
     ASSERT_FALSE(window.empty()) << WindowReport(display.name(), tovel);
@@ -403,9 +398,7 @@ TEST_F(SdlWindowTest, ShowsTheLoadingScreenAtOnceAndKeepsTheLastScreenUntilAKey)
     setup.errors = work_ / "stderr.txt";
     const auto started = std::chrono::steady_clock::now();
     ChildProcess tovel(setup);
-    std::string why;
-    ASSERT_TRUE(WaitForWindow(display.name(), tovel, why))
-        << why << "; its errors: " << ReadFile(work_ / "stderr.txt");
+    ASSERT_TRUE(WindowShows(display, tovel));
     const auto windowAfter = std::chrono::steady_clock::now() - started;
     const std::string window = WindowId(display.name());
     ASSERT_FALSE(window.empty()) << WindowReport(display.name(), tovel);
@@ -492,9 +485,7 @@ TEST_F(SdlWindowTest, TheLastScreenOutlastsAHeldKeysRepeatsAndGoesWithAClickOrTh
         setup.output = work_ / "stdout.txt";
         setup.umask = 0027;
         ChildProcess tovel(setup);
-        std::string why;
-        ASSERT_TRUE(WaitForWindow(display.name(), tovel, why))
-            << why << "; its errors: " << ReadFile(work_ / "stderr.txt");
+        ASSERT_TRUE(WindowShows(display, tovel));
         const std::string id =
             RunCommand("export DISPLAY=" + display.name() +
                        "; xdotool search --onlyvisible --name '^tovel$' | head -1")
@@ -544,9 +535,7 @@ TEST_F(SdlWindowTest, ThePictureStaysInTheMiddleOfAWindowLargerThanIt) {
         WindowRun(display, {"--data", DataDirectory(), "--scale", "2", "--mute", "--break-at=0.5"});
     setup.output = work_ / "stdout.txt";
     ChildProcess tovel(setup);
-    std::string why;
-    ASSERT_TRUE(WaitForWindow(display.name(), tovel, why))
-        << why << "; its errors: " << ReadFile(work_ / "stderr.txt");
+    ASSERT_TRUE(WindowShows(display, tovel));
     ASSERT_TRUE(WaitForOutput(tovel, kBreakTaken)) << "the run did not end";
     const std::string window = "$(xdotool search --onlyvisible --name '^tovel$' | head -1)";
     struct Lit {
@@ -625,11 +614,13 @@ TEST_F(SdlWindowTest, SignalsEndTheRunAtOnceWithACompleteRecording) {
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
-        ChildProcess tovel(WindowRun(
-            display, {"--data", DataDirectory(), "--scale", "1", "--mute", "--record", "run.mkv"}));
-        std::string why;
-        ASSERT_TRUE(WaitForWindow(display.name(), tovel, why))
-            << why << "; its errors: " << ReadFile(work_ / "stderr.txt");
+        ChildProcess::Setup setup = WindowRun(
+            display, {"--data", DataDirectory(), "--scale", "1", "--mute", "--record", "run.mkv"});
+        setup.output = work_ / "stdout.txt";
+        ChildProcess tovel(setup);
+        ASSERT_TRUE(WindowShows(display, tovel));
+        // The window shows while it is made, before the run and its recording.
+        ASSERT_TRUE(WaitForOutput(tovel, kLoadingLineShown)) << ReadFile(work_ / "stderr.txt");
         std::this_thread::sleep_for(500ms);  // a few pictures recorded
         const auto sent = std::chrono::steady_clock::now();
         for (const int signal : c.signals) {
@@ -643,7 +634,7 @@ TEST_F(SdlWindowTest, SignalsEndTheRunAtOnceWithACompleteRecording) {
         EXPECT_LT(std::chrono::steady_clock::now() - sent, kAtOnce) << "not at once";
         const DecodedRecording decoded = DecodeRecording(work_ / "run.mkv");
         EXPECT_TRUE(decoded.ok && !decoded.frameSeconds.empty()) << "a complete recording";
-        EXPECT_EQ(LeftInWork(), (std::vector<std::string>{"run.mkv", "stderr.txt"}))
+        EXPECT_EQ(LeftInWork(), (std::vector<std::string>{"run.mkv", "stderr.txt", "stdout.txt"}))
             << "no temporary";
         fs::remove(work_ / "run.mkv");
     }
@@ -654,11 +645,14 @@ TEST_F(SdlWindowTest, SignalsEndTheRunAtOnceWithACompleteRecording) {
 TEST_F(SdlWindowTest, ALostDisplayEndsTheRunWithTheRecordingsKept) {
     VirtualDisplay display;
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
-    ChildProcess tovel(WindowRun(display, {"--data", DataDirectory(), "--scale", "1", "--mute",
-                                           "--record", "run.mkv", "--record-opl", "run.vgm"}));
-    std::string why;
-    ASSERT_TRUE(WaitForWindow(display.name(), tovel, why))
-        << why << "; its errors: " << ReadFile(work_ / "stderr.txt");
+    ChildProcess::Setup setup =
+        WindowRun(display, {"--data", DataDirectory(), "--scale", "1", "--mute", "--record",
+                            "run.mkv", "--record-opl", "run.vgm"});
+    setup.output = work_ / "stdout.txt";
+    ChildProcess tovel(setup);
+    ASSERT_TRUE(WindowShows(display, tovel));
+    // The window shows while it is made, before the run and its recordings.
+    ASSERT_TRUE(WaitForOutput(tovel, kLoadingLineShown)) << ReadFile(work_ / "stderr.txt");
     std::this_thread::sleep_for(500ms);  // a few pictures recorded
     display.SignalServer(SIGKILL);
     const std::optional<int> code = tovel.Wait(30s);
@@ -669,7 +663,8 @@ TEST_F(SdlWindowTest, ALostDisplayEndsTheRunWithTheRecordingsKept) {
     const DecodedRecording decoded = DecodeRecording(work_ / "run.mkv");
     EXPECT_TRUE(decoded.ok && !decoded.frameSeconds.empty()) << "the shorter recording kept";
     EXPECT_TRUE(ReadFile(work_ / "run.vgm").starts_with("Vgm ")) << "the VGM kept";
-    EXPECT_EQ(LeftInWork(), (std::vector<std::string>{"run.mkv", "run.vgm", "stderr.txt"}))
+    EXPECT_EQ(LeftInWork(),
+              (std::vector<std::string>{"run.mkv", "run.vgm", "stderr.txt", "stdout.txt"}))
         << "no temporary";
 }
 
@@ -706,9 +701,7 @@ TEST_F(SdlWindowTest, ASignalAsTheDisplayGoesEndsTheProgramWithItsFiles) {
             ChildProcess::Setup setup = WindowRun(display, args);
             setup.output = work_ / "stdout.txt";
             ChildProcess tovel(setup);
-            std::string why;
-            ASSERT_TRUE(WaitForWindow(display.name(), tovel, why))
-                << why << "; its errors: " << ReadFile(work_ / "stderr.txt");
+            ASSERT_TRUE(WindowShows(display, tovel));
             if (c.from == kLastScreen) {
                 ASSERT_TRUE(WaitForOutput(tovel, kBreakTaken)) << "the last screen not kept";
             }
@@ -723,6 +716,16 @@ TEST_F(SdlWindowTest, ASignalAsTheDisplayGoesEndsTheProgramWithItsFiles) {
             const std::optional<int> code = tovel.Wait(kLoaded);  // a hang is for good
             ASSERT_TRUE(code.has_value()) << "the program did not end";
             const std::string errors = ReadFile(work_ / "stderr.txt");
+            // The window shows while it is being made, before the outputs are, and on a
+            // loaded machine the moment can come before the run: the signal then ends the
+            // program as it ends any other, and a display gone then leaves it no window;
+            // either way nothing is on disk.
+            if (c.from == kWindowShown &&
+                (*code == -SIGTERM || errors.find("cannot open a window") != std::string::npos)) {
+                EXPECT_EQ(LeftInWork(), (std::vector<std::string>{"stderr.txt", "stdout.txt"}))
+                    << "a file left by a run that had not begun";
+                continue;
+            }
             EXPECT_TRUE(*code == pc::kExitCtrlBreak || *code == pc::kExitNoDisplay)
                 << *code << ": " << errors;
             // A run ended before its first frame records no pictures, and says so.
@@ -747,9 +750,7 @@ TEST_F(SdlWindowTest, ASignalGivenAgainEndsTheProgramThatWaitsOnItsDisplay) {
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
     ChildProcess tovel(WindowRun(display, {"--data", DataDirectory(), "--scale", "1", "--mute",
                                            "--record", "run.mkv", "--record-opl", "run.vgm"}));
-    std::string why;
-    ASSERT_TRUE(WaitForWindow(display.name(), tovel, why))
-        << why << "; its errors: " << ReadFile(work_ / "stderr.txt");
+    ASSERT_TRUE(WindowShows(display, tovel));
     display.SignalServer(SIGSTOP);
     std::this_thread::sleep_for(500ms);  // the loading line's next dot asks the server
     tovel.SignalAndWaitTaken(SIGTERM);
@@ -888,9 +889,7 @@ TEST_F(SdlWindowTest, TheWindowsInputPlayedBackHeadlessGivesTheSameRun) {
     setup.env.push_back({"SDL_AUDIODRIVER", "disk"});
     setup.env.push_back({"SDL_DISKAUDIOFILE", (work_ / "sound.raw").string()});
     ChildProcess tovel(setup);
-    std::string why;
-    ASSERT_TRUE(WaitForWindow(display.name(), tovel, why))
-        << why << "; its errors: " << ReadFile(work_ / "stderr.txt");
+    ASSERT_TRUE(WindowShows(display, tovel));
     const std::string window = WindowId(display.name());
     ASSERT_FALSE(window.empty()) << WindowReport(display.name(), tovel);
     // Keys sent before then would all come at once, at the moment.
@@ -940,9 +939,7 @@ TEST_F(SdlWindowTest, PauseStopsMachineTimeAndStepsShowTheFramesOfARun) {
     ChildProcess tovel(
         WindowRun(display, {"--data", DataDirectory(), "--scale", "1", "--mute", "--exit-at-end",
                             "--start-at", "static", "--input-log", "window.txt"}));
-    std::string why;
-    ASSERT_TRUE(WaitForWindow(display.name(), tovel, why))
-        << why << "; its errors: " << ReadFile(work_ / "stderr.txt");
+    ASSERT_TRUE(WindowShows(display, tovel));
     const std::string window = WindowId(display.name());
     ASSERT_FALSE(window.empty()) << WindowReport(display.name(), tovel);
     ASSERT_TRUE(WaitForTheMoment(display.name(), window, tovel))

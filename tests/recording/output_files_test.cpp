@@ -20,6 +20,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -857,6 +858,14 @@ TEST(OutputFiles, ResourceLimitsEndWithTheirReasonAndNoTemporary) {
          pc::kExitOutOfMemory,
          "tovel: out of memory",
          {"huge.mkv.old"}},
+        {"x264's own allocation failure as its encoder opens ends as a library's error, with "
+         "x264's own line",
+         RLIMIT_AS,
+         rlim_t{800} << 20,
+         {"--record", "huge.mp4", "--record-height", "2160"},
+         pc::kExitOutOfMemory,
+         "tovel: out of memory",
+         {"huge.mp4.old"}},
         {"a thread that cannot start said to be memory running out",
          RLIMIT_NPROC,
          1,
@@ -895,6 +904,9 @@ TEST(OutputFiles, ResourceLimitsEndWithTheirReasonAndNoTemporary) {
         ASSERT_TRUE(code.has_value());
         EXPECT_EQ(*code, c.code) << errors;
         EXPECT_NE(errors.find(c.says), std::string::npos) << errors;
+        std::istringstream lines(errors);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_TRUE(line.starts_with("tovel: ")) << "a library's own line: " << line;
         std::set<std::string> expected = Entries(dir.path() / "data", "data");
         expected.insert("data");
         expected.insert(c.left.begin(), c.left.end());
