@@ -839,7 +839,7 @@ TEST(OutputFiles, ResourceLimitsEndWithTheirReasonAndNoTemporary) {
         rlim_t limit;
         std::vector<std::string> arguments;  // after kQuickRun
         int code;
-        const char* says;
+        const char* says;                // or one of several, split by '|'
         std::set<std::string> left;      // besides the data
         std::optional<uid_t> user = {};  // the run as this user, whom root's limits do not bind
     };
@@ -856,7 +856,8 @@ TEST(OutputFiles, ResourceLimitsEndWithTheirReasonAndNoTemporary) {
          rlim_t{300} << 20,
          {"--record", "huge.mkv", "--record-scale", "8"},
          pc::kExitOutOfMemory,
-         "tovel: out of memory",
+         // Where there are cores for more threads, a thread's stack may be what no longer fits.
+         "tovel: out of memory|tovel: cannot start a thread",
          {"huge.mkv.old"}},
         {"x264's own allocation failure as its encoder opens ends as a library's error, with "
          "x264's own line",
@@ -903,7 +904,11 @@ TEST(OutputFiles, ResourceLimitsEndWithTheirReasonAndNoTemporary) {
         const std::string errors = ReadFile(setup.errors);
         ASSERT_TRUE(code.has_value());
         EXPECT_EQ(*code, c.code) << errors;
-        EXPECT_NE(errors.find(c.says), std::string::npos) << errors;
+        std::istringstream alternatives(c.says);
+        bool said = false;
+        for (std::string says; std::getline(alternatives, says, '|');)
+            said = said || errors.find(says) != std::string::npos;
+        EXPECT_TRUE(said) << errors;
         std::istringstream lines(errors);
         for (std::string line; std::getline(lines, line);)
             EXPECT_TRUE(line.starts_with("tovel: ")) << "a library's own line: " << line;
