@@ -5,7 +5,7 @@
 // still speeds the scroller: page.test.mjs holds it to the end.)
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {chromiumSession, sleep, waitForState, peek, peekUntil} from './browser.mjs';
+import {chromiumSession, sleep, waitForState, peek, peekUntil, kLoadedMs} from './browser.mjs';
 import {takeSnapshot, nativeRun, nativeFrames, firstDifference} from './native.mjs';
 
 const kSeekMs = 10000;  // a seek, drawn; far above what one takes
@@ -155,6 +155,31 @@ test('a link opens at its moment: its frame under the prompt, and plays from the
   // It plays on from the moment: the frame on show is the native one of its number.
   assertNative([{...poster, moment: started.moment, what: 'under the prompt'},
                 {...started, expected: started.frame, what: 'playing from there'}]);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('a seek to the start, before the first frame, shows no frame of the moment left',
+     {timeout: 60000}, async () => {
+  const {page, errors} = await openPage();
+  const cdp = await page.createCDPSession();
+  await page.click('#stage');
+  // Into the opening's picture, where most of the screen is lit.
+  await waitForState(page, () => window.tovel.state.frameTime > 6e9, kLoadedMs);
+  await page.keyboard.press('Pause');
+  await page.keyboard.press('Home');
+  await waitForState(page, () => window.tovel.state.seeks >= 1 && !window.tovel.state.seeking,
+                     kSeekMs);
+  await sleep(200);  // the animation frame that would draw it
+  const lit = await peek(cdp, `(() => {
+    const canvas = document.getElementById('screen');
+    const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let lit = 0;
+    for (let i = 0; i < pixels.length; i += 4) lit += pixels[i] | pixels[i + 1] | pixels[i + 2] ? 1 : 0;
+    return lit;
+  })()`);
+  assert.equal(lit, 0, 'the frame before the seek stays on show at the run\'s start');
+  assert.equal(await peek(cdp, 'tovel.state.shownMoment'), 0);
   assert.deepEqual(errors, []);
   await page.close();
 });

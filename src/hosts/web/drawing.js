@@ -94,6 +94,14 @@ export function drawTaken() {
   takenChanged = null;
 }
 
+// A moment before the run's first frame: the screen as the monitor shows it then, black.
+export function showNoFrame() {
+  picture.fillStyle = 'black';
+  picture.fillRect(0, 0, canvas.width, canvas.height);
+  canvas.classList.remove('poster');
+  state.frame = -1;
+}
+
 // Another run starts with none.
 export function dropTaken() {
   takenImage = null;

@@ -9,7 +9,7 @@ import {playButton, timeline, timeLabel, sceneMarks, stepBackButton, stepForward
 import {state} from './state.js';
 import {heardNanos, pauseClock, playClock, clockAt} from './clock.js';
 import {clearSchedule, presentAgain} from './schedule.js';
-import {dropTaken} from './drawing.js';
+import {dropTaken, showNoFrame} from './drawing.js';
 import {seekMachine, stepMachine, lookAheadTo, inputUntil} from './machine.js';
 import {setGain} from './sound.js';
 import {momentOfHash, hashOfMoment, linkMoment} from './moment_link.js';
@@ -130,6 +130,7 @@ export function onArrived({moment, frame}) {
   state.momentFrame = frame;
   ++state.seeks;
   clockAt(moment, state.playing);
+  if (frame < 0) showNoFrame();
   presentAgain();
   showTime();
 }
