@@ -35,6 +35,15 @@ async function afterSeek(page, seeks) {
           expected: await page.evaluate(() => window.tovel.state.momentFrame)};
 }
 
+// Every whole sound block the page played ({block: hash}) is the native run's.
+function assertNativeSound(soundBlocks, what) {
+  const native = nativeRun([]);
+  const blocks = Object.entries(soundBlocks);
+  assert.ok(blocks.length > 0, `${what}: sound blocks played`);
+  for (const [block, hash] of blocks)
+    assert.equal(hash, native.blocks.get(Number(block)), `${what}: sound block ${block}`);
+}
+
 function assertNative(shots) {
   const native = nativeFrames(nativeRun(shots.map((shot) => shot.expected)).frames, shots);
   shots.forEach((shot, i) => {
@@ -86,11 +95,7 @@ test('seeks to a scene, to moments on the timeline and frame steps show the nati
   const later = await page.evaluate(takeSnapshot);
   const {soundBlocks} = await page.evaluate(() => window.tovel.state);
   assertNative([{...later, expected: later.frame, moment: later.frameTime, what: 'played on'}]);
-  const native = nativeRun([]);
-  const blocks = Object.entries(soundBlocks);
-  assert.ok(blocks.length > 0, 'sound blocks played');
-  for (const [block, hash] of blocks)
-    assert.equal(hash, native.blocks.get(Number(block)), `sound block ${block}`);
+  assertNativeSound(soundBlocks, 'played on');
   assert.deepEqual(errors, []);
   await page.close();
 });
@@ -103,7 +108,6 @@ test('a pause just after the start stands at the run\'s first moment, and a seek
     {fault: 'a pause before a link\'s run arrives stands before its moment', hash: '#t=21.50',
      from: 21.5 * kNanosPerSecond},
   ];
-  const native = nativeRun([]);
   for (const {fault, hash, from} of cases) {
     const {page, errors} = await openPage(`${session.server.url}${hash}`);
     const cdp = await page.createCDPSession();
@@ -126,10 +130,7 @@ test('a pause just after the start stands at the run\'s first moment, and a seek
     assertNative([{...arrived, what: `${fault}: the scene`},
                   {...later, expected: later.frame, moment: later.frameTime,
                    what: `${fault}: played on`}]);
-    const blocks = Object.entries(await peek(cdp, 'tovel.state.soundBlocks'));
-    assert.ok(blocks.length > 0, `${fault}: sound blocks played`);
-    for (const [block, heard] of blocks)
-      assert.equal(heard, native.blocks.get(Number(block)), `${fault}: sound block ${block}`);
+    assertNativeSound(await peek(cdp, 'tovel.state.soundBlocks'), fault);
     assert.deepEqual(errors, []);
     await page.close();
   }
@@ -227,11 +228,7 @@ test('a seek forward once the chip\'s states ahead are there plays the native fr
   const {soundBlocks} = await page.evaluate(() => window.tovel.state);
   assertNative([{...arrived, what: 'the moment'},
                 {...later, expected: later.frame, moment: later.frameTime, what: 'played on'}]);
-  const native = nativeRun([]);
-  const blocks = Object.entries(soundBlocks);
-  assert.ok(blocks.length > 0, 'sound blocks played');
-  for (const [block, hash] of blocks)
-    assert.equal(hash, native.blocks.get(Number(block)), `sound block ${block}`);
+  assertNativeSound(soundBlocks, 'played on');
   assert.deepEqual(errors, []);
   await page.close();
 });
