@@ -15,8 +15,6 @@ const picture = canvas.getContext('2d', {alpha: false});
 const kPictureSize = [kScreenWidth, kScreenHeight];
 const kScannedSize = [kTextScanWidth, kScanHeight];
 const kRgbaBytes = 4;
-// One image of each size, made once, that every frame of that size is copied into.
-const images = new Map();
 
 let takenImage = null;    // the latest frame due, drawn when all that is due is applied
 let takenChanged = null;  // where the frames since the one drawn changed
@@ -38,11 +36,11 @@ function paint(rgba, changed) {
     changed = whole(rgba);
     layOut();
   }
-  let image = images.get(width);
-  if (!image) images.set(width, image = picture.createImageData(width, height));
-  image.data.set(rgba);
-  if (changed.width > 0 && changed.height > 0)
-    picture.putImageData(image, 0, 0, changed.left, changed.top, changed.width, changed.height);
+  if (!(changed.width > 0 && changed.height > 0)) return;
+  // An image over rgba's own bytes, not a copy: putImageData copies only the part changed.
+  const image = new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length),
+                              width, height);
+  picture.putImageData(image, 0, 0, changed.left, changed.top, changed.width, changed.height);
 }
 
 // A frame from the machine, whose buffer then goes back to it.

@@ -5,7 +5,8 @@
 // exact; the clock stands while it does (clock.js), and the schedule drops what came of
 // the run before.
 import {playButton, timeline, timeLabel, sceneMarks, stepBackButton, stepForwardButton,
-        volumeSlider, muteButton, linkButton, helpButton, keysHelp} from './elements.js';
+        volumeSlider, muteButton, linkButton, helpButton, keysHelp, controls}
+  from './elements.js';
 import {state} from './state.js';
 import {heardNanos, pauseClock, playClock, clockAt} from './clock.js';
 import {clearSchedule, presentAgain} from './schedule.js';
@@ -47,6 +48,36 @@ function showTime() {
   const scene = sceneAt(now);
   timeLabel.textContent = `${seconds(now)} s${scene ? ', ' + scene : ''}`;
   timeline.setAttribute('aria-valuetext', timeLabel.textContent);
+}
+
+// The time is shown this often while the player is in sight, and not written at all while
+// it is not (over the picture with the pointer resting, page.css; the page hidden): each
+// write costs the browser a style and layout pass. It is shown at once when it comes back.
+let timeShown = 0;  // the interval that shows the time, while in sight
+const playerInSight = () => !document.hidden && getComputedStyle(controls).opacity !== '0';
+
+function showTimeWhileInSight() {
+  if (playerInSight()) {
+    showTime();
+  } else {
+    clearInterval(timeShown);
+    timeShown = 0;
+  }
+}
+
+function showTimeIfInSight() {
+  if (timeShown || !playerInSight()) return;
+  showTime();
+  timeShown = setInterval(showTimeWhileInSight, kTimeShownMs);
+}
+
+// What can bring the player into sight: the page's classes (the pointer moved, the layout
+// put the controls beside the picture), a focus in the controls, the page shown again.
+function watchPlayerInSight() {
+  new MutationObserver(showTimeIfInSight).observe(document.body, {attributeFilter: ['class']});
+  controls.addEventListener('focusin', showTimeIfInSight);
+  document.addEventListener('visibilitychange', showTimeIfInSight);
+  showTimeIfInSight();
 }
 
 function showPlaying() {
@@ -263,5 +294,5 @@ export function startPlayer() {
     if (keysHelp.open) keysHelp.close();
     else keysHelp.show();
   });
-  setInterval(showTime, kTimeShownMs);
+  watchPlayerInSight();
 }

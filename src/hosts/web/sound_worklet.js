@@ -20,10 +20,14 @@ const kRampPairs = Math.round(@TOVEL_CHIP_RATE@ / 200);  // 5 ms
 const kFnvBasis = 2166136261;
 const kFnvPrime = 16777619;
 
+const kSampleScale = 1 / 32768;  // a power of two: the same floats as a division
+const kByteMask = 0xff;
+const kBitsPerByte = 8;
+
+// The hash on a 16-bit sample's two bytes, the low one first.
 function hashSample(hash, sample) {
-  const value = sample & 0xffff;
-  hash = Math.imul(hash ^ (value & 0xff), kFnvPrime);
-  return Math.imul(hash ^ (value >>> 8), kFnvPrime);
+  hash = Math.imul(hash ^ (sample & kByteMask), kFnvPrime);
+  return Math.imul(hash ^ ((sample >> kBitsPerByte) & kByteMask), kFnvPrime);
 }
 
 class TovelSound extends AudioWorkletProcessor {
@@ -146,15 +150,27 @@ class TovelSound extends AudioWorkletProcessor {
       piece.started = true;
       const samples = piece.samples;
       const count = Math.min(left.length - i, piece.firstPair + samples.length / 2 - pair);
-      this.startBlock(pair);
       let peak = stats.windowPeak;
-      for (let at = (pair - piece.firstPair) * 2, end = i + count; i < end; ++i, ++pair, at += 2) {
-        const l = samples[at];
-        const r = samples[at + 1];
-        left[i] = l / 32768;
-        right[i] = r / 32768;
-        peak = Math.max(peak, l, -l, r, -r);
-        this.hashPair(pair, l, r);
+      let at = (pair - piece.firstPair) * 2;
+      // One pass over the samples: each is read once, played, measured and hashed, in runs
+      // that end at a block's end.
+      for (const end = i + count; i < end;) {
+        this.startBlock(pair);
+        const block = this.block;
+        const until = Math.min(end, i + (block.index + 1) * kBlockPairs - pair);
+        block.played += until - i;
+        let hash = block.hash;
+        for (; i < until; ++i, ++pair, at += 2) {
+          const l = samples[at];
+          const r = samples[at + 1];
+          left[i] = l * kSampleScale;
+          right[i] = r * kSampleScale;
+          const loudest = Math.max(Math.abs(l), Math.abs(r));
+          if (loudest > peak) peak = loudest;
+          hash = hashSample(hashSample(hash, l), r);
+        }
+        block.hash = hash;
+        if (pair % kBlockPairs === 0) this.endBlock();
       }
       stats.windowPeak = peak;
       stats.played += count;
@@ -183,11 +199,9 @@ class TovelSound extends AudioWorkletProcessor {
     this.block = {index, hash: kFnvBasis, played: 0};
   }
 
-  hashPair(pair, left, right) {
+  // The block's last pair played: a whole block played in sequence is reported.
+  endBlock() {
     const block = this.block;
-    block.hash = hashSample(hashSample(block.hash, left), right);
-    ++block.played;
-    if ((pair + 1) % kBlockPairs !== 0) return;
     if (block.played === kBlockPairs) this.blocks.push([block.index, block.hash >>> 0]);
     this.block = {index: block.index + 1, hash: kFnvBasis, played: 0};
   }
