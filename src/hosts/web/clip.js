@@ -7,7 +7,7 @@ import {saveButton} from './elements.js';
 import {state} from './state.js';
 import {siteFiles} from './site_files.js';
 import {tellMachine} from './machine.js';
-import {sceneAt, momentOnShow} from './player.js';
+import {sceneAt, momentOnShow, showWhilePlaying} from './player.js';
 
 const kLabel = 'save scene';
 const kGifType = 'image/gif';
@@ -18,7 +18,7 @@ const fileName = (scene) => `tovel-${scene}.gif`;
 function showSave() {
   const scene = sceneAt(momentOnShow());
   saveButton.disabled = !working && !scene;  // before the first scene's start
-  if (!working) saveButton.textContent = kLabel;
+  if (!working && saveButton.textContent !== kLabel) saveButton.textContent = kLabel;
 }
 
 function finished(bytes) {
@@ -82,5 +82,5 @@ function saveScene() {
 // A clip under way when another run starts goes on (with the input of the run before).
 export function startClips() {
   saveButton.addEventListener('click', saveScene);
-  setInterval(showSave, 250);
+  showWhilePlaying(showSave);
 }

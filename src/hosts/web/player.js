@@ -50,34 +50,43 @@ function showTime() {
   timeline.setAttribute('aria-valuetext', timeLabel.textContent);
 }
 
-// The time is shown this often while the player is in sight, and not written at all while
-// it is not (over the picture with the pointer resting, page.css; the page hidden): each
-// write costs the browser a style and layout pass. It is shown at once when it comes back.
-let timeShown = 0;  // the interval that shows the time, while in sight
+// What the player shows that moves as the run plays (the time, the timeline, what a save
+// would take) is written this often while the player is in sight, and not at all while it
+// is not (over the picture with the pointer resting, page.css; the page hidden): each
+// write costs the browser a style and layout pass. It is written at once when it shows.
+const movingParts = [showTime];
+let movingShown = 0;  // the interval that writes them, while in sight
 const playerInSight = () => !document.hidden && getComputedStyle(controls).opacity !== '0';
+const showMovingParts = () => { for (const show of movingParts) show(); };
 
-function showTimeWhileInSight() {
+function showWhileInSight() {
   if (playerInSight()) {
-    showTime();
+    showMovingParts();
   } else {
-    clearInterval(timeShown);
-    timeShown = 0;
+    clearInterval(movingShown);
+    movingShown = 0;
   }
 }
 
-function showTimeIfInSight() {
-  if (timeShown || !playerInSight()) return;
-  showTime();
-  timeShown = setInterval(showTimeWhileInSight, kTimeShownMs);
+function showIfInSight() {
+  if (movingShown || !playerInSight()) return;
+  showMovingParts();
+  movingShown = setInterval(showWhileInSight, kTimeShownMs);
+}
+
+// One more part of the player that moves as the run plays, written as the time is.
+export function showWhilePlaying(show) {
+  movingParts.push(show);
+  show();
 }
 
 // What can bring the player into sight: the page's classes (the pointer moved, the layout
 // put the controls beside the picture), a focus in the controls, the page shown again.
 function watchPlayerInSight() {
-  new MutationObserver(showTimeIfInSight).observe(document.body, {attributeFilter: ['class']});
-  controls.addEventListener('focusin', showTimeIfInSight);
-  document.addEventListener('visibilitychange', showTimeIfInSight);
-  showTimeIfInSight();
+  new MutationObserver(showIfInSight).observe(document.body, {attributeFilter: ['class']});
+  controls.addEventListener('focusin', showIfInSight);
+  document.addEventListener('visibilitychange', showIfInSight);
+  showIfInSight();
 }
 
 function showPlaying() {
