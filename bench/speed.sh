@@ -11,8 +11,9 @@
 #   - recordings (.mkv, .mp4) of the headless run: wall time against the chip alone flat
 #     out, the two run one after the other, RUNS times;
 #   - the recordings' sizes (the .mkv at --record-scale 1, 2, 4, 8, the .mp4 at 1200, 2160
-#     and 2400 lines, the .gif), once each after a flat-out chip run: wall time, against
-#     the chip alone, CPU and peak memory, each against its goal (below, at sizes_goal);
+#     and 2400 lines, the .gif at --record-scale 2 and 4), once each after a flat-out chip
+#     run: wall time, against the chip alone, CPU and peak memory, each against its goal
+#     (below, at sizes_goal);
 #   - the page (bench/web_run.mjs), where build-web/site is built: all of Chromium's CPU
 #     with the page at 1280 x 960 CSS pixels against its floor beside it (the page's own
 #     draws replayed at their times with a tone and the chip alone paced in WebAssembly,
@@ -206,6 +207,7 @@ if [[ $skip != *" sizes "* ]]; then
   done
   default_goal=1.2 default_pixels=$((640 * 480)) default_cpu=
   size_line ".gif 640 x 480 (the default)" $((640 * 480)) --record-scale 2
+  size_line ".gif 1280 x 960 (--record-scale 4)" $((1280 * 960)) --record-scale 4
   rm -f "$work"/size.*
 fi
 

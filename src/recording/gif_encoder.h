@@ -1,20 +1,26 @@
-// An animated GIF, encoded by our own encoder into bytes in memory: each frame is the
-// rectangle that changed since the frame before, with a colour table of its own holding
-// exactly the colours it shows, so that every frame of mode 13h is lossless; each frame's
-// delay is in hundredths of a second; the animation loops. The recording's writer
+// An animated GIF, encoded by our own encoder into bytes in memory: each picture handed in
+// that differs from the one before becomes a frame (gif_blocks.h), lossless for every frame
+// of mode 13h, lasting until the next one; each frame's delay is in hundredths of a second;
+// the animation loops. The frames are coded on the calling thread, or by a coder given (the
+// recording's threads, gif_frame_threads.h), to the same bytes. The recording's writer
 // (gif_writer.h) puts the bytes in a file, the page's clip (gif_clip.h) hands them over.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
+
+#include "recording/gif_blocks.h"
 
 namespace recording {
 
 class GifEncoder {
   public:
     // frameHundredths: how long each output frame index lasts. The header is encoded at once.
-    GifEncoder(int width, int height, int frameHundredths);
+    // coder: where the frames are coded; none, on the calling thread.
+    GifEncoder(int width, int height, int frameHundredths,
+               std::unique_ptr<GifFrameCoder> coder = nullptr);
 
     // As RecordingWriter's: a picture (packed bgr0, width x height) shown from output frame
     // index on, and output frame index showing the picture before it again.
@@ -26,23 +32,18 @@ class GifEncoder {
     std::vector<std::uint8_t> TakeBytes();
 
   private:
-    struct Rectangle {
-        int left = 0, top = 0, width = 0, height = 0;
-    };
+    using Picture = std::shared_ptr<const std::vector<std::uint8_t>>;
 
     // Encodes the waiting picture, shown until output frame index end.
     void WritePending(std::int64_t end);
-    // Appends one frame: the rectangle of pending_ over what is shown, held for hundredths.
-    void AppendFrame(const Rectangle& area, int hundredths);
-    Rectangle ChangedArea() const;
 
     int width_, height_, frameHundredths_;
-    std::vector<std::uint8_t> bytes_;    // not yet taken
-    std::vector<std::uint8_t> shown_;    // what the frames encoded so far show, packed bgr0
-    std::vector<std::uint8_t> pending_;  // the last picture handed in, not yet encoded
+    std::unique_ptr<GifFrameCoder> coder_;
+    std::vector<std::uint8_t> bytes_;  // not yet taken
+    Picture shown_;                    // what the frames encoded so far show; none yet
+    Picture pending_;                  // the last picture handed in, not yet encoded
     std::int64_t pendingIndex_ = -1;
     std::int64_t lastIndex_ = -1;
-    bool started_ = false;
 };
 
 }  // namespace recording

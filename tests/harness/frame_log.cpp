@@ -1,6 +1,8 @@
 // The frame log: a hash of every displayed frame and its mode changes.
 #include "harness/frame_log.h"
 
+#include <algorithm>
+
 #include <cstring>
 #include <vector>
 
@@ -48,9 +50,20 @@ void FrameLog::OnVideoMode(pc::Nanos time, std::uint8_t mode) {
 }
 
 void FrameLog::OnFrame(const pc::FrameView& frame) {
-    // Most frames repeat the one before; hash only what changed.
-    if (last_.Keep(frame)) lastHash_ = HashFrame(frame);
-    frames_.push_back({frame.number, frame.time, lastHash_});
+    // Most frames repeat one of the last few (a text screen's cursor and blinking text cycle
+    // through four looks): hash only a frame that is none of them.
+    const auto seen = std::ranges::find_if(
+        recent_, [&](const Recent& recent) { return recent.frame.Same(frame); });
+    std::uint64_t hash = 0;
+    if (seen != recent_.end()) {
+        hash = seen->hash;
+    } else {
+        Recent& oldest = recent_[nextRecent_];
+        nextRecent_ = (nextRecent_ + 1) % recent_.size();
+        oldest.frame.Keep(frame);
+        oldest.hash = hash = HashFrame(frame);
+    }
+    frames_.push_back({frame.number, frame.time, hash});
 }
 
 }  // namespace tovel::test

@@ -2,6 +2,7 @@
 // what the tests compare runs by, frame by frame.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <utility>
@@ -36,8 +37,13 @@ class FrameLog : public pc::MachineObserver {
   private:
     std::vector<FrameRecord> frames_;
     std::vector<std::pair<pc::Nanos, std::uint8_t>> modes_;
-    pc::LastFrame last_;
-    std::uint64_t lastHash_ = 0;
+    struct Recent {
+        pc::LastFrame frame;
+        std::uint64_t hash = 0;
+    };
+    static constexpr std::size_t kRecentFrames = 4;
+    std::array<Recent, kRecentFrames> recent_;  // the last distinct frames and their hashes
+    std::size_t nextRecent_ = 0;                // the oldest, replaced next
 };
 
 }  // namespace tovel::test

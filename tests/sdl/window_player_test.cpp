@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,15 @@ SDL_KeyboardEvent KeyDown(SDL_Scancode key) {
     return event;
 }
 
+bool Unlit(const pc::LastFrame& frame) {
+    const pc::FrameView view = frame.view();
+    if (view.textMode()) return false;
+    return std::ranges::all_of(view.pixels, [&](std::uint8_t colour) {
+        return std::all_of(view.dac->begin() + colour * 3, view.dac->begin() + colour * 3 + 3,
+                           [](std::uint8_t level) { return level == 0; });
+    });
+}
+
 // A headless host that plays the window's part (sdl_host.cpp) with its player: paused at its
 // first pace, it takes the next key of its list at each pace it stands paused in, and keeps
 // the titles it would set, with the moment the player stands at for each.
@@ -36,7 +46,9 @@ class WindowLikeHost : public pc::Host {
 
     void PaceTo(pc::Machine& machine, pc::Nanos t) override {
         if (player_.seekMoment() && t >= *player_.seekMoment()) {
-            player_.ArriveAtMoment();
+            const pc::Nanos moment = *player_.seekMoment();
+            const pc::LastFrame& frame = player_.ArriveAtMoment();
+            arrivals.push_back({moment, frame.empty() ? std::optional<bool>{} : Unlit(frame)});
             SetTitle(machine);
         }
         if (player_.seekAsked()) return;  // the seek's run starts once this pace returns
@@ -62,6 +74,11 @@ class WindowLikeHost : public pc::Host {
         std::string text;
     };
     std::vector<Title> titles;  // each title set, in order
+    struct Arrival {
+        pc::Nanos moment;
+        std::optional<bool> unlit;  // whether the frame shown there is all black; none: none
+    };
+    std::vector<Arrival> arrivals;  // each seek's, in order
 
   private:
     void SetTitle(const pc::Machine& machine) {
@@ -141,6 +158,17 @@ TEST(WindowPlayer, TheTitleNamesTheSceneOfTheMomentOnAScenesStartAndAFrameBefore
             EXPECT_NE(text.find(", " + std::string(c.before) + " "), std::string::npos)
                 << c.fault << ": " << text;
     }
+}
+
+// Home from a picture: the start, where no frame stands yet, shows black, not the picture.
+TEST(WindowPlayer, ASeekBeforeTheFirstFrameShowsNoFrameOfTheMomentLeft) {
+    app::Player player(IntroSettings());
+    WindowLikeHost host(player, {SDL_SCANCODE_PAGEDOWN, SDL_SCANCODE_PAGEDOWN, SDL_SCANCODE_HOME});
+    ASSERT_EQ(player.Play(host).code, 0);
+    ASSERT_EQ(host.arrivals.size(), 3u);
+    EXPECT_EQ(host.arrivals[1].unlit, false) << "the static's start, the screen lit";
+    EXPECT_EQ(host.arrivals[2].moment, 0);
+    EXPECT_EQ(host.arrivals[2].unlit, true) << "the frame of the moment left stays on show";
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <span>
+#include <vector>
 
 #include "hosts/sdl/player_keys.h"
 #include "machine/machine_time.h"
@@ -108,7 +110,17 @@ const pc::LastFrame& WindowPlayer::ArriveAtMoment() {
     pausedAfter_ = seekTo_.value_or(0);
     arrivedAt_ = pausedAfter_;
     seekTo_.reset();
-    if (!seekFrame_.empty()) shownNumber_ = seekFrame_.view().number;
+    if (seekFrame_.empty()) {
+        // Before the run's first frame the monitor shows nothing: black, not the frame left.
+        static const std::vector<std::uint8_t> kUnlit(pc::kScreenBytes);
+        static const pc::Dac::Table kBlack{};
+        seekFrame_.Keep({.number = pc::FramesStartedAt(pausedAfter_) - 1,
+                         .time = pausedAfter_,
+                         .mode = pc::kModeGraphics,
+                         .pixels = std::span<const std::uint8_t, pc::kScreenBytes>(kUnlit),
+                         .dac = &kBlack});
+    }
+    shownNumber_ = seekFrame_.view().number;
     return seekFrame_;
 }
 

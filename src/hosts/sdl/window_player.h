@@ -39,7 +39,8 @@ class WindowPlayer {
     std::optional<pc::Nanos> seekMoment() const { return seekTo_; }
     // Whether a frame is the seek's alone (before its moment), kept where it is the last.
     bool KeepsForTheSeek(const pc::FrameView& frame);
-    // The moment reached: the frame that stands at it (if any), and the pause it keeps.
+    // The moment reached: the frame that stands at it (black before the run's first), and
+    // the pause it keeps.
     const pc::LastFrame& ArriveAtMoment();
     void OnShown(const pc::FrameView& frame) { shownNumber_ = frame.number; }
     // The host entered input at t: a seek back before it runs without it.
