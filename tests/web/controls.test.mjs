@@ -111,6 +111,13 @@ test('controls: in the border where it has room, else hidden while the pointer r
   await page.waitForFunction(`(${controlsState})().opacity === '0'`,
                              {timeout: kLoadedMs, polling: 50}).catch(() => {});
   assert.equal((await page.evaluate(controlsState)).opacity, '0', 'hidden once it rests');
+  // Paused, they show with the pointer resting, and go again as it plays on.
+  await page.keyboard.press('Pause');
+  await waitForState(page, () => !window.tovel.state.playing, kLoadedMs);
+  assert.notEqual((await page.evaluate(controlsState)).opacity, '0', 'shown while paused');
+  await page.keyboard.press('Pause');
+  await waitForState(page, () => window.tovel.state.playing, kLoadedMs);
+  assert.equal((await page.evaluate(controlsState)).opacity, '0', 'hidden as it plays on');
 
   await page.keyboard.press('Tab');
   assert.equal(await page.evaluate(() => document.activeElement.id), kTabOrder[0]);
