@@ -13,6 +13,15 @@ const kPlayedOnMs = 2500;
 const kNanosPerSecond = 1e9;
 // The time and the scene the player shows, read without a user gesture.
 const kTimeShown = 'document.getElementById(\'time\').textContent';
+// The shown frame's pixels, read in the page without a user gesture.
+const kCanvasPixels = `(() => {
+  const canvas = document.getElementById('screen');
+  const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+  let binary = '';
+  for (let i = 0; i < pixels.length; i += 0x8000)
+    binary += String.fromCharCode.apply(null, pixels.subarray(i, i + 0x8000));
+  return {pixels: btoa(binary), expected: window.tovel.state.posterFrame};
+})()`;
 
 const session = chromiumSession();
 
@@ -140,14 +149,7 @@ test('a link opens at its moment: its frame under the prompt, and plays from the
      {timeout: 60000}, async () => {
   const {page, errors} = await openPage(`${session.server.url}#t=21.50`);
   const cdp = await page.createCDPSession();
-  const poster = await peek(cdp, `(() => {
-    const canvas = document.getElementById('screen');
-    const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    let binary = '';
-    for (let i = 0; i < pixels.length; i += 0x8000)
-      binary += String.fromCharCode.apply(null, pixels.subarray(i, i + 0x8000));
-    return {pixels: btoa(binary), expected: window.tovel.state.posterFrame};
-  })()`);
+  const poster = await peek(cdp, kCanvasPixels);
   assert.ok(poster.expected > 0, `the moment's frame ${poster.expected}`);
   await page.click('#stage');
   const started = await afterSeek(page, 1);
@@ -172,13 +174,10 @@ test('a seek to the start, before the first frame, shows no frame of the moment 
   await waitForState(page, () => window.tovel.state.seeks >= 1 && !window.tovel.state.seeking,
                      kSeekMs);
   await sleep(200);  // the animation frame that would draw it
-  const lit = await peek(cdp, `(() => {
-    const canvas = document.getElementById('screen');
-    const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    let lit = 0;
-    for (let i = 0; i < pixels.length; i += 4) lit += pixels[i] | pixels[i + 1] | pixels[i + 2] ? 1 : 0;
-    return lit;
-  })()`);
+  const {pixels} = await peek(cdp, kCanvasPixels);
+  const rgba = Buffer.from(pixels, 'base64');
+  let lit = 0;
+  for (let i = 0; i < rgba.length; i += 4) lit += rgba[i] | rgba[i + 1] | rgba[i + 2] ? 1 : 0;
   assert.equal(lit, 0, 'the frame before the seek stays on show at the run\'s start');
   assert.equal(await peek(cdp, 'tovel.state.shownMoment'), 0);
   assert.deepEqual(errors, []);
@@ -201,16 +200,6 @@ test('the volume and mute are remembered for the next visit', {timeout: 60000}, 
   assert.deepEqual(kept, set);
   await again.close();
 });
-
-// The shown frame's pixels, read in the page without a user gesture.
-const kCanvasPixels = `(() => {
-  const canvas = document.getElementById('screen');
-  const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-  let binary = '';
-  for (let i = 0; i < pixels.length; i += 0x8000)
-    binary += String.fromCharCode.apply(null, pixels.subarray(i, i + 0x8000));
-  return {pixels: btoa(binary), expected: window.tovel.state.posterFrame};
-})()`;
 
 test('a seek forward once the chip\'s states ahead are there plays the native frames and sound',
      {timeout: 90000}, async () => {
